@@ -1,0 +1,30 @@
+# Helpers shared by every folder's CMakeLists.
+
+# qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
+function(qrn_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# qrn_test_folder(NAME LIBS... [LABELS l...]): one test program of every .cpp in the calling
+# folder, its tests discovered by CTest. Data files next to the tests are found through
+# QRN_TEST_DATA_DIR.
+function(qrn_test_folder name)
+  cmake_parse_arguments(arg "" "" "LABELS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QRN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(props TIMEOUT 120)
+  if(arg_LABELS)
+    list(APPEND props LABELS "${arg_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
