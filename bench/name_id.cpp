@@ -1,0 +1,115 @@
+// Interning 100k distinct names: the name registry against a hash map from text to id.
+#include "engine/core/NameId.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+constexpr int kNames = 100000;
+
+// Names shaped like node and state names, in a shuffled order. Shape 0: up to 12 characters
+// (held inline by String, as most engine names are); shape 1: 16 to 24 characters (heap text).
+std::vector<std::string> makeNames(int shape)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < kNames; ++i)
+    {
+        std::string number = std::to_string(i * 7919 % 1000003);
+        out.push_back(shape == 0 ? (i % 3 ? "Spr" : "Btn") + number
+                                 : "Node_" + number + (i % 3 ? "_SpriteFrame" : "_Button"));
+    }
+    std::shuffle(out.begin(), out.end(), std::mt19937(42));
+    return out;
+}
+
+const std::vector<std::string>& nameTexts(int shape)
+{
+    static const std::vector<std::string> names[2] = {makeNames(0), makeNames(1)};
+    return names[shape];
+}
+
+std::vector<String> makeStrings(int shape)
+{
+    std::vector<String> out;
+    for (const std::string& text : nameTexts(shape))
+        out.emplace_back(text.c_str());
+    return out;
+}
+
+const std::vector<String>& nameStrings(int shape)
+{
+    static const std::vector<String> names[2] = {makeStrings(0), makeStrings(1)};
+    return names[shape];
+}
+
+void BM_NameRegistryInternNew(benchmark::State& state)
+{
+    const std::vector<String>& names = nameStrings(int(state.range(0)));
+    for (auto _ : state)
+    {
+        CNameRegistry registry;
+        for (const String& name : names)
+            benchmark::DoNotOptimize(registry.intern(name));
+    }
+    state.SetItemsProcessed(state.iterations() * kNames);
+}
+BENCHMARK(BM_NameRegistryInternNew)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapInternNew(benchmark::State& state)
+{
+    const std::vector<std::string>& names = nameTexts(int(state.range(0)));
+    for (auto _ : state)
+    {
+        std::unordered_map<std::string, int> ids;
+        int lastId = 0;
+        for (const std::string& name : names)
+        {
+            auto result = ids.emplace(name, lastId + 1);
+            if (result.second)
+                ++lastId;
+            benchmark::DoNotOptimize(result.first->second);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kNames);
+}
+BENCHMARK(BM_UnorderedMapInternNew)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_NameRegistryInternExisting(benchmark::State& state)
+{
+    const std::vector<String>& names = nameStrings(int(state.range(0)));
+    CNameRegistry registry;
+    for (const String& name : names)
+        registry.intern(name);
+    for (auto _ : state)
+    {
+        for (const String& name : names)
+            benchmark::DoNotOptimize(registry.intern(name));
+    }
+    state.SetItemsProcessed(state.iterations() * kNames);
+}
+BENCHMARK(BM_NameRegistryInternExisting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapInternExisting(benchmark::State& state)
+{
+    const std::vector<std::string>& names = nameTexts(int(state.range(0)));
+    std::unordered_map<std::string, int> ids;
+    int lastId = 0;
+    for (const std::string& name : names)
+        ids.emplace(name, ++lastId);
+    for (auto _ : state)
+    {
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(ids.emplace(name, lastId + 1).first->second);
+    }
+    state.SetItemsProcessed(state.iterations() * kNames);
+}
+BENCHMARK(BM_UnorderedMapInternExisting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
