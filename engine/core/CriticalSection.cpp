@@ -1,9 +1,7 @@
 // CCriticalSection on the standard recursive mutex.
 #include "engine/core/CriticalSection.h"
 
-CCriticalSection::CCriticalSection() : section(new std::recursive_mutex)
-{
-}
+CCriticalSection::CCriticalSection() : section(new std::recursive_mutex) {}
 
 CCriticalSection::~CCriticalSection()
 {

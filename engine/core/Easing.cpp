@@ -255,11 +255,11 @@ f32 easeBackInOut(f32 t, f32 b, f32 c)
 }
 
 const EasingFunction EasingTable[EASING_COUNT] = {
-    easeLinear,       easeQuadIn,      easeQuadOut,      easeQuadInOut,  easeCubicIn,      easeCubicOut,
-    easeCubicInOut,   easeQuartIn,     easeQuartOut,     easeQuartInOut, easeQuintIn,      easeQuintOut,
-    easeQuintInOut,   easeExpoIn,      easeExpoOut,      easeExpoInOut,  easeSineIn,       easeSineOut,
-    easeSineInOut,    easeCircIn,      easeCircOut,      easeCircInOut,  easeElasticIn,    easeElasticOut,
-    easeElasticInOut, easeBounceIn,    easeBounceOut,    easeBounceInOut, easeBackIn,      easeBackOut,
+    easeLinear,       easeQuadIn,   easeQuadOut,   easeQuadInOut,   easeCubicIn,   easeCubicOut,
+    easeCubicInOut,   easeQuartIn,  easeQuartOut,  easeQuartInOut,  easeQuintIn,   easeQuintOut,
+    easeQuintInOut,   easeExpoIn,   easeExpoOut,   easeExpoInOut,   easeSineIn,    easeSineOut,
+    easeSineInOut,    easeCircIn,   easeCircOut,   easeCircInOut,   easeElasticIn, easeElasticOut,
+    easeElasticInOut, easeBounceIn, easeBounceOut, easeBounceInOut, easeBackIn,    easeBackOut,
     easeBackInOut,
 };
 

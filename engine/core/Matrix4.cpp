@@ -53,8 +53,8 @@ bool Matrix4::operator==(const Matrix4& o) const
 
 Vector3 Matrix4::getScale() const
 {
-    if (absWithin(m[1], 1e-6f) && absWithin(m[2], 1e-6f) && absWithin(m[4], 1e-6f) && absWithin(m[6], 1e-6f) &&
-        absWithin(m[8], 1e-6f) && absWithin(m[9], 1e-6f))
+    if (absWithin(m[1], 1e-6f) && absWithin(m[2], 1e-6f) && absWithin(m[4], 1e-6f) &&
+        absWithin(m[6], 1e-6f) && absWithin(m[8], 1e-6f) && absWithin(m[9], 1e-6f))
         return Vector3(m[0], m[5], m[10]);
     return Vector3(std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]),
                    std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]),

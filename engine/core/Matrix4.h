@@ -12,8 +12,8 @@ struct Matrix4
 
     // A new matrix is the identity.
     Matrix4() { makeIdentity(); }
-    Matrix4(f32 m0, f32 m1, f32 m2, f32 m3, f32 m4, f32 m5, f32 m6, f32 m7, f32 m8, f32 m9, f32 m10,
-            f32 m11, f32 m12, f32 m13, f32 m14, f32 m15);
+    Matrix4(f32 m0, f32 m1, f32 m2, f32 m3, f32 m4, f32 m5, f32 m6, f32 m7, f32 m8, f32 m9, f32 m10, f32 m11,
+            f32 m12, f32 m13, f32 m14, f32 m15);
 
     static const Matrix4& identity();
 

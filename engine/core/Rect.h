@@ -14,8 +14,7 @@ template <class T> struct Rect
     constexpr Rect() = default;
     constexpr Rect(T l, T t, T r, T b) : left(l), top(t), right(r), bottom(b) {}
     constexpr Rect(const Position2D<T>& position, const Dimension2D<T>& size)
-        : left(position.x), top(position.y), right(position.x + size.width),
-          bottom(position.y + size.height)
+        : left(position.x), top(position.y), right(position.x + size.width), bottom(position.y + size.height)
     {
     }
 

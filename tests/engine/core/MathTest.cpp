@@ -65,9 +65,8 @@ TEST(Vector2Test, RotateByAngleAndDirection)
         Vector2 v;
         f32 degrees;
     };
-    const Case cases[] = {{{1, 0}, 0},     {{0, -1}, 90},   {{-1, 0}, 180},  {{0, 1}, 270},
-                          {{1, -1}, 45},   {{-1, -1}, 135}, {{-1, 1}, 225},  {{1, 1}, 315},
-                          {{0, 0}, 0},     {{-2, 0}, 180}};
+    const Case cases[] = {{{1, 0}, 0},     {{0, -1}, 90},  {{-1, 0}, 180}, {{0, 1}, 270}, {{1, -1}, 45},
+                          {{-1, -1}, 135}, {{-1, 1}, 225}, {{1, 1}, 315},  {{0, 0}, 0},   {{-2, 0}, 180}};
     for (const Case& c : cases)
         EXPECT_NEAR(c.v.getAngleDegrees(), c.degrees, 1e-4) << c.v.x << "," << c.v.y;
 }
