@@ -1,0 +1,135 @@
+// The pull parser every XML document of the system is read through. The whole file is read and
+// converted to 16-bit text up front; each read() then yields one node. It neither validates nor
+// builds a tree: callers pick the elements and attributes they know.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/io/ReadFile.h"
+
+#include <string>
+#include <vector>
+
+enum class XmlNodeType : s32
+{
+    None = 0,
+    Element = 1,
+    ElementEnd = 2,
+    Text = 3,
+    Comment = 4,
+    CData = 5,
+    // Markup opened by "<?".
+    Declaration = 6,
+};
+
+struct XmlAttribute
+{
+    StringW Name;
+    StringW Value;
+};
+
+class IXMLReader : public CRefCounted
+{
+public:
+    // Parses the next node; false at the end of the text.
+    virtual bool read() = 0;
+    virtual bool isEmptyElement() const = 0;
+    virtual XmlNodeType getNodeType() const = 0;
+    virtual const StringW& getNodeName() const = 0;
+    // The same string as getNodeName: the text of a Text, Comment or CData node.
+    virtual const StringW& getNodeData() const = 0;
+    virtual u32 getAttributeCount() const = 0;
+    virtual const Array<XmlAttribute>& getAttributes() const = 0;
+    // Each getter gives the shared empty string, or the default, when there is no such attribute.
+    virtual const StringW& getAttributeName(u32 index) const = 0;
+    virtual const StringW& getAttributeValue(const StringW& name) const = 0;
+    virtual const StringW& getAttributeValue(u32 index) const = 0;
+    virtual s32 getAttributeValueAsInt(u32 index, s32 defaultValue) const = 0;
+    virtual s32 getAttributeValueAsInt(const StringW& name, s32 defaultValue) const = 0;
+    virtual s64 getAttributeValueAsInt64(u32 index, s32 defaultValue) const = 0;
+    virtual s64 getAttributeValueAsInt64(const StringW& name, s32 defaultValue) const = 0;
+    virtual f32 getAttributeValueAsFloat(u32 index, f32 defaultValue) const = 0;
+    virtual f32 getAttributeValueAsFloat(const StringW& name, f32 defaultValue) const = 0;
+    // The entities replaced in text and attribute values, shared by every reader: each entry is the
+    // character followed by the entity's name and its ';' ("&amp;", "<lt;" ...).
+    virtual const Array<StringW>& getSpecialCharacters() const = 0;
+    virtual void addSpecialCharacter(const StringW& entry) = 0;
+};
+
+class CXMLReader : public IXMLReader
+{
+public:
+    // Reads the whole file now; a null, empty or unreadable file gives a reader with nothing to read.
+    explicit CXMLReader(IReadFile* file);
+    ~CXMLReader() override;
+    CXMLReader(const CXMLReader&) = delete;
+    CXMLReader& operator=(const CXMLReader&) = delete;
+
+    bool read() override;
+    bool isEmptyElement() const override { return isEmpty; }
+    XmlNodeType getNodeType() const override { return nodeType; }
+    const StringW& getNodeName() const override { return nodeName; }
+    const StringW& getNodeData() const override { return nodeName; }
+    u32 getAttributeCount() const override { return attributes.getSize(); }
+    const Array<XmlAttribute>& getAttributes() const override { return attributes; }
+    const StringW& getAttributeName(u32 index) const override;
+    const StringW& getAttributeValue(const StringW& name) const override;
+    const StringW& getAttributeValue(u32 index) const override;
+    s32 getAttributeValueAsInt(u32 index, s32 defaultValue) const override;
+    s32 getAttributeValueAsInt(const StringW& name, s32 defaultValue) const override;
+    s64 getAttributeValueAsInt64(u32 index, s32 defaultValue) const override;
+    s64 getAttributeValueAsInt64(const StringW& name, s32 defaultValue) const override;
+    f32 getAttributeValueAsFloat(u32 index, f32 defaultValue) const override;
+    f32 getAttributeValueAsFloat(const StringW& name, f32 defaultValue) const override;
+    const Array<StringW>& getSpecialCharacters() const override;
+    void addSpecialCharacter(const StringW& entry) override;
+
+    // Characters of the converted document.
+    u32 getTextSize() const { return textSize; }
+
+private:
+    void readDocument(IReadFile* file);
+    void convertUtf8(const u8* bytes, u32 size);
+    void convertUtf32(u8* bytes, u32 size, bool bigEndian);
+    void parseNode();
+    void parseElement();
+    void parseClosingElement();
+    void parseComment();
+    void parseCData();
+    // dest = text with the entities of the shared table replaced.
+    void replaceEntities(StringW& dest, const wchar* text, const wchar* textEnd);
+    const XmlAttribute* findAttribute(const StringW& name) const;
+    // Sets attributes to count records, reusing those of an earlier element with as many.
+    void takeAttributeRecords(u32 count);
+    void clearAttributes();
+
+    struct AttributeSpan
+    {
+        const wchar* name;
+        u32 nameLength;
+        const wchar* value;
+        u32 valueLength;
+        bool hasEntity;
+    };
+    static constexpr u32 kPooledAttributeCounts = 16;
+
+    // The owned buffer: the file as read, or the converted text.
+    wchar* textData = nullptr;
+    const wchar* cursor = nullptr;
+    const wchar* textBegin = nullptr;
+    u32 textSize = 0;
+    const wchar* textEnd = nullptr;
+    XmlNodeType nodeType = XmlNodeType::None;
+    StringW nodeName;
+    bool isEmpty = false;
+    Array<XmlAttribute> attributes;
+    // Records of earlier elements by their attribute count. Elements of one kind have as many
+    // attributes with mostly the same names, so their strings are rewritten in place.
+    Array<XmlAttribute> attributePool[kPooledAttributeCounts];
+    std::vector<AttributeSpan> spans;
+    std::u16string replaced;
+};
+
+// The 64-bit attribute parser: optional sign, decimal digits wrapping on overflow, 0 without digits.
+s64 parseInt64W(const wchar* text);
