@@ -54,7 +54,9 @@ TEST(TextDictionaryTest, Expansion)
     {
         const char16_t* input;
         const char16_t* expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {u"%Ok%!", u"OK!"},
         {u"100%%", u"100%"},
         {u"100%", u"100%"},     // a '%' in the last position stays
@@ -67,6 +69,7 @@ TEST(TextDictionaryTest, Expansion)
         {u"%%%Ok%", u"%OK"},
         {u"[%Ok%][%Ok%]", u"[OK][OK]"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(text(dictionary->expand(c.input)), c.expected) << "case " << (&c - cases);
 }
@@ -88,17 +91,18 @@ TEST(TextDictionaryTest, LoadsBothLayoutsWithLaterEntriesWinning)
 {
     RefPtr<CTextDictionary> dictionary(new CTextDictionary());
     dictionary->set("Kept", u"kept");
-    RefPtr<IXMLReader> reader = readerOver("<?xml version=\"1.0\"?>"
-                                           "<Root><Dictionary>"
-                                           "<s n=\"Play\">Play &amp; win</s>"
-                                           "<s n=\"Twice\">first</s><s n=\"Twice\">second</s>"
-                                           "<s n=\"Empty\"></s>"
-                                           "<s>no key</s>"
-                                           "<s n=\"\">empty key</s>"
-                                           "</Dictionary>"
-                                           "<texts><phrase tag=\"Quit\" text=\"Leave\"/><phrase text=\"untagged\"/>"
-                                           "<phrase tag=\"NoText\"/></texts>"
-                                           "<s n=\"Outside\">not in a section</s></Root>");
+    RefPtr<IXMLReader> reader =
+        readerOver("<?xml version=\"1.0\"?>"
+                   "<Root><Dictionary>"
+                   "<s n=\"Play\">Play &amp; win</s>"
+                   "<s n=\"Twice\">first</s><s n=\"Twice\">second</s>"
+                   "<s n=\"Empty\"></s>"
+                   "<s>no key</s>"
+                   "<s n=\"\">empty key</s>"
+                   "</Dictionary>"
+                   "<texts><phrase tag=\"Quit\" text=\"Leave\"/><phrase text=\"untagged\"/>"
+                   "<phrase tag=\"NoText\"/></texts>"
+                   "<s n=\"Outside\">not in a section</s></Root>");
     EXPECT_TRUE(dictionary->load(reader.get()));
     EXPECT_EQ(text(dictionary->lookup("Play")), u"Play & win");
     EXPECT_EQ(text(dictionary->lookup("Twice")), u"second");
