@@ -1,0 +1,6 @@
+#include "engine/io/ContentObject.h"
+
+CContentObject* CContentObject::clone() const
+{
+    return nullptr;
+}
