@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -193,6 +194,26 @@ TEST(PackedArchive, EntriesOutsideTheArchiveAreRejected)
     EXPECT_EQ(qca.archive->findFile(u"scenes/LogosScene.qscn"), -1);
     EXPECT_TRUE(log.contains("WRN: Packed archive entry lies outside the archive: scenes/LogosScene.qscn"));
     EXPECT_TRUE(log.contains("outside the archive: images/bg.png"));
+}
+
+TEST(PackedArchive, RepeatedNamesAllLoadAndTheLookupFindsOneOfThem)
+{
+    // Found by fuzzing: a table may name two entries alike; both stay openable by index.
+    QcaFixture qca(pack({source("same.txt", "first"), source("same.txt", "second one")}));
+    ASSERT_EQ(qca.archive->getFileCount(), 2u);
+    const s32 found = qca.archive->findFile(u"same.txt");
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(U8(qca.archive->getFileInfo(u32(found))->name), "same.txt");
+    std::vector<std::string> contents;
+    for (u32 i = 0; i < 2; ++i)
+    {
+        IReadFile* file = qca.archive->openFile(i);
+        ASSERT_NE(file, nullptr);
+        contents.push_back(readAll(file));
+        file->drop();
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first", "second one"}));
 }
 
 TEST(PackedArchive, AnEmptyEntryIsFoundButCannotBeOpened)
