@@ -97,7 +97,8 @@ std::string makePacked(const std::vector<Sample>& samples, const char* passPhras
     }
     for (int i = 0; i < 4; ++i)
         out[size_t(4 + i)] = char((table >> (8 * i)) & 0xFF);
-    scramblePackedBytes(reinterpret_cast<u8*>(out.data()), u32(out.size()), 0, passPhrase, u32(std::strlen(passPhrase)));
+    scramblePackedBytes(reinterpret_cast<u8*>(out.data()), u32(out.size()), 0, passPhrase,
+                        u32(std::strlen(passPhrase)));
     return out;
 }
 
@@ -112,12 +113,14 @@ struct Corpus
         for (int i = 0; i < 300; ++i)
         {
             Sample s;
-            s.name = "folder" + std::to_string(i % 12) + "/file" + std::to_string(i) + (i % 3 ? ".xml" : ".png");
+            s.name =
+                "folder" + std::to_string(i % 12) + "/file" + std::to_string(i) + (i % 3 ? ".xml" : ".png");
             size_t size = 1024 + random() % (63 * 1024);
             while (s.data.size() < size)
             {
                 if (i % 3)
-                    s.data += "\t<Node Name=\"n" + std::to_string(random() % 1000) + "\" Value=\"1;2;3\" />\r\n";
+                    s.data +=
+                        "\t<Node Name=\"n" + std::to_string(random() % 1000) + "\" Value=\"1;2;3\" />\r\n";
                 else
                     s.data.push_back(char(random()));
             }
@@ -127,7 +130,8 @@ struct Corpus
             std::ofstream(root / "loose" / s.name, std::ios::binary) << s.data;
             samples.push_back(std::move(s));
         }
-        std::ofstream(root / "assets.qca", std::ios::binary) << makePacked(samples, getPackedArchivePassPhrase());
+        std::ofstream(root / "assets.qca", std::ios::binary)
+            << makePacked(samples, getPackedArchivePassPhrase());
         std::ofstream(root / "stored.zip", std::ios::binary) << makeZip(samples, false);
         std::ofstream(root / "deflated.zip", std::ios::binary) << makeZip(samples, true);
     }

@@ -15,7 +15,8 @@ namespace
 {
 // Keep freed memory in the process, so that every parser's large buffers are not fresh mappings
 // whose page faults swamp the parsing itself.
-const bool allocatorSettled = [] {
+const bool allocatorSettled = []
+{
     // 32 MiB is the largest threshold glibc accepts; the documents' buffers stay below it.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
@@ -34,17 +35,20 @@ std::u16string makeDocument(size_t targetBytes)
         {
             const std::string tabs(size_t(depth), '\t');
             append(tabs + "<Node Type=\"SpriteNode\" Name=\"sprite_" + std::to_string(n) + "\" Position=\"" +
-                   std::to_string(n % 800) + ".5;" + std::to_string(n % 600) + ";0\" Scale=\"1;1\" Rotation=\"" +
-                   std::to_string(n % 360) + "\" Visible=\"true\" Texture=\"images/buildings/mill_" +
-                   std::to_string(n % 40) + ".png\" Color=\"ffffffff\">\r\n");
+                   std::to_string(n % 800) + ".5;" + std::to_string(n % 600) +
+                   ";0\" Scale=\"1;1\" Rotation=\"" + std::to_string(n % 360) +
+                   "\" Visible=\"true\" Texture=\"images/buildings/mill_" + std::to_string(n % 40) +
+                   ".png\" Color=\"ffffffff\">\r\n");
             append(tabs + "\t<Properties>\r\n");
             append(tabs + "\t\t<float Name=\"Alpha\" Value=\"0.75\" />\r\n");
-            append(tabs + "\t\t<string Name=\"Caption\" Value=\"%key_" + std::to_string(n) + "% &amp; more\" />\r\n");
+            append(tabs + "\t\t<string Name=\"Caption\" Value=\"%key_" + std::to_string(n) +
+                   "% &amp; more\" />\r\n");
             append(tabs + "\t\t<int Name=\"Layer\" Value=\"" + std::to_string(n % 7) + "\" />\r\n");
             append(tabs + "\t</Properties>\r\n");
             append(tabs + "\t<States>\r\n");
-            append(tabs + "\t\t<State Name=\"Hover\"><KeyFrame Time=\"100\" Property=\"Scale\" Value=\"1.1;1.1\" "
-                          "Easing=\"3\" /></State>\r\n");
+            append(tabs +
+                   "\t\t<State Name=\"Hover\"><KeyFrame Time=\"100\" Property=\"Scale\" Value=\"1.1;1.1\" "
+                   "Easing=\"3\" /></State>\r\n");
             append(tabs + "\t</States>\r\n");
         }
         for (int depth = 3; depth >= 1; --depth)
@@ -57,13 +61,15 @@ std::u16string makeDocument(size_t targetBytes)
 const std::string& document(bool utf16)
 {
     static const std::u16string text = makeDocument(10u << 20);
-    static const std::string utf8 = [] {
+    static const std::string utf8 = []
+    {
         std::string out = "\xEF\xBB\xBF";
         for (char16_t c : text)
             out.push_back(char(c)); // the generated text is ASCII
         return out;
     }();
-    static const std::string utf16le = [] {
+    static const std::string utf16le = []
+    {
         std::string out = "\xFF\xFE";
         for (char16_t c : text)
         {

@@ -17,7 +17,8 @@ IFileArchive* CArchiveLoaderFolder::createArchive(const StringW& path, const cha
     return new CVirtualFilesReaderFolder(fullPath);
 }
 
-CVirtualFilesReaderFolder::CVirtualFilesReaderFolder(const StringW& folder) : folderPath(toArchiveName(folder))
+CVirtualFilesReaderFolder::CVirtualFilesReaderFolder(const StringW& folder)
+    : folderPath(toArchiveName(folder))
 {
     if (folderPath.empty() || folderPath[folderPath.length() - 1] != u'/')
         folderPath.append(u'/');

@@ -94,7 +94,8 @@ IReadFile* CFileSystem::createAndOpenFile(const StringW& path)
     return nullptr;
 }
 
-IReadFile* CFileSystem::createMemoryReadFile(void* data, s32 size, const StringW& name, bool deleteWhenDropped)
+IReadFile* CFileSystem::createMemoryReadFile(void* data, s32 size, const StringW& name,
+                                             bool deleteWhenDropped)
 {
     if (!data)
         return nullptr;
@@ -106,7 +107,8 @@ IWriteFile* CFileSystem::createMemoryWriteFile(const StringW& name, s32 blockSiz
     return new CMemoryFile(name, blockSize);
 }
 
-IWriteFile* CFileSystem::createMemoryWriteFile(void* data, s32 size, const StringW& name, bool deleteWhenDropped)
+IWriteFile* CFileSystem::createMemoryWriteFile(void* data, s32 size, const StringW& name,
+                                               bool deleteWhenDropped)
 {
     if (!data)
         return nullptr;

@@ -61,9 +61,11 @@ public:
     bool renameFile(const StringW& oldPath, const StringW& newPath) override;
     StringW getUniqueFileName(const StringW& folder, const StringW& prefix) override;
     IReadFile* createAndOpenFile(const StringW& path) override;
-    IReadFile* createMemoryReadFile(void* data, s32 size, const StringW& name, bool deleteWhenDropped) override;
+    IReadFile* createMemoryReadFile(void* data, s32 size, const StringW& name,
+                                    bool deleteWhenDropped) override;
     IWriteFile* createMemoryWriteFile(const StringW& name, s32 blockSize) override;
-    IWriteFile* createMemoryWriteFile(void* data, s32 size, const StringW& name, bool deleteWhenDropped) override;
+    IWriteFile* createMemoryWriteFile(void* data, s32 size, const StringW& name,
+                                      bool deleteWhenDropped) override;
     IWriteFile* createAndWriteFile(const StringW& path, bool append) override;
     IFileArchive* addArchive(IReadFile* file, const char* password) override;
     IFileArchive* addFileArchive(const StringW& path, const char* password) override;

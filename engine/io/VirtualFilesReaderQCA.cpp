@@ -48,8 +48,8 @@ void CVirtualFilesReaderQCA::readTable()
     // size before it is used.
     const u64 fileSize = u64(file->getSize() > 0 ? file->getSize() : 0);
     u8 header[kPackedArchiveHeaderSize];
-    if (file->read(header, s32(kPackedArchiveHeaderSize)) != s32(kPackedArchiveHeaderSize) || header[0] != 'Q' ||
-        header[1] != 'C' || header[2] != 'A' || header[3] != 0)
+    if (file->read(header, s32(kPackedArchiveHeaderSize)) != s32(kPackedArchiveHeaderSize) ||
+        header[0] != 'Q' || header[1] != 'C' || header[2] != 'A' || header[3] != 0)
     {
         logArchiveProblem("Not a packed archive: ", archiveName);
         return;
@@ -146,7 +146,8 @@ IReadFile* CVirtualFilesReaderQCA::openFile(u32 index)
         logArchiveProblem("Not enough memory for decompressing ", entry.name);
         return nullptr;
     }
-    if (!file->seek(s32(entry.dataOffset), false) || file->read(block, s32(entry.dataSize)) != s32(entry.dataSize))
+    if (!file->seek(s32(entry.dataOffset), false) ||
+        file->read(block, s32(entry.dataSize)) != s32(entry.dataSize))
     {
         delete[] block;
         logArchiveProblem("Unable to read packed archive entry: ", entry.name);

@@ -100,8 +100,7 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
         header.extraFieldLength = readU16(raw + 28);
 
         u64 dataOffset = headerOffset + kLocalHeaderSize + header.nameLength + header.extraFieldLength;
-        if (dataOffset > fileSize ||
-            file->read(name, header.nameLength) != s32(header.nameLength))
+        if (dataOffset > fileSize || file->read(name, header.nameLength) != s32(header.nameLength))
         {
             logArchiveProblem("Zip archive is truncated: ");
             break;
@@ -143,7 +142,8 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
         {
             // The descriptor (crc and both sizes) may or may not start with its own signature.
             u8 signature[4];
-            bool signed_ = readAt(file, u32(dataEnd), signature, 4) && readU32(signature) == kDataDescriptorSignature;
+            bool signed_ =
+                readAt(file, u32(dataEnd), signature, 4) && readU32(signature) == kDataDescriptorSignature;
             headerOffset += signed_ ? 16 : 12;
         }
     }
@@ -157,7 +157,8 @@ void CVirtualFilesReaderZip::readCentralDirectory()
         return;
 
     // The end record sits in the last 22 bytes plus a comment of at most 65535 bytes.
-    u32 tailSize = fileSize < kEndOfCentralDirectorySize + 0xFFFF ? fileSize : kEndOfCentralDirectorySize + 0xFFFF;
+    u32 tailSize =
+        fileSize < kEndOfCentralDirectorySize + 0xFFFF ? fileSize : kEndOfCentralDirectorySize + 0xFFFF;
     u32 tailOffset = fileSize - tailSize;
     u8* tail = new (std::nothrow) u8[tailSize];
     if (!tail)
@@ -188,12 +189,12 @@ void CVirtualFilesReaderZip::readCentralDirectory()
     if (readAt(file, directoryOffset, directory, directorySize))
     {
         u32 at = 0;
-        while (at + kCentralHeaderSize <= directorySize && readU32(directory + at) == kCentralHeaderSignature &&
-               centralRecords.getSize() < kMaxEntries)
+        while (at + kCentralHeaderSize <= directorySize &&
+               readU32(directory + at) == kCentralHeaderSignature && centralRecords.getSize() < kMaxEntries)
         {
             const u8* record = directory + at;
-            centralRecords.append({readU32(record + 42), readU32(record + 16), readU32(record + 20),
-                                   readU32(record + 24)});
+            centralRecords.append(
+                {readU32(record + 42), readU32(record + 16), readU32(record + 20), readU32(record + 24)});
             at += kCentralHeaderSize + readU16(record + 28) + readU16(record + 30) + readU16(record + 32);
         }
     }
@@ -201,7 +202,8 @@ void CVirtualFilesReaderZip::readCentralDirectory()
     centralRecords.sort();
 }
 
-const CVirtualFilesReaderZip::CentralRecord* CVirtualFilesReaderZip::findCentralRecord(u32 localHeaderOffset) const
+const CVirtualFilesReaderZip::CentralRecord*
+CVirtualFilesReaderZip::findCentralRecord(u32 localHeaderOffset) const
 {
     if (!centralDirectoryRead)
         const_cast<CVirtualFilesReaderZip*>(this)->readCentralDirectory();
@@ -277,7 +279,8 @@ IReadFile* CVirtualFilesReaderZip::inflateEntry(const ZipFileEntry& entry)
     // The scan has checked that the compressed bytes lie inside the archive.
     const u32 compressedSize = entry.header.compressedSize;
     const u32 uncompressedSize = entry.header.uncompressedSize;
-    auto fail = [&](const char16_t* what) -> IReadFile* {
+    auto fail = [&](const char16_t* what) -> IReadFile*
+    {
         StringW message(what);
         message.append(entry.name);
         CLogger::getInstance()->log(message, 3);

@@ -58,7 +58,10 @@ private:
         u32 crc32;
         u32 compressedSize;
         u32 uncompressedSize;
-        bool operator<(const CentralRecord& other) const { return localHeaderOffset < other.localHeaderOffset; }
+        bool operator<(const CentralRecord& other) const
+        {
+            return localHeaderOffset < other.localHeaderOffset;
+        }
     };
 
     void scanLocalHeaders();

@@ -66,9 +66,11 @@ inline bool isWhiteSpace(wchar c)
 
 Array<StringW>& entityTable()
 {
-    static Array<StringW> table = [] {
+    static Array<StringW> table = []
+    {
         Array<StringW> entries;
-        for (const char16_t* entry : {u"&amp;", u"<lt;", u">gt;", u"\"quot;", u"'apos;", u"\r#xD;", u"\n#xA;"})
+        for (const char16_t* entry :
+             {u"&amp;", u"<lt;", u">gt;", u"\"quot;", u"'apos;", u"\r#xD;", u"\n#xA;"})
             entries.append(StringW(entry));
         return entries;
     }();
@@ -467,7 +469,8 @@ void CXMLReader::parseElement()
         }
         if (p >= end)
             break;
-        spans.push_back({attributeName, u32(attributeNameEnd - attributeName), value, u32(p - value), hasEntity});
+        spans.push_back(
+            {attributeName, u32(attributeNameEnd - attributeName), value, u32(p - value), hasEntity});
         ++p;
     }
 

@@ -136,8 +136,9 @@ void CXMLWriter::writeElement(const wchar* name, bool empty, const Array<StringW
 }
 
 void CXMLWriter::writeElement(const wchar* name, bool empty, const wchar* name1, const wchar* value1,
-                              const wchar* name2, const wchar* value2, const wchar* name3, const wchar* value3,
-                              const wchar* name4, const wchar* value4, const wchar* name5, const wchar* value5)
+                              const wchar* name2, const wchar* value2, const wchar* name3,
+                              const wchar* value3, const wchar* name4, const wchar* value4,
+                              const wchar* name5, const wchar* value5)
 {
     if (!file || !name)
         return;

@@ -41,10 +41,12 @@ public:
     void writeXMLHeader() override;
     void writeElement(const wchar* name, bool empty, const Array<StringW>& names,
                       const Array<StringW>& values) override;
-    void writeElement(const wchar* name, bool empty, const wchar* name1 = nullptr, const wchar* value1 = nullptr,
-                      const wchar* name2 = nullptr, const wchar* value2 = nullptr, const wchar* name3 = nullptr,
-                      const wchar* value3 = nullptr, const wchar* name4 = nullptr, const wchar* value4 = nullptr,
-                      const wchar* name5 = nullptr, const wchar* value5 = nullptr) override;
+    void writeElement(const wchar* name, bool empty, const wchar* name1 = nullptr,
+                      const wchar* value1 = nullptr, const wchar* name2 = nullptr,
+                      const wchar* value2 = nullptr, const wchar* name3 = nullptr,
+                      const wchar* value3 = nullptr, const wchar* name4 = nullptr,
+                      const wchar* value4 = nullptr, const wchar* name5 = nullptr,
+                      const wchar* value5 = nullptr) override;
     void writeComment(const wchar* text) override;
     void writeClosingTag(const wchar* name) override;
     void writeText(const wchar* text) override;

@@ -129,10 +129,13 @@ bool collectFolder(const std::string& folder, std::vector<PackedArchiveSource>& 
         return false;
     }
     // The reader sorts by 16-bit units; Latin-1 bytes compared unsigned give the same order.
-    std::sort(entries.begin(), entries.end(), [](const PackedArchiveSource& a, const PackedArchiveSource& b) {
-        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                            [](char x, char y) { return u8(x) < u8(y); });
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const PackedArchiveSource& a, const PackedArchiveSource& b)
+              {
+                  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(),
+                                                      b.name.end(),
+                                                      [](char x, char y) { return u8(x) < u8(y); });
+              });
     return true;
 }
 

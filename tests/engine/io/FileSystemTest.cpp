@@ -1,5 +1,5 @@
-#include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
+#include "engine/core/Logger.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/PathUtils.h"
 #include "engine/io/XMLReader.h"

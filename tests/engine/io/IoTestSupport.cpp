@@ -95,7 +95,8 @@ std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
     {
         const u32 offset = u32(out.size());
         const std::string stored = entry.method == 8 ? deflateRaw(entry.data) : entry.data;
-        const u32 crc = u32(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), uInt(entry.data.size())));
+        const u32 crc =
+            u32(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), uInt(entry.data.size())));
         const u16 flags = entry.dataDescriptor ? 8 : 0;
         const u32 headerCrc = entry.dataDescriptor ? 0 : crc;
         const u32 headerCompressed = entry.dataDescriptor ? 0 : u32(stored.size());

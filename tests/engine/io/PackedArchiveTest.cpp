@@ -1,8 +1,8 @@
+#include "engine/io/PackedArchive.h"
 #include "engine/core/Logger.h"
 #include "engine/io/ArchiveLoaderQCA.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
-#include "engine/io/PackedArchive.h"
 #include "engine/io/VirtualFilesReaderQCA.h"
 #include "tools/qcapack/PackedArchiveWriter.h"
 
@@ -162,7 +162,8 @@ TEST(PackedArchive, DamagedHeadersAndTablesGiveAnEmptyArchiveWithALogLine)
         std::memcpy(b.data() + 8, le32(0xFFFFFFFFu).data(), 4);
         cases.push_back({"entry count far beyond the table", b, "Unable to read file description"});
     }
-    cases.push_back({"shorter than a header", std::vector<u8>(good.begin(), good.begin() + 10), "Not a packed"});
+    cases.push_back(
+        {"shorter than a header", std::vector<u8>(good.begin(), good.begin() + 10), "Not a packed"});
 
     for (const Case& c : cases)
     {

@@ -25,8 +25,12 @@ struct TwoPathCase
 TEST(PathUtils, FolderExtensionAndRoot)
 {
     const PathCase folders[] = {
-        {"C:\\games\\run.exe", "C:\\games\\"}, {"run.exe", ""},  {"a/b/c.png", "a/b/"},
-        {"/x", ""},                            {"C:run.exe", "C:"}, {"", ""},
+        {"C:\\games\\run.exe", "C:\\games\\"},
+        {"run.exe", ""},
+        {"a/b/c.png", "a/b/"},
+        {"/x", ""},
+        {"C:run.exe", "C:"},
+        {"", ""},
     };
     for (const PathCase& c : folders)
         EXPECT_EQ(U8(getFolderPath(W(c.input))), c.expected) << c.input;
@@ -123,6 +127,7 @@ TEST(PathUtils, SystemTextIsUtf8BothWays)
     EXPECT_EQ(W("\xC3").length(), 1u);
     EXPECT_EQ(W("\xC3")[0], 0xFFFD);
     const wchar lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(toSystemPath(StringW(lone)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(toSystemPath(StringW(lone)), "a\xEF\xBF\xBD"
+                                           "b");
     EXPECT_EQ(toSystemPath(StringW(u"a\\b")), "a/b");
 }

@@ -1,5 +1,5 @@
-#include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
+#include "engine/io/MemoryReadFile.h"
 
 #include "IoTestSupport.h"
 
@@ -63,7 +63,8 @@ std::string utf16le(const std::u16string& text, bool mark = true)
 std::string encode(const std::u16string& text, int unitBytes, bool bigEndian)
 {
     std::string out;
-    auto put = [&](u32 unit) {
+    auto put = [&](u32 unit)
+    {
         for (int i = 0; i < unitBytes; ++i)
         {
             int shift = bigEndian ? 8 * (unitBytes - 1 - i) : 8 * i;
@@ -92,10 +93,11 @@ std::string latin1(const std::u16string& text)
 
 TEST(XMLReader, EveryEncodingGivesTheSameNodes)
 {
-    const std::u16string doc = u"<?xml version=\"1.0\"?>\r\n<Root a=\"1\" b='x&amp;y'>\r\n\t<Item Name=\"caf\u00e9\"/>"
-                               u"\r\n</Root>";
-    const Nodes expected = {"Decl:", "Element:Root[a=1,b=x&y]", "Text:\r\n\t", "Element:Item[Name=caf\xC3\xA9]/",
-                            "End:Root"};
+    const std::u16string doc =
+        u"<?xml version=\"1.0\"?>\r\n<Root a=\"1\" b='x&amp;y'>\r\n\t<Item Name=\"caf\u00e9\"/>"
+        u"\r\n</Root>";
+    const Nodes expected = {"Decl:", "Element:Root[a=1,b=x&y]", "Text:\r\n\t",
+                            "Element:Item[Name=caf\xC3\xA9]/", "End:Root"};
     struct Case
     {
         const char* name;
@@ -132,15 +134,21 @@ TEST(XMLReader, NodesAsThePullParserReportsThem)
         {"spaces before '>' stay in an end tag's name",
          "<a >word &amp; more</a >",
          {"Element:a[]", "Text:word & more", "End:a "}},
-        {"a short line break between tags is no text", "<a>\r\n<b/></a>", {"Element:a[]", "Element:b[]/", "End:a"}},
+        {"a short line break between tags is no text",
+         "<a>\r\n<b/></a>",
+         {"Element:a[]", "Element:b[]/", "End:a"}},
         {"a line break and a tab is text",
          "<a>\r\n\t<b/></a>",
          {"Element:a[]", "Text:\r\n\t", "Element:b[]/", "End:a"}},
-        {"entities in values; numeric references stay", "<a v=\"&lt;b&gt;\" n=\"&#65;\"/>",
+        {"entities in values; numeric references stay",
+         "<a v=\"&lt;b&gt;\" n=\"&#65;\"/>",
          {"Element:a[v=<b>,n=&#65;]/"}},
-        {"every entity of the table", "<a v=\"&amp;&lt;&gt;&quot;&apos;&#xD;&#xA;\"/>",
+        {"every entity of the table",
+         "<a v=\"&amp;&lt;&gt;&quot;&apos;&#xD;&#xA;\"/>",
          {"Element:a[v=&<>\"'\r\n]/"}},
-        {"an ampersand among the last two characters is kept", "<a>x&l</a>", {"Element:a[]", "Text:x&l", "End:a"}},
+        {"an ampersand among the last two characters is kept",
+         "<a>x&l</a>",
+         {"Element:a[]", "Text:x&l", "End:a"}},
         {"unknown entities stay", "<a>&nbsp;&amp</a>", {"Element:a[]", "Text:&nbsp;&amp", "End:a"}},
         {"a comment with nested brackets is one node",
          "<!-- a <b> c --><r/>",
@@ -148,10 +156,14 @@ TEST(XMLReader, NodesAsThePullParserReportsThem)
         {"a document type with its own markup is a comment",
          "<!DOCTYPE r [<!ELEMENT r ANY>]><r/>",
          {"Comment:CTYPE r [<!ELEMENT r ANY", "Element:r[]/"}},
-        {"CDATA keeps its text as written", "<a><![CDATA[x<y>&amp;]]></a>",
+        {"CDATA keeps its text as written",
+         "<a><![CDATA[x<y>&amp;]]></a>",
          {"Element:a[]", "CData:x<y>&amp;", "End:a"}},
-        {"a declaration keeps the previous node's name", "<a k=\"v\"/><?pi data?>", {"Element:a[k=v]/", "Decl:a"}},
-        {"a trailing line break reads once more with the node unchanged", "<a></a>\r\n",
+        {"a declaration keeps the previous node's name",
+         "<a k=\"v\"/><?pi data?>",
+         {"Element:a[k=v]/", "Decl:a"}},
+        {"a trailing line break reads once more with the node unchanged",
+         "<a></a>\r\n",
          {"Element:a[]", "End:a", "End:a"}},
         {"text after the last tag is never reported", "<a/>tail", {"Element:a[]/", "Element:a[]/"}},
         {"a slash after attributes", "<a b=\"1\" />", {"Element:a[b=1]/"}},
@@ -180,7 +192,8 @@ TEST(XMLReader, TextAndCommentNodesStillReportTheElementsAttributes)
 
 TEST(XMLReader, TypedAttributeGetters)
 {
-    IXMLReader* reader = readerOf("<a i=\"+12x\" big=\"-12\" huge=\"9223372036854775808\" f=\"-1.5e2\" s=\"abc\"/>");
+    IXMLReader* reader =
+        readerOf("<a i=\"+12x\" big=\"-12\" huge=\"9223372036854775808\" f=\"-1.5e2\" s=\"abc\"/>");
     ASSERT_TRUE(reader->read());
     EXPECT_EQ(reader->getAttributeValueAsInt(StringW(u"missing"), 7), 7);
     EXPECT_EQ(reader->getAttributeValueAsInt(StringW(u"i"), 7), 12);
@@ -260,11 +273,13 @@ TEST(XMLReader, AFileShorterThanItsSizeIsReadAsDelivered)
 
 TEST(XMLReader, EveryTruncationOfADocumentEndsCleanly)
 {
-    const std::string doc = "<?xml version=\"1.0\"?><!-- c --><Root a=\"1\" b='2'><![CDATA[d]]><Item/>t&amp;</Root>";
+    const std::string doc =
+        "<?xml version=\"1.0\"?><!-- c --><Root a=\"1\" b='2'><![CDATA[d]]><Item/>t&amp;</Root>";
     for (size_t length = 0; length <= doc.size(); ++length)
     {
         const std::string cut = doc.substr(0, length);
-        for (const std::string& bytes : {cut, utf16le(std::u16string(cut.begin(), cut.end())), "\xEF\xBB\xBF" + cut})
+        for (const std::string& bytes :
+             {cut, utf16le(std::u16string(cut.begin(), cut.end())), "\xEF\xBB\xBF" + cut})
         {
             IXMLReader* reader = readerOf(bytes);
             size_t reads = 0;

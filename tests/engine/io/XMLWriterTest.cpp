@@ -1,8 +1,8 @@
+#include "engine/io/XMLWriter.h"
 #include "engine/core/Logger.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
-#include "engine/io/XMLWriter.h"
 
 #include "IoTestSupport.h"
 
@@ -31,16 +31,19 @@ std::u16string written(const std::function<void(IXMLWriter&)>& writes)
 
 TEST(XMLWriter, DocumentLayoutWithMarkDeclarationAndTabs)
 {
-    const std::u16string units = written([](IXMLWriter& w) {
-        w.writeXMLHeader();
-        w.writeElement(u"Root", false);
-        w.writeLineBreak();
-        w.writeElement(u"Item", true, u"Name", u"a&b");
-        w.writeLineBreak();
-        w.writeClosingTag(u"Root");
-        w.writeLineBreak();
-    });
-    EXPECT_EQ(units, u"\uFEFF<?xml version=\"1.0\"?>\r\n<Root>\r\n\t<Item Name=\"a&amp;b\" />\r\n</Root>\r\n");
+    const std::u16string units = written(
+        [](IXMLWriter& w)
+        {
+            w.writeXMLHeader();
+            w.writeElement(u"Root", false);
+            w.writeLineBreak();
+            w.writeElement(u"Item", true, u"Name", u"a&b");
+            w.writeLineBreak();
+            w.writeClosingTag(u"Root");
+            w.writeLineBreak();
+        });
+    EXPECT_EQ(units,
+              u"\uFEFF<?xml version=\"1.0\"?>\r\n<Root>\r\n\t<Item Name=\"a&amp;b\" />\r\n</Root>\r\n");
 }
 
 TEST(XMLWriter, EscapingIndentationAndSkippedAttributes)
@@ -56,7 +59,8 @@ TEST(XMLWriter, EscapingIndentationAndSkippedAttributes)
          [](IXMLWriter& w) { w.writeElement(u"a", true, u"v", u"1\r\n2'\"<>"); },
          u"<a v=\"1&#xD;&#xA;2&apos;&quot;&lt;&gt;\" />"},
         {"no tabs before a closing tag right after text",
-         [](IXMLWriter& w) {
+         [](IXMLWriter& w)
+         {
              w.writeElement(u"a", false);
              w.writeElement(u"b", false);
              w.writeText(u"t");
@@ -66,7 +70,8 @@ TEST(XMLWriter, EscapingIndentationAndSkippedAttributes)
          },
          u"<a>\t<b>t</b>\r\n</a>"},
         {"nested elements indent by depth",
-         [](IXMLWriter& w) {
+         [](IXMLWriter& w)
+         {
              w.writeElement(u"a", false);
              w.writeLineBreak();
              w.writeElement(u"b", false);
@@ -82,20 +87,23 @@ TEST(XMLWriter, EscapingIndentationAndSkippedAttributes)
          [](IXMLWriter& w) { w.writeElement(u"e", true, u"one", u"1", u"two", nullptr, u"three", u"3"); },
          u"<e one=\"1\" three=\"3\" />"},
         {"attribute arrays pair up to the shorter one",
-         [](IXMLWriter& w) {
+         [](IXMLWriter& w)
+         {
              w.writeElement(u"e", true, Array<StringW>{StringW(u"x"), StringW(u"y"), StringW(u"z")},
                             Array<StringW>{StringW(u"1"), StringW(u"2")});
          },
          u"<e x=\"1\" y=\"2\" />"},
         {"comments are escaped and not indented",
-         [](IXMLWriter& w) {
+         [](IXMLWriter& w)
+         {
              w.writeElement(u"a", false);
              w.writeComment(u"x<y");
              w.writeClosingTag(u"a");
          },
          u"<a><!--x&lt;y--></a>"},
         {"null names and texts write nothing",
-         [](IXMLWriter& w) {
+         [](IXMLWriter& w)
+         {
              w.writeElement(nullptr, true);
              w.writeClosingTag(nullptr);
              w.writeText(nullptr);
