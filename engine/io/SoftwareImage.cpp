@@ -5,6 +5,7 @@
 #include "engine/io/ContentTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -40,8 +41,13 @@ CSoftwareImage::CSoftwareImage(const ContentRef& ref, ColorFormat newFormat, con
         deleteData = deleteMemory;
         return;
     }
-    if (allocate() && foreignData)
-        std::memcpy(data, foreignData, size_t(getDataSize()));
+    if (allocate())
+    {
+        if (foreignData)
+            std::memcpy(data, foreignData, size_t(getDataSize()));
+        else
+            std::memset(data, 0, size_t(getDataSize()));
+    }
     // The copy is ours whatever the caller asked for its own block.
     deleteData = true;
     (void)deleteMemory;
@@ -149,6 +155,14 @@ void CSoftwareImage::fill(Color color)
     if (!data)
         return;
     const size_t count = size_t(size.width) * size.height;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
+    if (address % bytesPerPixel != 0 && format != ColorFormat::R8G8B8)
+    {
+        // A caller's block need not be aligned to whole pixels.
+        for (size_t i = 0; i < count; ++i)
+            argbToPixel(color.color, data + i * bytesPerPixel, format);
+        return;
+    }
     switch (format)
     {
     case ColorFormat::A1R5G5B5:
