@@ -6,6 +6,8 @@
 #include "engine/core/NullApplication.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Timer.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ProfileStore.h"
 #include "engine/scene/PropertySet.h"
@@ -104,6 +106,7 @@ CApplication::~CApplication()
     release(audioDriver);
     release(videoDriver);
     release(profileStore);
+    release(contentProcessors);
     release(fileSystem);
     release(videoModes);
     release(timer);
@@ -118,6 +121,8 @@ CApplication::~CApplication()
 void CApplication::createSubsystems()
 {
     profileStore = new CProfileStore(fileSystem, properties);
+    contentProcessors = new CContentProcessorsManager(videoDriver, fileSystem);
+    addListener(contentProcessors, -1);
     lastUpdateTime = timer->getVirtualTime();
     updateLead = 0;
 }
@@ -379,7 +384,7 @@ bool CApplication::openURL(const String&)
 
 CContentManager* CApplication::createContentManager()
 {
-    return nullptr;
+    return new CContentManager(videoDriver, fileSystem, contentProcessors);
 }
 
 SceneManager* CApplication::createSceneManager()

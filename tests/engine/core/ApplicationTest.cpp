@@ -6,6 +6,8 @@
 #include "engine/core/NullApplication.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Timer.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/ProfileStore.h"
 #include "engine/scene/PropertySet.h"
 #include "engine/video/VideoDriver.h"
@@ -414,11 +416,16 @@ TEST_F(ApplicationTest, DriverResetsAnnounceTheOldDriverGoingAndTheNewOneComing)
     EXPECT_TRUE(log.contains("ERR: Unable to create audio driver of unknown type."));
 }
 
-TEST_F(ApplicationTest, CreatesSchedulersWithoutRegisteringThem)
+TEST_F(ApplicationTest, CreatesManagersWithoutRegisteringThem)
 {
+    EXPECT_TRUE(application->isListening(application->getContentProcessors()));
     const u32 count = application->getListenerCount();
     RefPtr<CScheduler> scheduler(application->createScheduler());
     ASSERT_NE(scheduler.get(), nullptr);
+    RefPtr<CContentManager> content(application->createContentManager());
+    ASSERT_NE(content.get(), nullptr);
+    EXPECT_EQ(content->getFileSystem(), application->getFileSystem());
+    EXPECT_EQ(content->getProcessors(), application->getContentProcessors());
     EXPECT_EQ(application->getListenerCount(), count);
 }
 
