@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/io/ImageCodecRegistry.h"
 #include "engine/io/TextDictionary.h"
+#include "engine/nodes/EmitterFactory.h"
 #include "engine/scene/PropertyTypeRegistry.h"
 
 namespace
@@ -37,6 +38,7 @@ CServiceRegistry::CServiceRegistry()
     soundLoaders = new CSoundLoaderRegistry();
     dictionary = new CTextDictionary();
     imageCodecs = new CImageCodecRegistry();
+    emitterFactory = new CEmitterFactory();
     random = new CRandom();
 }
 
@@ -49,5 +51,6 @@ CServiceRegistry::~CServiceRegistry()
     release(soundLoaders);
     release(dictionary);
     release(imageCodecs);
+    release(emitterFactory);
     release(random);
 }

@@ -1,6 +1,8 @@
 #include "engine/io/ContentProcessorsManager.h"
 
+#include "engine/audio/AudioDriver.h"
 #include "engine/core/Logger.h"
+#include "engine/io/EngineContentProcessors.h"
 #include "engine/io/FileSystem.h"
 #include "engine/video/VideoDriver.h"
 
@@ -14,6 +16,16 @@ CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* newVideoDrive
     eventMask = EVENT_CATEGORY_DEVICE;
 }
 
+CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* newVideoDriver, IAudioDriver* newAudioDriver,
+                                                     IFileSystem* newFileSystem)
+    : CContentProcessorsManager(newVideoDriver, newFileSystem)
+{
+    audioDriver = newAudioDriver;
+    if (audioDriver)
+        audioDriver->grab();
+    registerEngineContentProcessors(this, videoDriver, audioDriver, fileSystem);
+}
+
 CContentProcessorsManager::~CContentProcessorsManager()
 {
     for (u32 i = 0; i < processors.getSize(); ++i)
@@ -21,6 +33,8 @@ CContentProcessorsManager::~CContentProcessorsManager()
     processors.clear();
     if (videoDriver)
         videoDriver->drop();
+    if (audioDriver)
+        audioDriver->drop();
     if (fileSystem)
         fileSystem->drop();
 }

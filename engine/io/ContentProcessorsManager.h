@@ -7,6 +7,7 @@
 #include "engine/core/Types.h"
 #include "engine/io/ContentProcessor.h"
 
+class IAudioDriver;
 class IFileSystem;
 class IVideoDriver;
 
@@ -15,6 +16,8 @@ class CContentProcessorsManager : public CEventListener
 public:
     // Takes one reference to each non-null service.
     CContentProcessorsManager(IVideoDriver* videoDriver, IFileSystem* fileSystem);
+    // The same, with the engine's own processors registered on these services.
+    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, IFileSystem* fileSystem);
     ~CContentProcessorsManager() override;
 
     // Events 11 and 12 replace the manager's own video-driver reference.
@@ -32,6 +35,7 @@ public:
     bool forwardEvent(s32 mode, CEvent* event);
 
     IVideoDriver* getVideoDriver() const { return videoDriver; }
+    IAudioDriver* getAudioDriver() const { return audioDriver; }
     IFileSystem* getFileSystem() const { return fileSystem; }
     u32 getProcessorCount() const { return processors.getSize(); }
 
@@ -40,6 +44,8 @@ public:
 
 private:
     IVideoDriver* videoDriver = nullptr;
+    // Never replaced: the sound processor follows the audio driver itself.
+    IAudioDriver* audioDriver = nullptr;
     IFileSystem* fileSystem = nullptr;
     Array<IContentProcessor*> processors;
 };

@@ -4,6 +4,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
 #include "engine/scene/PropertyContainers.h"
+#include "engine/scene/PropertyContentValues.h"
 #include "engine/scene/PropertyTypeRegistry.h"
 #include "engine/scene/PropertyValues.h"
 
@@ -176,6 +177,16 @@ void CPropertySet::setStringWArray(const String& name, const Array<StringW>& val
 void CPropertySet::setProperties(const String& name, CPropertySet* value)
 {
     set(name, makePropertiesValue(value));
+}
+
+void CPropertySet::setAtlasTexture(const String& name, CAtlasTexture* value)
+{
+    set(name, makeAtlasTextureValue(value));
+}
+
+void CPropertySet::setFilePath(const String& name, CFilePath* value)
+{
+    set(name, makeFilePathValue(value));
 }
 
 s32 CPropertySet::getInt(const String& name) const

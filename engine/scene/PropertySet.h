@@ -10,7 +10,9 @@
 #include "engine/core/String.h"
 #include "engine/scene/PropertyData.h"
 
+class CAtlasTexture;
 class CContentManager;
+class CFilePath;
 class IXMLReader;
 class IXMLWriter;
 
@@ -64,6 +66,9 @@ public:
     void setStringWArray(const String& name, const Array<StringW>& value);
     // Stores a reference to the set itself, not a copy.
     void setProperties(const String& name, CPropertySet* value);
+    // Content values holding a reference to the object (null allowed).
+    void setAtlasTexture(const String& name, CAtlasTexture* value);
+    void setFilePath(const String& name, CFilePath* value);
 
     // The stored int, or 0 when absent or of another type.
     s32 getInt(const String& name) const;

@@ -1,6 +1,7 @@
 #include "engine/scene/PropertyTypeRegistry.h"
 
 #include "engine/scene/PropertyContainers.h"
+#include "engine/scene/PropertyContentValues.h"
 #include "engine/scene/PropertyValues.h"
 
 namespace
@@ -30,8 +31,8 @@ CPropertyTypeRegistry::CPropertyTypeRegistry()
     registerType(u"string", &createPlain<CPropertyDataString>);
     registerType(u"stringw", &createPlain<CPropertyDataStringW>);
     registerType(u"stringwArray", &createPlain<CPropertyDataStringWArray>);
-    // "font", "atlasTexture", "filePath" and "sound" are registered here, in that order, by the
-    // content values once their classes exist; their creators pass the owner on.
+    // "font", "atlasTexture", "filePath" and "sound": their creators pass the owner on.
+    registerContentPropertyTypes(this);
     registerType(u"properties", &createPlain<CPropertyDataProperties>);
 }
 

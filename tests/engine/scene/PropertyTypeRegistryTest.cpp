@@ -32,7 +32,7 @@ PropertyRef makeRecordingOwner(CContentManager* owner)
 TEST(PropertyTypeRegistry, CreatesByExactName)
 {
     CPropertyTypeRegistry registry;
-    for (const char16_t* name : {u"Int", u"vector2D", u"", u"int ", u"font"})
+    for (const char16_t* name : {u"Int", u"vector2D", u"", u"int ", u"Font"})
         EXPECT_FALSE(registry.create(StringW(name), nullptr)) << StringW(name).length();
 
     PropertyRef first = registry.create(StringW(u"int"), nullptr);
@@ -42,6 +42,7 @@ TEST(PropertyTypeRegistry, CreatesByExactName)
     EXPECT_EQ(first->getRefCount(), 1);
     EXPECT_EQ(getIntValue(first.get()), 0);
     EXPECT_TRUE(registry.isRegistered(StringW(u"properties")));
+    EXPECT_TRUE(registry.isRegistered(StringW(u"font")));
 }
 
 TEST(PropertyTypeRegistry, FirstRegistrationStays)

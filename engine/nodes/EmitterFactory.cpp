@@ -1,0 +1,37 @@
+#include "engine/nodes/EmitterFactory.h"
+
+#include "engine/core/ServiceRegistry.h"
+#include "engine/nodes/EllipseEmitter.h"
+#include "engine/nodes/PointEmitter.h"
+#include "engine/nodes/RectangleEmitter.h"
+
+CEmitterFactory::CEmitterFactory()
+{
+    registerEmitter(u"PointEmitter",
+                    [](const ContentRef& ref) -> BaseEmitter* { return new PointEmitter(ref); });
+    registerEmitter(u"RectangleEmitter",
+                    [](const ContentRef& ref) -> BaseEmitter* { return new RectangleEmitter(ref); });
+    registerEmitter(u"EllipseEmitter",
+                    [](const ContentRef& ref) -> BaseEmitter* { return new EllipseEmitter(ref); });
+}
+
+CEmitterFactory::~CEmitterFactory() = default;
+
+bool CEmitterFactory::registerEmitter(const StringW& name, EmitterCreator creator)
+{
+    if (!creator)
+        return false;
+    return creators.insert(name, creator).inserted;
+}
+
+BaseEmitter* CEmitterFactory::createEmitter(const StringW& name, const ContentRef& ref) const
+{
+    const auto* node = creators.findNode(name);
+    return node ? node->value(ref) : nullptr;
+}
+
+CEmitterFactory* getEmitterFactory()
+{
+    CServiceRegistry* services = CServiceRegistry::getInstance();
+    return services ? services->getEmitterFactory() : nullptr;
+}
