@@ -1,0 +1,37 @@
+// CNodeFactory: the registries of node classes and animation items by name.
+#include "engine/scene/NodeFactory.h"
+
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/StateAnimationItems.h"
+
+CNodeFactory::CNodeFactory()
+{
+    // The engine's node classes, in this order; each class joins the list where it is built.
+    registerNodeClass(StringW("BaseNode"), &createNodeOf<BaseNode>);
+}
+
+CNodeFactory::~CNodeFactory() = default;
+
+void CNodeFactory::registerNodeClass(const StringW& name, NodeCreator creator)
+{
+    if (creator)
+        nodeClasses.insert(name, creator);
+}
+
+void CNodeFactory::registerAnimationItem(const StringW& name, AnimationItemCreator creator)
+{
+    if (creator)
+        animationItems.insert(name, creator);
+}
+
+BaseNode* CNodeFactory::createNode(const StringW& className, const ContentRef& ref) const
+{
+    auto found = nodeClasses.find(className);
+    return found != nodeClasses.end() ? found->value(ref) : nullptr;
+}
+
+Base* CNodeFactory::createAnimationItem(const StringW& itemName, const ContentRef&) const
+{
+    auto found = animationItems.find(itemName);
+    return found != animationItems.end() ? found->value() : nullptr;
+}

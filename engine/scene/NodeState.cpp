@@ -1,0 +1,299 @@
+// CNodeState: entering and leaving a state, counting its animators' reports, and its XML form.
+#include "engine/scene/NodeState.h"
+
+#include "engine/core/Scheduler.h"
+#include "engine/io/ContentRef.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/StateAnimationItems.h"
+
+namespace
+{
+const StringW& stateElement()
+{
+    static const StringW name("State");
+    return name;
+}
+
+const StringW& animatorElement()
+{
+    static const StringW name("Animator");
+    return name;
+}
+
+const StringW& startAnimatorElement()
+{
+    static const StringW name("StartAnimator");
+    return name;
+}
+
+const StringW& endAnimatorElement()
+{
+    static const StringW name("EndAnimator");
+    return name;
+}
+
+StringW nameText(NameId name)
+{
+    return StringW(name.getName().c_str());
+}
+
+NameId nameFromAttribute(IXMLReader* reader, const char* attribute)
+{
+    return NameId(String(reader->getAttributeValue(StringW(attribute)).c_str()));
+}
+} // namespace
+
+CNodeState::CNodeState(NameId stateName) : name(stateName)
+{
+    eventMask |= EVENT_CATEGORY_NODE | EVENT_CATEGORY_GAME;
+}
+
+CNodeState::~CNodeState()
+{
+    clearItems();
+}
+
+const PropertyTable& CNodeState::getPropertyTable() const
+{
+    static const PropertyTable table =
+        buildPropertyTable(CPropertyObject::getPropertyTable(), {makeFieldRow<&CNodeState::name>("Name")});
+    return table;
+}
+
+const EventMap& CNodeState::getEventMap()
+{
+    static const EventMap map =
+        buildEventMap(nullptr, {
+                                   {74, &callEventMethod<CNodeState, &CNodeState::onEvent74>},
+                                   {75, &callEventMethod<CNodeState, &CNodeState::onAnimatorFinished>},
+                               });
+    return map;
+}
+
+bool CNodeState::onEvent(CEvent* event)
+{
+    return dispatchEvent(event, findEventHandler(getEventMap(), event));
+}
+
+void CNodeState::setNode(BaseNode* owner)
+{
+    node = owner;
+    for (Array<Base*>* list : {&animators, &startAnimators, &endAnimators})
+    {
+        for (Base* item : *list)
+            item->setTarget(owner);
+    }
+}
+
+void CNodeState::postStateEntered()
+{
+    if (!node || !(node->getEventMask() & EVENT_CATEGORY_NODE))
+        return;
+    RefPtr<CEvent> event(new CStateEnteredEvent(this, reportedName));
+    node->deliverEvent(DELIVER_HANDLE, event.get());
+}
+
+bool CNodeState::postStateEnded(bool interrupted)
+{
+    if (!node || !(node->getEventMask() & EVENT_CATEGORY_NODE))
+        return false;
+    RefPtr<CEvent> event(new CStateLeftEvent(this, reportedName, interrupted));
+    return node->deliverEvent(DELIVER_HANDLE, event.get());
+}
+
+void CNodeState::start(CScheduler* scheduler, NameId reported)
+{
+    // The events sent below may release the state (a node clearing its states), or start it again.
+    RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
+    ++startDepth;
+    reportedName = reported.isEmpty() ? name : reported;
+    postStateEntered();
+    endApplied = false;
+    for (u32 i = 0; i < startAnimators.getSize(); ++i)
+        startAnimators[i]->seek(0.0f, true);
+    for (u32 i = 0; i < animators.getSize(); ++i)
+        animators[i]->seek(0.0f, true);
+    if (!scheduler)
+    {
+        runningAnimators = 0;
+    }
+    else
+    {
+        runningAnimators = animators.getSize();
+        for (u32 i = 0; i < animators.getSize(); ++i)
+            animators[i]->start(scheduler);
+        if (animators.isEmpty())
+            postStateEnded(false);
+    }
+    --startDepth;
+}
+
+void CNodeState::applyEndAnimators()
+{
+    endApplied = true;
+    for (u32 i = 0; i < endAnimators.getSize(); ++i)
+        endAnimators[i]->seek(0.0f, true);
+}
+
+void CNodeState::stop(bool finish)
+{
+    RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
+    for (u32 i = 0; i < animators.getSize(); ++i)
+        animators[i]->stop(finish, false);
+    if (!endApplied)
+        applyEndAnimators();
+    if (runningAnimators > 0)
+    {
+        runningAnimators = 0;
+        postStateEnded(true);
+    }
+}
+
+void CNodeState::seekAnimators(u32 time, bool apply)
+{
+    for (u32 i = 0; i < animators.getSize(); ++i)
+        animators[i]->seek(static_cast<f32>(time), apply);
+}
+
+bool CNodeState::onAnimatorFinished(CEvent* event)
+{
+    RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
+    if (node && (node->getEventMask() & event->getCategoryMask()))
+        node->deliverEvent(DELIVER_HANDLE, event);
+    if (runningAnimators == 0)
+        return false;
+    if (--runningAnimators > 0)
+        return false;
+    const CAnimationFinishedEvent* finished = eventCast<CAnimationFinishedEvent>(event);
+    // A looping item reports at its first loop: its end values are not reached yet.
+    if (finished && !finished->wrapped)
+        applyEndAnimators();
+    postStateEnded(false);
+    return false;
+}
+
+bool CNodeState::onEvent74(CEvent* event)
+{
+    if (node && (node->getEventMask() & event->getCategoryMask()))
+        node->deliverEvent(DELIVER_HANDLE, event);
+    return false;
+}
+
+void CNodeState::adopt(Array<Base*>& list, Base* item)
+{
+    if (!item)
+        return;
+    item->grab();
+    item->setOwner(this);
+    item->setTarget(node);
+    list.append(item);
+}
+
+void CNodeState::addAnimator(Base* item)
+{
+    adopt(animators, item);
+}
+
+void CNodeState::addStartAnimator(Base* item)
+{
+    adopt(startAnimators, item);
+}
+
+void CNodeState::addEndAnimator(Base* item)
+{
+    adopt(endAnimators, item);
+}
+
+void CNodeState::clearItems()
+{
+    for (u32 i = 0; i < animators.getSize(); ++i)
+        animators[i]->stop(false, false);
+    for (Array<Base*>* list : {&animators, &startAnimators, &endAnimators})
+    {
+        Array<Base*> released(std::move(*list));
+        list->clear();
+        for (Base* item : released)
+        {
+            item->setOwner(nullptr);
+            item->setTarget(nullptr);
+            item->drop();
+        }
+    }
+}
+
+void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
+                         CContentManager* contentManager, CNodeFactory* factory)
+{
+    clearItems();
+    if (!reader || reader->isEmptyElement())
+        return;
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == stateElement())
+            return;
+        if (type != XmlNodeType::Element)
+            continue;
+        const StringW& element = reader->getNodeName();
+        Array<Base*>* list = nullptr;
+        if (element == animatorElement())
+            list = &animators;
+        else if (element == startAnimatorElement())
+            list = &startAnimators;
+        else if (element == endAnimatorElement())
+            list = &endAnimators;
+        if (!list || !factory)
+            continue;
+        StringW elementName(element);
+        Base* item = factory->createAnimationItem(reader->getAttributeValue(StringW("Type")),
+                                                  ContentRef(contentManager, s32(-1)));
+        if (!item)
+            continue;
+        item->setName(nameFromAttribute(reader, "Name"));
+        item->readXml(reader, sceneManager, contentManager, elementName);
+        adopt(*list, item);
+        item->drop();
+    }
+}
+
+void CNodeState::writeXml(IXMLWriter* writer, BaseNode*, CContentManager* contentManager) const
+{
+    if (!writer)
+        return;
+    StringW stateName = nameText(name);
+    StringW next = nameText(nextState);
+    writer->writeElement(stateElement().c_str(), false, u"Name", stateName.c_str(),
+                         nextState.isEmpty() ? nullptr : u"NextState", next.c_str());
+    writer->writeLineBreak();
+    for (Base* item : animators)
+        item->writeXml(writer, contentManager, animatorElement());
+    for (Base* item : startAnimators)
+        item->writeXml(writer, contentManager, startAnimatorElement());
+    for (Base* item : endAnimators)
+        item->writeXml(writer, contentManager, endAnimatorElement());
+    writer->writeClosingTag(stateElement().c_str());
+    writer->writeLineBreak();
+}
+
+CNodeState* CNodeState::clone(BaseNode* owner, BaseNode* sceneManager) const
+{
+    CNodeState* copy = new CNodeState(name);
+    copy->nextState = nextState;
+    const Array<Base*>* sources[3] = {&animators, &startAnimators, &endAnimators};
+    Array<Base*>* targets[3] = {&copy->animators, &copy->startAnimators, &copy->endAnimators};
+    for (u32 l = 0; l < 3; ++l)
+    {
+        for (Base* item : *sources[l])
+        {
+            Base* itemCopy = item->clone(owner, sceneManager);
+            if (!itemCopy)
+                continue;
+            copy->adopt(*targets[l], itemCopy);
+            itemCopy->drop();
+        }
+    }
+    return copy;
+}
