@@ -1,0 +1,540 @@
+// CSceneFile: reading and writing node trees as "SceneNode" elements.
+#include "engine/scene/SceneFile.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/ServiceRegistry.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentTypes.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/PropertySet.h"
+
+namespace
+{
+const StringW kSceneNode(u"SceneNode");
+const StringW kUses(u"Uses");
+const StringW kAtlasCollection(u"AtlasTextureCollection");
+const StringW kProperties(u"Properties");
+const StringW kStates(u"States");
+const StringW kState(u"State");
+const StringW kType(u"Type");
+const StringW kClassOverride(u"ClassOverride");
+const StringW kFile(u"File");
+const StringW kValue(u"Value");
+const StringW kName(u"Name");
+const StringW kNextState(u"NextState");
+
+// Main thread only, like all loading.
+Array<StringW> filesBeingRead;
+u32 nodeDepth = 0;
+// Nodes made for the outermost document being read, referenced files and their copies included.
+u32 nodesMade = 0;
+bool budgetReported = false;
+
+u32 countNodes(const BaseNode* node)
+{
+    u32 count = 1;
+    for (const BaseNode* child : node->getChildren())
+        count += countNodes(child);
+    return count;
+}
+
+// True while the outermost document may still grow; logs once when it may not.
+bool withinBudget()
+{
+    if (nodesMade < CSceneFile::kMaxNodesPerDocument)
+        return true;
+    if (!budgetReported)
+    {
+        CLogger::getInstance()->log("Scene file makes too many nodes; the rest are left out", 3);
+        budgetReported = true;
+    }
+    return false;
+}
+
+CNodeFactory* factoryOrDefault(CNodeFactory* factory)
+{
+    if (factory)
+        return factory;
+    CServiceRegistry* services = CServiceRegistry::getInstance();
+    return services ? services->getNodeFactory() : nullptr;
+}
+
+CContentManager* managerOf(const BaseNode* node)
+{
+    return node->getSource().owner;
+}
+
+NameId nameAttribute(IXMLReader* reader, const StringW& attribute)
+{
+    String text(reader->getAttributeValue(attribute).c_str());
+    return text.empty() ? NameId() : NameId(text);
+}
+
+// Reads past the rest of the "SceneNode" element the reader stands in.
+void skipNodeElement(IXMLReader* reader)
+{
+    u32 open = 1;
+    while (open > 0 && reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::Element && reader->getNodeName() == kSceneNode && !reader->isEmptyElement())
+            ++open;
+        else if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kSceneNode)
+            --open;
+    }
+}
+
+// The path with '/' between its parts and its "." and ".." parts applied, so that two spellings of
+// one file compare equal.
+StringW normalisedPath(const StringW& path)
+{
+    Array<StringW> parts;
+    u32 start = 0;
+    bool absolute = path.length() > 0 && (path[0] == u'/' || path[0] == u'\\');
+    for (u32 k = 0; k <= path.length(); ++k)
+    {
+        if (k < path.length() && path[k] != u'/' && path[k] != u'\\')
+            continue;
+        StringW part = path.subString(start, s32(k - start));
+        start = k + 1;
+        if (part.empty() || part == u".")
+            continue;
+        if (part == u".." && !parts.isEmpty() && !(parts.getLast() == u".."))
+            parts.erase(parts.getSize() - 1);
+        else
+            parts.append(part);
+    }
+    StringW result;
+    if (absolute)
+        result.append(u"/");
+    for (u32 k = 0; k < parts.getSize(); ++k)
+    {
+        if (k > 0)
+            result.append(u"/");
+        result.append(parts[k]);
+    }
+    return result;
+}
+
+bool differs(const Vector3& value, const Vector3& reference)
+{
+    const f32 epsilon = 0.000001f;
+    return !(value.x >= reference.x - epsilon && value.x <= reference.x + epsilon) ||
+           !(value.y >= reference.y - epsilon && value.y <= reference.y + epsilon) ||
+           !(value.z >= reference.z - epsilon && value.z <= reference.z + epsilon);
+}
+
+} // namespace
+
+const Array<StringW>& CSceneFile::getFilesBeingRead()
+{
+    return filesBeingRead;
+}
+
+BaseNode* CSceneFile::loadDocument(CContentManager* manager, IFileSystem* fileSystem, IReadFile* file,
+                                   const ContentRef& ref, CNodeFactory* factory)
+{
+    if (!fileSystem || !file)
+        return nullptr;
+    factory = factoryOrDefault(factory);
+    if (!factory)
+        return nullptr;
+    StringW name = normalisedPath(file->getFileName());
+    if (filesBeingRead.linearSearch(name) >= 0)
+    {
+        String line("Scene file refers to itself through \"File\": ");
+        line.append(String(file->getFileName().c_str()));
+        CLogger::getInstance()->log(line, 3);
+        return nullptr;
+    }
+    if (filesBeingRead.getSize() >= kMaxFileDepth)
+    {
+        String line("Scene files nested too deeply through \"File\": ");
+        line.append(String(file->getFileName().c_str()));
+        CLogger::getInstance()->log(line, 3);
+        return nullptr;
+    }
+    RefPtr<IXMLReader> reader(fileSystem->createXMLReader(file));
+    if (!reader)
+        return nullptr;
+
+    if (filesBeingRead.isEmpty())
+    {
+        nodesMade = 0;
+        budgetReported = false;
+    }
+    filesBeingRead.append(name);
+    if (manager)
+        manager->pushPathPrefix(file->getFileName());
+    BaseNode* node = nullptr;
+    bool rootSeen = false;
+    while (!rootSeen && reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kSceneNode)
+            break;
+        if (type != XmlNodeType::Element || !(reader->getNodeName() == kSceneNode))
+            continue;
+        rootSeen = true;
+        if (!withinBudget())
+            break;
+        ++nodesMade;
+        const StringW& classOverride = reader->getAttributeValue(kClassOverride);
+        if (!classOverride.empty())
+            node = factory->createNode(classOverride, ref);
+        if (!node)
+            node = factory->createNode(reader->getAttributeValue(kType), ref);
+        if (node)
+            loadNodeContent(node, reader.get(), factory);
+    }
+    if (manager)
+        manager->popPathPrefix();
+    filesBeingRead.erase(filesBeingRead.getSize() - 1);
+    if (rootSeen && !node)
+    {
+        String line("Scene file root names no known node class: ");
+        line.append(String(file->getFileName().c_str()));
+        CLogger::getInstance()->log(line, 2);
+    }
+    return node;
+}
+
+bool CSceneFile::saveDocument(CContentManager* manager, IFileSystem* fileSystem, const BaseNode* root,
+                              IWriteFile* file)
+{
+    if (!fileSystem || !file)
+        return false;
+    RefPtr<IXMLWriter> writer(fileSystem->createXMLWriter(file));
+    if (!writer)
+        return false;
+    writer->writeXMLHeader();
+    if (manager)
+        manager->pushPathPrefix(file->getFileName());
+    if (root)
+        saveNode(root, writer.get());
+    if (manager)
+        manager->popPathPrefix();
+    return writer->getFailedWriteCount() == 0;
+}
+
+void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactory* factory)
+{
+    if (!node || !reader)
+        return;
+    factory = factoryOrDefault(factory);
+    CContentManager* manager = managerOf(node);
+    ++nodeDepth;
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kSceneNode)
+            break;
+        if (type != XmlNodeType::Element)
+            continue;
+        const StringW& element = reader->getNodeName();
+        if (element == kUses)
+        {
+            readUses(node, reader);
+        }
+        else if (element == kProperties)
+        {
+            RefPtr<CPropertySet> values(new CPropertySet(manager));
+            if (values->readXml(reader, true, kProperties))
+                loadProperties(node, values.get());
+        }
+        else if (element == kStates)
+        {
+            readStates(node, reader, factory);
+        }
+        else if (element == kSceneNode)
+        {
+            const StringW& file = reader->getAttributeValue(kFile);
+            if (!file.empty())
+            {
+                if (!manager || !withinBudget())
+                    continue;
+                StringW path(file);
+                // A file read before comes back as a copy of its cached tree: one that would not fit
+                // is not copied at all.
+                CContentObject* cached = manager->findCached(ContentType::SceneNode,
+                                                             ContentRef(manager, manager->getFullPath(path)));
+                if (cached && cached->getContentType() == ContentType::SceneNode &&
+                    nodesMade + countNodes(static_cast<BaseNode*>(cached)) > kMaxNodesPerDocument)
+                {
+                    nodesMade = kMaxNodesPerDocument;
+                    withinBudget();
+                    continue;
+                }
+                CContentObject* loaded = manager->load(ContentType::SceneNode, path, true);
+                if (!loaded)
+                    continue;
+                // Only the scene-node processor makes "snod" content, and it makes nodes only.
+                if (loaded->getContentType() == ContentType::SceneNode)
+                {
+                    // A cached file comes back as a copy: nested references to files that each
+                    // reference others several times would otherwise multiply without bound.
+                    auto* referenced = static_cast<BaseNode*>(loaded);
+                    nodesMade += countNodes(referenced);
+                    node->addChild(referenced);
+                }
+                loaded->drop();
+                continue;
+            }
+            bool tooDeep = nodeDepth >= kMaxNodeDepth;
+            if (tooDeep || !withinBudget())
+            {
+                if (tooDeep)
+                    CLogger::getInstance()->log("Scene nodes nested too deeply; the deeper ones are skipped",
+                                                3);
+                if (!reader->isEmptyElement())
+                    skipNodeElement(reader);
+                continue;
+            }
+            ContentRef ref(manager, s32(-1));
+            BaseNode* child = nullptr;
+            if (factory)
+            {
+                const StringW& classOverride = reader->getAttributeValue(kClassOverride);
+                if (!classOverride.empty())
+                    child = factory->createNode(classOverride, ref);
+                if (!child)
+                    child = factory->createNode(reader->getAttributeValue(kType), ref);
+                if (!child)
+                    child = factory->createNode(StringW(u"BaseNode"), ref);
+            }
+            if (!child)
+                child = new BaseNode(ref, nullptr, nullptr);
+            ++nodesMade;
+            node->addChild(child);
+            loadNodeContent(child, reader, factory);
+            child->drop();
+        }
+    }
+    --nodeDepth;
+    node->postLoad();
+}
+
+void CSceneFile::saveNode(const BaseNode* node, IXMLWriter* writer)
+{
+    if (!node || !writer || node->isGhost())
+        return;
+    writer->writeElement(kSceneNode.c_str(), false, kType.c_str(), node->getTypeName().c_str());
+    writer->writeLineBreak();
+    RefPtr<CPropertySet> values(new CPropertySet(managerOf(node)));
+    saveProperties(node, values.get());
+    if (values->getCount() > 0)
+        values->writeXml(writer, false, kProperties, true);
+    if (!node->getStates().isEmpty())
+        writeStates(node, writer);
+    for (const BaseNode* child : node->getChildren())
+        saveNode(child, writer);
+    writer->writeClosingTag(kSceneNode.c_str());
+    writer->writeLineBreak();
+}
+
+void CSceneFile::saveProperties(const BaseNode* node, CPropertySet* properties)
+{
+    // BaseNode's entries first for every class; a class that writes them again replaces them in
+    // place, so the order stays and nothing is doubled.
+    saveBaseProperties(node, properties);
+    node->saveProperties(properties);
+}
+
+void CSceneFile::loadProperties(BaseNode* node, const CPropertySet* properties)
+{
+    // Taking the same entries twice leaves the same fields.
+    loadBaseProperties(node, properties);
+    node->loadProperties(properties);
+}
+
+void CSceneFile::saveBaseProperties(const BaseNode* node, CPropertySet* properties)
+{
+    if (!node || !properties)
+        return;
+    if (!node->getName().isEmpty())
+        properties->setString("Name", node->getName().getName());
+    if (!node->isVisible())
+        properties->setBool("Visible", false);
+    if (differs(node->getPosition(), Vector3(0.0f, 0.0f, 0.0f)))
+        properties->setVector3d("Position", node->getPosition());
+    if (differs(node->getRotation(), Vector3(0.0f, 0.0f, 0.0f)))
+        properties->setVector3d("Rotation", node->getRotation());
+    if (differs(node->getScale(), Vector3(1.0f, 1.0f, 1.0f)))
+        properties->setVector3d("Scale", node->getScale());
+    if (differs(node->getBounds(), Vector3(100.0f, 100.0f, 0.0f)))
+        properties->setVector3d("Bounds", node->getBounds());
+    if (node->getPivotPoint().x != 0.0f || node->getPivotPoint().y != 0.0f)
+        properties->setVector2d("PivotPoint", node->getPivotPoint());
+    if (node->getSkew().x != 0.0f || node->getSkew().y != 0.0f)
+        properties->setVector2d("Skew", node->getSkew());
+    if (node->getTintColor().color != 0xFFFFFFFFu)
+        properties->setColor("TintColor", node->getTintColor());
+    if (node->getNodeLayout() != 0)
+        properties->setInt("NodeLayout", node->getNodeLayout());
+    if (!node->getDefaultState().isEmpty())
+        properties->setString("DefaultState", node->getDefaultState().getName());
+    if (node->isChildrenClipped())
+        properties->setBool("ChildrenClipped", true);
+    if (!node->getCanBeHit())
+        properties->setBool("CanBeHit", false);
+    if (node->isDebugDataVisible())
+        properties->setBool("DebugDataVisible", true);
+    if (node->getBubbleAnimStateEvents())
+        properties->setBool("BubbleAnimStateEvents", true);
+}
+
+void CSceneFile::loadBaseProperties(BaseNode* node, const CPropertySet* properties)
+{
+    if (!node || !properties)
+        return;
+    // One pass over the entries: the keys are independent of one another, and of two entries of a
+    // name the later one is the one that counts, as a lookup by name would give.
+    enum Key
+    {
+        Name,
+        Visible,
+        Position,
+        Rotation,
+        Scale,
+        Bounds,
+        PivotPoint,
+        Skew,
+        TintColor,
+        NodeLayout,
+        DefaultState,
+        CanBeHit,
+        BubbleAnimStateEvents,
+        ChildrenClipped,
+        KeyCount
+    };
+    static const char* const keys[KeyCount] = {"Name",
+                                               "Visible",
+                                               "Position",
+                                               "Rotation",
+                                               "Scale",
+                                               "Bounds",
+                                               "PivotPoint",
+                                               "Skew",
+                                               "TintColor",
+                                               "NodeLayout",
+                                               "DefaultState",
+                                               "CanBeHit",
+                                               "BubbleAnimStateEvents",
+                                               "ChildrenClipped"};
+    for (u32 j = 0; j < properties->getCount(); ++j)
+    {
+        const String& entryName = properties->getNameAt(j);
+        s32 key = 0;
+        while (key < KeyCount && !entryName.equals(keys[key]))
+            ++key;
+        if (key == KeyCount)
+            continue;
+        PropertyRef value = properties->getAt(s32(j));
+        const CPropertyData* data = value.get();
+        switch (key)
+        {
+        case Name:
+            node->setName(propertyToNameId(data));
+            break;
+        case Visible:
+            node->setVisible(getBoolValue(data));
+            break;
+        case Position:
+            node->setPosition(getVector3dValue(data));
+            break;
+        case Rotation:
+            node->setRotation(getVector3dValue(data));
+            break;
+        case Scale:
+            node->setScale(getVector3dValue(data));
+            break;
+        case Bounds:
+            node->setBounds(getVector3dValue(data));
+            break;
+        case PivotPoint:
+            node->setPivotPoint(getVector2dValue(data));
+            break;
+        case Skew:
+            node->setSkew(getVector2dValue(data));
+            break;
+        case TintColor:
+            node->setTintColor(getColorValue(data));
+            break;
+        case NodeLayout:
+            node->setNodeLayout(getIntValue(data));
+            break;
+        case DefaultState:
+            node->setDefaultState(propertyToNameId(data));
+            break;
+        case CanBeHit:
+            node->setCanBeHit(getBoolValue(data));
+            break;
+        case BubbleAnimStateEvents:
+            node->setBubbleAnimStateEvents(getBoolValue(data));
+            break;
+        case ChildrenClipped:
+            node->setChildrenClipped(getBoolValue(data));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CSceneFile::readUses(BaseNode* node, IXMLReader* reader)
+{
+    if (!node || !reader)
+        return;
+    CContentManager* manager = managerOf(node);
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kUses)
+            break;
+        if (type != XmlNodeType::Element || !(reader->getNodeName() == kAtlasCollection) || !manager)
+            continue;
+        StringW path(reader->getAttributeValue(kValue));
+        if (CContentObject* collection = manager->load(ContentType::AtlasCollection, path, true))
+            collection->drop();
+    }
+}
+
+void CSceneFile::readStates(BaseNode* node, IXMLReader* reader, CNodeFactory* factory)
+{
+    if (!node || !reader)
+        return;
+    node->clearStates();
+    CContentManager* manager = managerOf(node);
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kStates)
+            break;
+        if (type != XmlNodeType::Element || !(reader->getNodeName() == kState))
+            continue;
+        RefPtr<CNodeState> state(new CNodeState(nameAttribute(reader, kName)));
+        state->setNextState(nameAttribute(reader, kNextState));
+        state->readXml(reader, node->getSceneManager(), node, manager, factory);
+        // The first state of a name stays; a later one is dropped here.
+        node->addState(state.get());
+    }
+}
+
+void CSceneFile::writeStates(const BaseNode* node, IXMLWriter* writer)
+{
+    if (!node || !writer)
+        return;
+    writer->writeElement(kStates.c_str(), false);
+    writer->writeLineBreak();
+    for (auto it = node->getStates().begin(); it != node->getStates().end(); ++it)
+        it.node->value->writeXml(writer, node->getSceneManager(), managerOf(node));
+    writer->writeClosingTag(kStates.c_str());
+    writer->writeLineBreak();
+}

@@ -1,0 +1,117 @@
+// SetStates: states put on the target's children or on named descendants.
+#include "engine/scene/SetStates.h"
+
+#include "engine/core/TextConversions.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+#include "engine/scene/BaseNode.h"
+
+SetStates::SetStates()
+{
+    setInterval(1);
+}
+
+SetStates::~SetStates() = default;
+
+const StringW& SetStates::getClassName() const
+{
+    static const StringW className("SetStates");
+    return className;
+}
+
+const StringW& SetStates::getTypeName() const
+{
+    return getClassName();
+}
+
+s32 SetStates::getTypeId() const
+{
+    return TypeId;
+}
+
+bool SetStates::isKindOf(s32 id) const
+{
+    return id == TypeId || Base::isKindOf(id);
+}
+
+void SetStates::seek(f32, bool apply)
+{
+    if (!apply || !target)
+        return;
+    // Entering a state can run other items at once; the entries are not changed meanwhile.
+    for (const Entry& entry : entries)
+    {
+        if (entry.state.isEmpty())
+            continue;
+        if (entry.children.isEmpty())
+        {
+            target->setStateRecursive(entry.state, nullptr, 1);
+            continue;
+        }
+        for (const NameId& childName : entry.children)
+        {
+            if (BaseNode* child = target->findChild(childName, -1))
+                child->setState(entry.state, nullptr, NameId());
+        }
+    }
+}
+
+void SetStates::readXml(IXMLReader* reader, BaseNode*, CContentManager*, const StringW& elementName)
+{
+    entries.clear();
+    if (!reader || reader->isEmptyElement())
+        return;
+    static const StringW stateElement(u"State");
+    static const StringW nameAttribute(u"Name");
+    static const StringW childrenAttribute(u"Children");
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == elementName)
+            break;
+        if (type != XmlNodeType::Element || !(reader->getNodeName() == stateElement))
+            continue;
+        String stateName(reader->getAttributeValue(nameAttribute).c_str());
+        if (stateName.empty())
+            continue;
+        Entry entry;
+        entry.state = NameId(stateName);
+        entry.children = splitNameList(String(reader->getAttributeValue(childrenAttribute).c_str()), true);
+        entries.append(entry);
+    }
+}
+
+void SetStates::writeXml(IXMLWriter* writer, CContentManager*, const StringW& elementName) const
+{
+    if (!writer)
+        return;
+    StringW itemName = name.isEmpty() ? StringW() : StringW(name.getName().c_str());
+    writer->writeElement(elementName.c_str(), false, u"Type", getClassName().c_str(),
+                         name.isEmpty() ? nullptr : u"Name", itemName.c_str());
+    writer->writeLineBreak();
+    for (const Entry& entry : entries)
+    {
+        if (entry.state.isEmpty())
+            continue;
+        String children;
+        for (u32 k = 0; k < entry.children.getSize(); ++k)
+        {
+            if (k > 0)
+                children.append(";");
+            children.append(entry.children[k].getName());
+        }
+        writer->writeElement(u"State", true, u"Name", StringW(entry.state.getName().c_str()).c_str(),
+                             u"Children", StringW(children.c_str()).c_str());
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(elementName.c_str());
+    writer->writeLineBreak();
+}
+
+Base* SetStates::clone(BaseNode*, BaseNode*) const
+{
+    SetStates* copy = new SetStates();
+    copy->name = name;
+    copy->entries = entries;
+    return copy;
+}

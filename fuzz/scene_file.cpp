@@ -1,0 +1,100 @@
+// Loads arbitrary bytes as a scene file through the content manager and its "snod" processor. The
+// file system hands the same bytes out for every scene file the document references through "File",
+// so references to itself, to other names and nested ones all meet the loop refusal and the depth
+// limits; every state item class and the polygon node are registered.
+#include "engine/core/Logger.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryReadFile.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/PolygonNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+class DiscardSink : public ILogSink
+{
+public:
+    void write(const char*, u32) override {}
+};
+
+// Serves the current input for every ".qscn" name, a bounded number of times per input.
+class InputFileSystem : public CFileSystem
+{
+public:
+    IReadFile* createAndOpenFile(const StringW& path) override
+    {
+        if (opens >= 64 || path.length() < 5 || !(path.subString(path.length() - 5, 5) == u".qscn"))
+            return nullptr;
+        ++opens;
+        auto* copy = new u8[size + 1];
+        std::memcpy(copy, data, size);
+        return new CMemoryReadFile(copy, s32(size), path, true);
+    }
+
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    u32 opens = 0;
+};
+
+struct World
+{
+    World()
+    {
+        CLogger::setSink(&sink);
+        factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
+        factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
+        factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
+        factory->registerAnimationItem(StringW(u"SetStates"), &createAnimationItemOf<SetStates>);
+        registerSceneNodeProcessor(processors.get(), factory.get());
+    }
+
+    DiscardSink sink;
+    RefPtr<CNodeFactory> factory{new CNodeFactory()};
+    RefPtr<InputFileSystem> fileSystem{new InputFileSystem()};
+    RefPtr<CContentProcessorsManager> processors{new CContentProcessorsManager(nullptr, fileSystem.get())};
+    RefPtr<CContentManager> manager{new CContentManager(nullptr, fileSystem.get(), processors.get())};
+};
+
+World& world()
+{
+    static World* instance = new World();
+    return *instance;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    world();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    World& w = world();
+    w.fileSystem->data = data;
+    w.fileSystem->size = size;
+    w.fileSystem->opens = 0;
+    CContentObject* object = w.manager->load(ContentType::SceneNode, StringW(u"scenes/fuzz.qscn"), false);
+    if (object && object->getContentType() == ContentType::SceneNode)
+    {
+        // The manager handed out a copy of the cached prototype; enter its states once.
+        BaseNode* root = static_cast<BaseNode*>(object);
+        for (auto it = root->getStates().begin(); it != root->getStates().end(); ++it)
+            root->setState(it.node->key, nullptr, NameId());
+    }
+    if (object)
+        object->drop();
+    w.manager->clearCache();
+    return 0;
+}

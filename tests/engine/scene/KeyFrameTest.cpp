@@ -1,0 +1,289 @@
+// KeyFrame: interpolation, holds, easing, loops, random starts, speed, timing-only items, the XML
+// form and the loops that take no time.
+#include "engine/scene/KeyFrame.h"
+#include "engine/core/Easing.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/PropertySet.h"
+#include "tests/engine/scene/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A state that keeps the reports its items send.
+class ReportLog : public CNodeState
+{
+public:
+    ReportLog() : CNodeState(NameId("log")) {}
+    bool onEvent(CEvent* event) override
+    {
+        if (auto* report = eventCast<CAnimationFinishedEvent>(event))
+            reports.push_back({report->value, report->wrapped});
+        return true;
+    }
+    struct Report
+    {
+        s32 value;
+        bool wrapped;
+    };
+    std::vector<Report> reports;
+};
+
+RefPtr<KeyFrame> readKeyFrame(const std::string& xml)
+{
+    RefPtr<IXMLReader> reader = readerOver(xml);
+    EXPECT_TRUE(readToFirstElement(reader.get()));
+    RefPtr<KeyFrame> item(new KeyFrame());
+    item->readXml(reader.get(), nullptr, nullptr, StringW(u"Animator"));
+    return item;
+}
+
+// Keys at 0, 500 and 1000 ms moving Position.x from 0 to 100 to 300.
+std::string positionKeys(const char* curve1, const char* curve2, const char* extra = "")
+{
+    return std::string("<Animator Type=\"KeyFrame\"") + extra +
+           "><Properties><vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+           "<KeyFrame t=\"0\" Value0=\"0;0;0\"/>"
+           "<KeyFrame t=\"500\" i=\"" +
+           curve1 + "\" Value0=\"100;0;0\"/><KeyFrame t=\"500\" i=\"" + curve2 +
+           "\" Value0=\"300;0;0\"/></Animator>";
+}
+
+struct Rig
+{
+    RefPtr<BaseNode> node{new BaseNode(ContentRef(), nullptr, nullptr)};
+    RefPtr<ReportLog> log{new ReportLog()};
+    CScheduler scheduler;
+
+    void attach(KeyFrame* item)
+    {
+        item->setOwner(log.get());
+        item->setTarget(node.get());
+        item->seek(0.0f, true);
+        item->start(&scheduler);
+    }
+    void run(u32 ms, u32 step = 20)
+    {
+        for (u32 t = 0; t < ms; t += step)
+            scheduler.update(step);
+    }
+    f32 x() const { return node->getPosition().x; }
+};
+} // namespace
+
+TEST(KeyFrameTest, LinearKeysReachTheirValuesAndReportTheEnd)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("0", "0"));
+    ASSERT_EQ(item->getKeys().getSize(), 3u);
+    EXPECT_EQ(item->getDuration(), 1000u);
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(250, 50);
+    EXPECT_FLOAT_EQ(rig.x(), 50.0f);
+    rig.run(500, 50);
+    EXPECT_FLOAT_EQ(rig.x(), 200.0f);
+    EXPECT_TRUE(item->isRunning());
+    rig.run(260);
+    EXPECT_FLOAT_EQ(rig.x(), 300.0f);
+    EXPECT_EQ(item->getScheduler(), nullptr);
+    ASSERT_EQ(rig.log->reports.size(), 1u);
+    EXPECT_FALSE(rig.log->reports[0].wrapped);
+    EXPECT_FALSE(item->isRunning());
+}
+
+TEST(KeyFrameTest, HoldKeepsTheValueUntilTheKeyIsReached)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("-1", "0"));
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(480);
+    EXPECT_FLOAT_EQ(rig.x(), 0.0f);
+    rig.run(20);
+    EXPECT_FLOAT_EQ(rig.x(), 100.0f);
+}
+
+TEST(KeyFrameTest, EasedKeyFollowsTheCurve)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("2", "0"));
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(200);
+    EXPECT_NEAR(rig.x(), evaluateEasing(2, 200.0f / 500.0f, 0.0f, 100.0f), 0.01f);
+}
+
+TEST(KeyFrameTest, TimeSpeedRunsTheKeysFaster)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("0", "0", " TimeSpeed=\"2\""));
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(260);
+    EXPECT_FLOAT_EQ(rig.x(), 100.0f + 200.0f * 20.0f / 500.0f);
+    rig.run(260);
+    EXPECT_EQ(rig.log->reports.size(), 1u);
+}
+
+TEST(KeyFrameTest, LoopJumpsBackAndReportsOnlyTheFirstWrap)
+{
+    RefPtr<KeyFrame> item =
+        readKeyFrame("<Animator Type=\"KeyFrame\"><Properties><int Name=\"NodeLayout\" "
+                     "Value=\"0\"/><vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+                     "<KeyFrame t=\"0\" Value0=\"0\" Value1=\"0;0;0\"/>"
+                     "<KeyFrame t=\"100\" i=\"0\" Value0=\"0\" Value1=\"100;0;0\"/>"
+                     "<KeyFrame t=\"100\" i=\"0\" Value0=\"0\" Value1=\"200;0;0\"/>"
+                     "<KeyFrame t=\"100\" i=\"0\" g=\"1\" Value0=\"0\" Value1=\"300;0;0\"/>"
+                     "</Animator>");
+    // NodeLayout has no property row: that value is skipped, Position animates.
+    ASSERT_EQ(item->getPropertyIndices().getSize(), 0u);
+    Rig rig;
+    rig.attach(item.get());
+    EXPECT_EQ(item->getPropertyIndices()[0], -1);
+    rig.run(300);
+    EXPECT_EQ(item->getCurrentKey(), 1u);
+    ASSERT_EQ(rig.log->reports.size(), 1u);
+    EXPECT_TRUE(rig.log->reports[0].wrapped);
+    rig.run(100);
+    EXPECT_FLOAT_EQ(rig.x(), 200.0f);
+    rig.run(1000);
+    EXPECT_EQ(rig.log->reports.size(), 1u);
+    EXPECT_NE(item->getScheduler(), nullptr);
+}
+
+TEST(KeyFrameTest, LoopsThatTakeNoTimeStillEnd)
+{
+    // Key 3 jumps back to key 1 and no key from 1 to 3 takes time; key 4 jumps to 2 after time passed.
+    const char* cases[] = {
+        "<Animator><KeyFrame t=\"0\"/><KeyFrame t=\"0\"/><KeyFrame t=\"0\"/><KeyFrame t=\"0\" "
+        "g=\"1\"/></Animator>",
+        "<Animator><KeyFrame t=\"0\"/><KeyFrame t=\"50\"/><KeyFrame t=\"0\"/><KeyFrame t=\"0\" g=\"2\"/>"
+        "<KeyFrame t=\"9\"/></Animator>",
+        "<Animator><KeyFrame t=\"0\"/><KeyFrame t=\"0\" g=\"0\"/></Animator>",
+        // Two keys that jump to each other's start without time.
+        "<Animator><KeyFrame t=\"0\"/><KeyFrame t=\"0\" g=\"2\"/><KeyFrame t=\"0\" g=\"1\"/><KeyFrame "
+        "t=\"5\"/>"
+        "</Animator>",
+    };
+    for (const char* xml : cases)
+    {
+        SCOPED_TRACE(xml);
+        RefPtr<KeyFrame> item = readKeyFrame(xml);
+        Rig rig;
+        rig.attach(item.get());
+        rig.run(200);
+        item->seek(1000.0f, true);
+        EXPECT_LT(item->getCurrentKey(), item->getKeys().getSize());
+    }
+}
+
+TEST(KeyFrameTest, LongTimesInShortLoopsAreSkippedWhole)
+{
+    RefPtr<KeyFrame> item =
+        readKeyFrame("<Animator><Properties><vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+                     "<KeyFrame t=\"0\" Value0=\"0;0;0\"/><KeyFrame t=\"1\" i=\"0\" Value0=\"10;0;0\"/>"
+                     "<KeyFrame t=\"2\" i=\"0\" g=\"0\" Value0=\"30;0;0\"/></Animator>");
+    Rig rig;
+    rig.attach(item.get());
+    item->seek(3.0e9f, true);
+    EXPECT_LT(item->getKeyTime(), 3.0f);
+}
+
+TEST(KeyFrameTest, JumpToAKeyThatDoesNotExistIsIgnored)
+{
+    RefPtr<KeyFrame> item = readKeyFrame("<Animator><KeyFrame t=\"0\"/><KeyFrame t=\"10\" g=\"7\"/>"
+                                         "<KeyFrame t=\"10\" g=\"-5\"/></Animator>");
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(40);
+    EXPECT_EQ(item->getScheduler(), nullptr);
+    EXPECT_EQ(rig.log->reports.size(), 1u);
+}
+
+TEST(KeyFrameTest, NegativeTimeShiftStartsAtASeededRandomTime)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("0", "0", " TimeShift=\"-1\""));
+    CRandom random;
+    random.seed(77);
+    CRandom expected;
+    expected.seed(77);
+    item->setRandom(&random);
+    BaseNode* node = new BaseNode(ContentRef(), nullptr, nullptr);
+    item->setTarget(node);
+    for (int run = 0; run < 20; ++run)
+    {
+        item->seek(0.0f, true);
+        s32 start = expected.nextIntInRange(1, 1000);
+        EXPECT_FLOAT_EQ(item->getCurrentTime(), static_cast<f32>(start));
+        EXPECT_GE(start, 1);
+        EXPECT_LE(start, 1000);
+    }
+    item->setTarget(nullptr);
+    node->drop();
+}
+
+TEST(KeyFrameTest, DummyReadsNoValuesAndIgnoresJumps)
+{
+    RefPtr<KeyFrame> item = readKeyFrame("<Animator Type=\"KeyFrame\" Dummy=\"1\"><Properties><vector3d "
+                                         "Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+                                         "<KeyFrame t=\"0\"/><KeyFrame t=\"300\" g=\"0\"/></Animator>");
+    EXPECT_TRUE(item->isDummy());
+    EXPECT_EQ(item->getValues(), nullptr);
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(280);
+    EXPECT_TRUE(rig.log->reports.empty());
+    rig.run(40);
+    ASSERT_EQ(rig.log->reports.size(), 1u);
+    EXPECT_FALSE(rig.log->reports[0].wrapped);
+
+    XmlOutput out;
+    item->writeXml(out.writer.get(), nullptr, StringW(u"Animator"));
+    std::string text = out.text();
+    EXPECT_NE(text.find("Dummy=\"1\""), std::string::npos);
+    EXPECT_EQ(text.find("Properties"), std::string::npos);
+    EXPECT_NE(text.find("<KeyFrame t=\"300\" g=\"0\" />"), std::string::npos);
+}
+
+TEST(KeyFrameTest, StopWithFinishSetsTheLastKey)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(positionKeys("0", "0"));
+    Rig rig;
+    rig.attach(item.get());
+    rig.run(100);
+    item->stop(true, false);
+    EXPECT_FLOAT_EQ(rig.x(), 300.0f);
+    EXPECT_EQ(item->getScheduler(), nullptr);
+}
+
+TEST(KeyFrameTest, WriteReadsBackAndCloneIsDeep)
+{
+    RefPtr<KeyFrame> item = readKeyFrame(
+        positionKeys("3", "0", " Name=\"slide\" Period=\"40\" TimeSpeed=\"1.5\" TimeShift=\"25\""));
+    item->setName(NameId("slide"));
+    XmlOutput out;
+    item->writeXml(out.writer.get(), nullptr, StringW(u"Animator"));
+    std::string text = out.text();
+    EXPECT_NE(text.find("<Animator Type=\"KeyFrame\" Name=\"slide\" Period=\"40\" TimeSpeed=\"1.5\" "
+                        "TimeShift=\"25\">"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<KeyFrame t=\"500\" i=\"3\" Value0=\"100;0;0\" />"), std::string::npos) << text;
+
+    RefPtr<KeyFrame> again = readKeyFrame(text);
+    XmlOutput out2;
+    again->setName(NameId("slide"));
+    again->writeXml(out2.writer.get(), nullptr, StringW(u"Animator"));
+    EXPECT_EQ(out2.text(), text);
+
+    RefPtr<Base> copy(item->clone(nullptr, nullptr));
+    XmlOutput out3;
+    copy->writeXml(out3.writer.get(), nullptr, StringW(u"Animator"));
+    EXPECT_EQ(out3.text(), text);
+    auto* keyCopy = static_cast<KeyFrame*>(copy.get());
+    EXPECT_NE(keyCopy->getKeys()[1].values[0].get(), item->getKeys()[1].values[0].get());
+    EXPECT_NE(keyCopy->getValues(), item->getValues());
+}

@@ -1,0 +1,322 @@
+// Scene files through the content manager: every BaseNode key, used atlases, states with all three
+// items, class fallbacks, "File" references (and the loops they can make), the save form and the
+// round trip load - save - load.
+#include "engine/scene/SceneFile.h"
+#include "engine/core/Logger.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryFile.h"
+#include "engine/io/MemoryReadFile.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/PolygonNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
+#include "tests/engine/scene/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string dataPath(const char* name)
+{
+    return std::string(QRN_TEST_DATA_DIR) + "/scene/" + name;
+}
+
+// Stands in for the atlas collections: counts what the scene asked for.
+class AtlasCounter : public IContentProcessor
+{
+public:
+    u32 getContentType() const override { return ContentType::AtlasCollection; }
+    CContentObject* load(CContentManager*, IReadFile* file, const ContentRef&) override
+    {
+        loaded.push_back(String(file->getFileName().c_str()).c_str());
+        return nullptr;
+    }
+    bool save(CContentManager*, CContentObject*, IWriteFile*, const void*) override { return false; }
+    void onCacheEvent(CEvent*, ContentCacheMap&) override {}
+    std::vector<std::string> loaded;
+};
+
+struct SceneWorld
+{
+    SceneWorld()
+    {
+        processors->registerProcessor(atlases.get());
+        factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
+        factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
+        factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
+        factory->registerAnimationItem(StringW(u"SetStates"), &createAnimationItemOf<SetStates>);
+        registerSceneNodeProcessor(processors.get(), factory.get());
+    }
+    ~SceneWorld() { manager->clearCache(); }
+
+    RefPtr<BaseNode> load(const char* name)
+    {
+        CContentObject* object =
+            manager->load(ContentType::SceneNode, StringW(dataPath(name).c_str()), false);
+        if (object && object->getContentType() != ContentType::SceneNode)
+        {
+            object->drop();
+            object = nullptr;
+        }
+        return RefPtr<BaseNode>(static_cast<BaseNode*>(object));
+    }
+
+    // The scene-file text of the tree, as plain ASCII.
+    std::string save(BaseNode* root)
+    {
+        RefPtr<CMemoryFile> file(new CMemoryFile(StringW(dataPath("saved.qscn").c_str()), 1024));
+        EXPECT_TRUE(
+            processors->getProcessor(ContentType::SceneNode)->save(manager.get(), root, file.get(), nullptr));
+        std::string bytes(size_t(file->getSize()), '\0');
+        file->seek(0);
+        file->read(bytes.data(), s32(bytes.size()));
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i]);
+        return text;
+    }
+
+    // A tree read from text through the processor, as if it were the file at name.
+    RefPtr<BaseNode> parse(const std::string& text, const char* name = "memory.qscn")
+    {
+        auto* bytes = new u8[text.size() + 1];
+        std::memcpy(bytes, text.data(), text.size());
+        RefPtr<IReadFile> file(
+            new CMemoryReadFile(bytes, s32(text.size()), StringW(dataPath(name).c_str()), true));
+        CContentObject* object = processors->getProcessor(ContentType::SceneNode)
+                                     ->load(manager.get(), file.get(), ContentRef(manager.get(), s32(-1)));
+        return RefPtr<BaseNode>(static_cast<BaseNode*>(object));
+    }
+
+    RefPtr<AtlasCounter> atlases{new AtlasCounter()};
+    RefPtr<CNodeFactory> factory{new CNodeFactory()};
+    RefPtr<CFileSystem> fileSystem{new CFileSystem()};
+    RefPtr<CContentProcessorsManager> processors{new CContentProcessorsManager(nullptr, fileSystem.get())};
+    RefPtr<CContentManager> manager{new CContentManager(nullptr, fileSystem.get(), processors.get())};
+};
+
+std::string nameOf(const BaseNode* node)
+{
+    return node ? node->getName().getName().c_str() : "null";
+}
+
+std::string typeOf(const BaseNode* node)
+{
+    return String(node->getTypeName().c_str()).c_str();
+}
+} // namespace
+
+TEST(SceneFileTest, LoadsEveryBaseNodeKeyStatesUsesAndChildren)
+{
+    SceneWorld world;
+    RefPtr<BaseNode> root = world.load("tree.qscn");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(nameOf(root.get()), "garden");
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_FLOAT_EQ(root->getPosition().z, -5.0f);
+    EXPECT_FLOAT_EQ(root->getRotation().z, 45.0f);
+    EXPECT_FLOAT_EQ(root->getScale().y, 0.5f);
+    EXPECT_FLOAT_EQ(root->getBounds().x, 640.0f);
+    EXPECT_FLOAT_EQ(root->getPivotPoint().y, 240.0f);
+    EXPECT_FLOAT_EQ(root->getSkew().x, 10.0f);
+    EXPECT_EQ(root->getTintColor().color, 0x80FF8000u);
+    EXPECT_EQ(root->getNodeLayout(), 3);
+    EXPECT_EQ(root->getDefaultState(), NameId("Idle"));
+    EXPECT_TRUE(root->isChildrenClipped());
+    EXPECT_FALSE(root->getCanBeHit());
+    EXPECT_TRUE(root->getBubbleAnimStateEvents());
+    // Written when set, never read back.
+    EXPECT_FALSE(root->isDebugDataVisible());
+
+    ASSERT_EQ(world.atlases->loaded.size(), 1u);
+    EXPECT_EQ(world.atlases->loaded[0], dataPath("atlas/garden.atxc"));
+
+    ASSERT_EQ(root->getStates().getSize(), 2u);
+    CNodeState* show = root->getState(NameId("Show"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->getNextState(), NameId("Idle"));
+    ASSERT_EQ(show->getAnimators().getSize(), 1u);
+    ASSERT_EQ(show->getStartAnimators().getSize(), 1u);
+    ASSERT_EQ(show->getEndAnimators().getSize(), 1u);
+    const auto* fade = static_cast<const KeyFrame*>(show->getAnimators()[0]);
+    ASSERT_TRUE(fade->isKindOf(KeyFrame::TypeId));
+    EXPECT_EQ(fade->getName(), NameId("fade"));
+    EXPECT_EQ(fade->getInterval(), 40u);
+    EXPECT_EQ(fade->getKeys().getSize(), 2u);
+    EXPECT_TRUE(show->getStartAnimators()[0]->isKindOf(SetProps::TypeId));
+    EXPECT_TRUE(show->getEndAnimators()[0]->isKindOf(SetStates::TypeId));
+
+    ASSERT_EQ(root->getChildCount(), 3u);
+    const PolygonNode* pond = nodeCast<PolygonNode>(root->getChildren()[0]);
+    ASSERT_NE(pond, nullptr);
+    EXPECT_EQ(pond->getVertices().getSize(), 4u);
+    EXPECT_TRUE(pond->isVisibleInGame());
+    EXPECT_TRUE(pond->containsPoint(Vector2(20, 15)));
+    BaseNode* gate = root->getChildren()[1];
+    EXPECT_EQ(nameOf(gate), "gate");
+    ASSERT_EQ(gate->getChildCount(), 1u);
+    EXPECT_EQ(typeOf(gate->getChildren()[0]), "PolygonNode");
+    EXPECT_EQ(typeOf(root->getChildren()[2]), "BaseNode");
+    EXPECT_EQ(nameOf(root->getChildren()[2]), "shed");
+}
+
+TEST(SceneFileTest, LoadSaveLoadGivesTheSameTree)
+{
+    SceneWorld world;
+    RefPtr<BaseNode> root = world.load("tree.qscn");
+    ASSERT_TRUE(root);
+    std::string first = world.save(root.get());
+    // Keys in their fixed order, "File" expanded, "Uses" and "ClassOverride" gone.
+    EXPECT_LT(first.find("Name=\"Name\""), first.find("Name=\"ChildrenClipped\""));
+    EXPECT_EQ(first.find("Name=\"DebugDataVisible\""), std::string::npos);
+    EXPECT_EQ(first.find("Uses"), std::string::npos);
+    EXPECT_EQ(first.find("File="), std::string::npos);
+    EXPECT_EQ(first.find("ClassOverride"), std::string::npos);
+    EXPECT_NE(first.find("Value=\"0;0,40;0,40;30,0;30\""), std::string::npos);
+    EXPECT_NE(first.find("Value=\"hinge\""), std::string::npos);
+    EXPECT_LT(first.find("<State Name=\"Idle\""), first.find("<State Name=\"Show\""));
+
+    RefPtr<BaseNode> again = world.parse(first);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(world.save(again.get()), first);
+    EXPECT_EQ(again->getChildCount(), 3u);
+    EXPECT_EQ(nameOf(again->getChildren()[1]->getChildren()[0]), "hinge");
+
+    // A clone of the loaded prototype saves the same.
+    RefPtr<BaseNode> copy(root->clone(nullptr, nullptr));
+    EXPECT_EQ(world.save(copy.get()), first);
+}
+
+TEST(SceneFileTest, DefaultsWriteNoPropertiesAndTheToleranceIsKept)
+{
+    SceneWorld world;
+    RefPtr<BaseNode> node(new BaseNode(ContentRef(world.manager.get(), s32(-1)), nullptr, nullptr));
+    EXPECT_EQ(world.save(node.get()).find("Properties"), std::string::npos);
+    node->setPosition(Vector3(0.0000005f, 0, 0));
+    EXPECT_EQ(world.save(node.get()).find("Properties"), std::string::npos);
+    node->setPivotPoint(Vector2(0.0000005f, 0));
+    EXPECT_NE(world.save(node.get()).find("Name=\"PivotPoint\""), std::string::npos);
+    node->setVisible(false);
+    EXPECT_NE(world.save(node.get()).find("<bool Name=\"Visible\" Value=\"false\" />"), std::string::npos);
+    node->setDebugDataVisible(true);
+    EXPECT_NE(world.save(node.get()).find("<bool Name=\"DebugDataVisible\" Value=\"true\" />"),
+              std::string::npos);
+}
+
+TEST(SceneFileTest, SelfReferenceIsRefusedWithALogLine)
+{
+    SceneWorld world;
+    CLogCapture log;
+    RefPtr<BaseNode> root = world.load("self.qscn");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(log.contains("ERR: Scene file refers to itself through \"File\""));
+    ASSERT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(nameOf(root->getChildren()[0]), "after");
+    EXPECT_TRUE(CSceneFile::getFilesBeingRead().isEmpty());
+}
+
+TEST(SceneFileTest, ReferenceLoopThroughAnotherFileEnds)
+{
+    SceneWorld world;
+    CLogCapture log;
+    RefPtr<BaseNode> a = world.load("ring_a.qscn");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->getChildCount(), 1u);
+    BaseNode* b = a->getChildren()[0];
+    EXPECT_EQ(nameOf(b), "b");
+    EXPECT_EQ(b->getChildCount(), 0u);
+    EXPECT_TRUE(log.contains("refers to itself"));
+}
+
+TEST(SceneFileTest, FileElementWithContentFeedsTheEnclosingNode)
+{
+    SceneWorld world;
+    RefPtr<BaseNode> outer = world.load("file_with_content.qscn");
+    ASSERT_TRUE(outer);
+    // The reference's content renamed the holder and its closing tag closed the holder, so "late"
+    // went to the outer node.
+    ASSERT_EQ(outer->getChildCount(), 2u);
+    BaseNode* holder = outer->getChildren()[0];
+    EXPECT_EQ(nameOf(holder), "renamed");
+    ASSERT_EQ(holder->getChildCount(), 1u);
+    EXPECT_EQ(nameOf(holder->getChildren()[0]), "gate");
+    EXPECT_EQ(nameOf(outer->getChildren()[1]), "late");
+}
+
+TEST(SceneFileTest, BrokenDocumentsGiveNoNodeOrAShallowTree)
+{
+    SceneWorld world;
+    struct Case
+    {
+        const char* text;
+        bool node;
+    } cases[] = {
+        {"", false},
+        {"<SceneNode Type=\"NoSuchClass\"><SceneNode Type=\"BaseNode\"></SceneNode></SceneNode>", false},
+        {"<Other/>", false},
+        {"<SceneNode Type=\"BaseNode\"><Properties><vector3d Name=\"Position\"", true},
+        {"<SceneNode Type=\"BaseNode\"><States><State Name=\"s\"><Animator Type=\"KeyFrame\"><KeyFrame "
+         "t=\"5\" "
+         "g=\"9\"/></Animator></State>",
+         true},
+        {"<SceneNode Type=\"BaseNode\"><SceneNode File=\"memory.qscn\"/></SceneNode>", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bool(world.parse(c.text)), c.node);
+    }
+}
+
+TEST(SceneFileTest, FilesThatMultiplyEachOtherStopAtTheNodeBudget)
+{
+    // Ten files each referencing the next one four times would make about 1.4 million nodes.
+    SceneWorld world;
+    CLogCapture log;
+    RefPtr<BaseNode> root = world.load("fan/f0.qscn");
+    ASSERT_TRUE(root);
+    u32 count = 0;
+    Array<BaseNode*> open;
+    open.append(root.get());
+    while (!open.isEmpty())
+    {
+        BaseNode* node = open.getLast();
+        open.erase(open.getSize() - 1);
+        ++count;
+        for (BaseNode* child : node->getChildren())
+            open.append(child);
+    }
+    EXPECT_LE(count, CSceneFile::kMaxNodesPerDocument);
+    EXPECT_GT(count, 1000u);
+    EXPECT_TRUE(log.contains("too many nodes"));
+}
+
+TEST(SceneFileTest, DeepNestingIsCutAtTheLimit)
+{
+    SceneWorld world;
+    std::string text;
+    const int depth = 5000;
+    for (int i = 0; i < depth; ++i)
+        text += "<SceneNode Type=\"BaseNode\">";
+    for (int i = 0; i < depth; ++i)
+        text += "</SceneNode>";
+    text += "<SceneNode Type=\"BaseNode\"></SceneNode>";
+    CLogCapture log;
+    RefPtr<BaseNode> root = world.parse(text);
+    ASSERT_TRUE(root);
+    u32 levels = 0;
+    for (BaseNode* node = root.get(); node->getChildCount() > 0; node = node->getChildren()[0])
+        ++levels;
+    EXPECT_EQ(levels, CSceneFile::kMaxNodeDepth - 1);
+    EXPECT_TRUE(log.contains("nested too deeply"));
+}

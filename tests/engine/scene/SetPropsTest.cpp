@@ -1,0 +1,130 @@
+// SetProps and SetStates: values and states applied at once, their XML forms and clones.
+#include "engine/scene/SetProps.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/PropertySet.h"
+#include "engine/scene/SetStates.h"
+#include "tests/engine/scene/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+template <class T> RefPtr<T> readItem(const std::string& xml)
+{
+    RefPtr<IXMLReader> reader = readerOver(xml);
+    EXPECT_TRUE(readToFirstElement(reader.get()));
+    RefPtr<T> item(new T());
+    item->readXml(reader.get(), nullptr, nullptr, StringW(u"StartAnimator"));
+    return item;
+}
+
+BaseNode* child(BaseNode* parent, const char* name)
+{
+    BaseNode* node = new BaseNode(ContentRef(), parent, nullptr);
+    node->setName(NameId(name));
+    node->drop();
+    return node;
+}
+
+// A one-item state named name on node, whose KeyFrame-less SetProps sets Visible false.
+void addHidingState(BaseNode* node, const char* name)
+{
+    RefPtr<SetProps> hide = readItem<SetProps>(
+        "<StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></StartAnimator>");
+    RefPtr<CNodeState> state(new CNodeState(NameId(name)));
+    state->addStartAnimator(hide.get());
+    node->addState(state.get());
+}
+} // namespace
+
+TEST(SetPropsTest, SetsKnownPropertiesAndSkipsOthers)
+{
+    RefPtr<SetProps> item =
+        readItem<SetProps>("<StartAnimator Type=\"SetProps\"><vector3d Name=\"Position\" Value=\"5;6;7\"/>"
+                           "<int Name=\"NoSuchRow\" Value=\"3\"/><color Name=\"TintColor\" "
+                           "Value=\"80ff0000\"/></StartAnimator>");
+    ASSERT_EQ(item->getValues()->getCount(), 3u);
+    EXPECT_EQ(item->getInterval(), 1u);
+    RefPtr<BaseNode> node(new BaseNode(ContentRef(), nullptr, nullptr));
+    item->setTarget(node.get());
+    EXPECT_EQ(item->getPropertyIndices()[1], -1);
+    item->seek(0.0f, false);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 0.0f);
+    item->seek(123.0f, true);
+    EXPECT_FLOAT_EQ(node->getPosition().y, 6.0f);
+    EXPECT_EQ(node->getTintColor().color, 0x80FF0000u);
+    EXPECT_EQ(item->getDuration(), 0u);
+
+    // Started on a scheduler the item is dropped at the first update and reports nothing.
+    CScheduler scheduler;
+    item->start(&scheduler);
+    scheduler.update(5);
+    EXPECT_EQ(item->getScheduler(), nullptr);
+}
+
+TEST(SetPropsTest, WritesItsValuesDirectlyAndClonesDeeply)
+{
+    RefPtr<SetProps> item = readItem<SetProps>(
+        "<StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></StartAnimator>");
+    item->setName(NameId("hide"));
+    XmlOutput out;
+    item->writeXml(out.writer.get(), nullptr, StringW(u"StartAnimator"));
+    EXPECT_NE(out.text().find("<StartAnimator Type=\"SetProps\" Name=\"hide\">"), std::string::npos);
+    EXPECT_NE(out.text().find("<bool Name=\"Visible\" Value=\"false\" />"), std::string::npos);
+    EXPECT_EQ(out.text().find("Properties"), std::string::npos);
+
+    RefPtr<Base> copy(item->clone(nullptr, nullptr));
+    XmlOutput again;
+    copy->writeXml(again.writer.get(), nullptr, StringW(u"StartAnimator"));
+    EXPECT_EQ(again.text(), out.text());
+    EXPECT_NE(static_cast<SetProps*>(copy.get())->getValues(), item->getValues());
+}
+
+TEST(SetStatesTest, NamedChildrenAreTrimmedAndEmptyNamesDropped)
+{
+    RefPtr<SetStates> item = readItem<SetStates>(
+        "<StartAnimator Type=\"SetStates\"><State Name=\"Hide\" Children=\"a; b;\"/><State Name=\"\"/>"
+        "</StartAnimator>");
+    ASSERT_EQ(item->getEntries().getSize(), 1u);
+    ASSERT_EQ(item->getEntries()[0].children.getSize(), 2u);
+
+    RefPtr<BaseNode> root(new BaseNode(ContentRef(), nullptr, nullptr));
+    BaseNode* holder = child(root.get(), "holder");
+    BaseNode* a = child(holder, "a");
+    BaseNode* b = child(root.get(), "b");
+    BaseNode* c = child(root.get(), "c");
+    for (BaseNode* node : {a, b, c})
+        addHidingState(node, "Hide");
+    item->setTarget(root.get());
+    item->seek(0.0f, true);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_TRUE(c->isVisible());
+
+    XmlOutput out;
+    item->writeXml(out.writer.get(), nullptr, StringW(u"StartAnimator"));
+    EXPECT_NE(out.text().find("<State Name=\"Hide\" Children=\"a;b\" />"), std::string::npos) << out.text();
+}
+
+TEST(SetStatesTest, WithoutNamesTheDirectChildrenEnterTheState)
+{
+    RefPtr<SetStates> item =
+        readItem<SetStates>("<StartAnimator Type=\"SetStates\"><State Name=\"Hide\"/></StartAnimator>");
+    RefPtr<BaseNode> root(new BaseNode(ContentRef(), nullptr, nullptr));
+    BaseNode* first = child(root.get(), "first");
+    BaseNode* deep = child(first, "deep");
+    addHidingState(first, "Hide");
+    addHidingState(deep, "Hide");
+    item->setTarget(root.get());
+    item->seek(0.0f, true);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(deep->isVisible());
+
+    RefPtr<Base> copy(item->clone(nullptr, nullptr));
+    EXPECT_EQ(static_cast<SetStates*>(copy.get())->getEntries().getSize(), 1u);
+    EXPECT_TRUE(copy->isKindOf(SetStates::TypeId) && copy->isKindOf(0) && !copy->isKindOf(SetProps::TypeId));
+}
