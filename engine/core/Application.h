@@ -18,6 +18,8 @@
 class CContentManager;
 class CContentProcessorsManager;
 class CMouseMoveEvent;
+class COSOperatorWin32;
+class ICursorControl;
 class CProfileStore;
 class CPropertySet;
 class CRenderEvent;
@@ -145,6 +147,9 @@ public:
     CSoundManager* getSoundManager() const { return soundManager; }
     IAudioDriver* getAudioDriver() const { return audioDriver; }
     CProfileStore* getProfileStore() const { return profileStore; }
+    // The platform layer answers these; an application without a window has neither.
+    virtual ICursorControl* getCursorControl() const { return nullptr; }
+    virtual COSOperatorWin32* getOSOperator() const { return nullptr; }
     bool isListening(const CEventListener* listener) const;
     u32 getListenerCount() const { return listeners.getSize(); }
     bool isClosed() const { return closed; }

@@ -5,6 +5,7 @@
 #include "engine/io/ImageCodecRegistry.h"
 #include "engine/io/TextDictionary.h"
 #include "engine/nodes/EmitterFactory.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/PropertyTypeRegistry.h"
 
 namespace
@@ -38,6 +39,7 @@ CServiceRegistry::CServiceRegistry()
     soundLoaders = new CSoundLoaderRegistry();
     dictionary = new CTextDictionary();
     imageCodecs = new CImageCodecRegistry();
+    nodeFactory = new CNodeFactory();
     emitterFactory = new CEmitterFactory();
     random = new CRandom();
 }
@@ -51,6 +53,7 @@ CServiceRegistry::~CServiceRegistry()
     release(soundLoaders);
     release(dictionary);
     release(imageCodecs);
+    release(nodeFactory);
     release(emitterFactory);
     release(random);
 }

@@ -51,8 +51,8 @@ public:
     void placeWindow();
 
     SDL_Window* getWindow() const { return window; }
-    ICursorControl* getCursorControl() const { return cursorControl; }
-    COSOperatorWin32* getOSOperator() const { return osOperator; }
+    ICursorControl* getCursorControl() const override { return cursorControl; }
+    COSOperatorWin32* getOSOperator() const override { return osOperator; }
     bool isResizePending() const { return resizePending; }
     s32 getPressedButtonCount() const { return pressedButtons; }
     bool hasMouseCapture() const { return mouseCaptured; }

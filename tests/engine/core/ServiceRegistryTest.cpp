@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/io/ImageCodecRegistry.h"
 #include "engine/io/TextDictionary.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/PropertyTypeRegistry.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,11 @@ TEST(ServiceRegistryTest, OneInstanceOwnsTheSharedServices)
     EXPECT_EQ(registry->getDictionary(), CServiceRegistry::getInstance()->getDictionary());
     EXPECT_NE(registry->getImageCodecs(), nullptr);
     EXPECT_NE(registry->getSoundLoaders(), nullptr);
+
+    // The node factory knows the engine's node classes on the first call.
+    ASSERT_NE(registry->getNodeFactory(), nullptr);
+    EXPECT_TRUE(registry->getNodeFactory()->hasNodeClass(u"BaseNode"));
+    EXPECT_NE(registry->getEmitterFactory(), nullptr);
 
     // The shared generator starts from the default seed 5489.
     ASSERT_NE(registry->getRandom(), nullptr);
