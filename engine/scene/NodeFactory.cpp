@@ -2,12 +2,21 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/PolygonNode.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
 #include "engine/scene/StateAnimationItems.h"
 
 CNodeFactory::CNodeFactory()
 {
     // The engine's node classes, in this order; each class joins the list where it is built.
     registerNodeClass(StringW("BaseNode"), &createNodeOf<BaseNode>);
+    registerNodeClass(StringW("PolygonNode"), &createNodeOf<PolygonNode>);
+
+    registerAnimationItem(StringW("KeyFrame"), &createAnimationItemOf<KeyFrame>);
+    registerAnimationItem(StringW("SetProps"), &createAnimationItemOf<SetProps>);
+    registerAnimationItem(StringW("SetStates"), &createAnimationItemOf<SetStates>);
 }
 
 CNodeFactory::~CNodeFactory() = default;

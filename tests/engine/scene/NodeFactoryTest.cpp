@@ -66,3 +66,25 @@ TEST(NodeFactoryTest, MakesAnimationItemsByName)
     EXPECT_EQ(factory.createAnimationItem(StringW("test"), ContentRef()), nullptr);
     item->drop();
 }
+
+TEST(NodeFactoryTest, KnowsThePolygonNodeAndTheAnimationItems)
+{
+    CNodeFactory factory;
+    RefPtr<BaseNode> polygon(factory.createNode(StringW("PolygonNode"), ContentRef()));
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->getTypeId(), 5);
+
+    const struct
+    {
+        const char* name;
+        s32 typeId;
+    } items[] = {{"KeyFrame", 1}, {"SetProps", 2}, {"SetStates", 3}};
+    for (const auto& item : items)
+    {
+        Base* made = factory.createAnimationItem(StringW(item.name), ContentRef());
+        ASSERT_NE(made, nullptr) << item.name;
+        EXPECT_EQ(made->getTypeId(), item.typeId) << item.name;
+        made->drop();
+    }
+    EXPECT_EQ(factory.createAnimationItem(StringW("Keyframe"), ContentRef()), nullptr);
+}
