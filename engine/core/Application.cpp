@@ -5,6 +5,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NullApplication.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/core/Timer.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ContentProcessorsManager.h"
@@ -121,7 +122,8 @@ CApplication::~CApplication()
 void CApplication::createSubsystems()
 {
     profileStore = new CProfileStore(fileSystem, properties);
-    contentProcessors = new CContentProcessorsManager(videoDriver, fileSystem);
+    contentProcessors = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem,
+                                                      CServiceRegistry::getInstance()->getNodeFactory());
     addListener(contentProcessors, -1);
     lastUpdateTime = timer->getVirtualTime();
     updateLead = 0;
