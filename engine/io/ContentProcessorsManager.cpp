@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/io/EngineContentProcessors.h"
 #include "engine/io/FileSystem.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/video/VideoDriver.h"
 
 CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* newVideoDriver, IFileSystem* newFileSystem)
@@ -17,13 +18,16 @@ CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* newVideoDrive
 }
 
 CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* newVideoDriver, IAudioDriver* newAudioDriver,
-                                                     IFileSystem* newFileSystem)
+                                                     IFileSystem* newFileSystem, CNodeFactory* newNodeFactory)
     : CContentProcessorsManager(newVideoDriver, newFileSystem)
 {
     audioDriver = newAudioDriver;
     if (audioDriver)
         audioDriver->grab();
-    registerEngineContentProcessors(this, videoDriver, audioDriver, fileSystem);
+    nodeFactory = newNodeFactory;
+    if (nodeFactory)
+        nodeFactory->grab();
+    registerEngineContentProcessors(this, videoDriver, audioDriver, fileSystem, nodeFactory);
 }
 
 CContentProcessorsManager::~CContentProcessorsManager()
@@ -35,6 +39,8 @@ CContentProcessorsManager::~CContentProcessorsManager()
         videoDriver->drop();
     if (audioDriver)
         audioDriver->drop();
+    if (nodeFactory)
+        nodeFactory->drop();
     if (fileSystem)
         fileSystem->drop();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Types.h"
 #include "engine/io/ContentProcessor.h"
 
+class CNodeFactory;
 class IAudioDriver;
 class IFileSystem;
 class IVideoDriver;
@@ -16,8 +17,10 @@ class CContentProcessorsManager : public CEventListener
 public:
     // Takes one reference to each non-null service.
     CContentProcessorsManager(IVideoDriver* videoDriver, IFileSystem* fileSystem);
-    // The same, with the engine's own processors registered on these services.
-    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, IFileSystem* fileSystem);
+    // The same, with the engine's own processors registered on these services; scene files need the
+    // node factory.
+    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, IFileSystem* fileSystem,
+                              CNodeFactory* nodeFactory = nullptr);
     ~CContentProcessorsManager() override;
 
     // Events 11 and 12 replace the manager's own video-driver reference.
@@ -37,6 +40,7 @@ public:
     IVideoDriver* getVideoDriver() const { return videoDriver; }
     IAudioDriver* getAudioDriver() const { return audioDriver; }
     IFileSystem* getFileSystem() const { return fileSystem; }
+    CNodeFactory* getNodeFactory() const { return nodeFactory; }
     u32 getProcessorCount() const { return processors.getSize(); }
 
     CContentProcessorsManager(const CContentProcessorsManager&) = delete;
@@ -47,5 +51,6 @@ private:
     // Never replaced: the sound processor follows the audio driver itself.
     IAudioDriver* audioDriver = nullptr;
     IFileSystem* fileSystem = nullptr;
+    CNodeFactory* nodeFactory = nullptr;
     Array<IContentProcessor*> processors;
 };

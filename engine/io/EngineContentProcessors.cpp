@@ -9,6 +9,7 @@
 #include "engine/io/ParticleCollectionProcessor.h"
 #include "engine/io/ParticleEmitterProcessor.h"
 #include "engine/io/SoundProcessor.h"
+#include "engine/scene/SceneNodeProcessor.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ void add(CContentProcessorsManager* manager, IContentProcessor* processor)
 } // namespace
 
 void registerEngineContentProcessors(CContentProcessorsManager* manager, IVideoDriver* videoDriver,
-                                     IAudioDriver* audioDriver, IFileSystem* fileSystem)
+                                     IAudioDriver* audioDriver, IFileSystem* fileSystem, CNodeFactory* nodeFactory)
 {
     if (!manager)
         return;
@@ -28,6 +29,7 @@ void registerEngineContentProcessors(CContentProcessorsManager* manager, IVideoD
     add(manager, new CAtlasTextureProcessor(videoDriver));
     add(manager, new CAtlasTextureCollectionProcessor(fileSystem));
     add(manager, new CImageProcessor());
+    add(manager, new CSceneNodeProcessor(fileSystem, videoDriver, nodeFactory));
     add(manager, new CFontProcessor(fileSystem, videoDriver));
     add(manager, new CParticleCollectionProcessor(fileSystem));
     add(manager, new CParticleEmitterProcessor(fileSystem));

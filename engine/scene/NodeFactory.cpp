@@ -2,17 +2,23 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/PolygonNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
 #include "engine/scene/StateAnimationItems.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 CNodeFactory::CNodeFactory()
 {
     // The engine's node classes, in this order; each class joins the list where it is built.
     registerNodeClass(StringW("BaseNode"), &createNodeOf<BaseNode>);
+    registerNodeClass(StringW("TemplateCollectionNode"), &createNodeOf<TemplateCollectionNode>);
     registerNodeClass(StringW("PolygonNode"), &createNodeOf<PolygonNode>);
+    registerNodeClass(StringW("ControlNode"), &createNodeOf<ControlNode>);
+    registerNodeClass(StringW("SceneNode"), &createNodeOf<SceneNode>);
 
     registerAnimationItem(StringW("KeyFrame"), &createAnimationItemOf<KeyFrame>);
     registerAnimationItem(StringW("SetProps"), &createAnimationItemOf<SetProps>);

@@ -31,6 +31,7 @@ TEST(EngineContentProcessors, RegisteredInTheirOrderWithTheirRanksAndEventMasks)
         {ContentType::AtlasTexture, 0, 1},
         {ContentType::AtlasCollection, 0, 0},
         {ContentType::Image, 0, 0},
+        {ContentType::SceneNode, 0, 0},
         {ContentType::Font, 0, 1},
         {ContentType::ParticleCollection, 0, 0},
         {ContentType::ParticleEmitter, 0, 0},

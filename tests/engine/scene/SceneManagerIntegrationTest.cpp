@@ -4,12 +4,12 @@
 #include "SceneTestSupport.h"
 
 #include "engine/core/NullApplication.h"
+#include "engine/core/ServiceRegistry.h"
 #include "engine/core/Timer.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/ContentTypes.h"
 #include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneNodeProcessor.h"
 
 #include <string>
 
@@ -94,12 +94,11 @@ TEST(SceneManagerIntegration, AClickOnAButtonOpensTheNextScene)
     auto* application = new ClockedApplication(clock);
     CApplication::setInstance(application);
     {
-        RefPtr<CNodeFactory> factory(new CNodeFactory());
-        factory->registerNodeClass(StringW("ControlNode"), &createNodeOf<ControlNode>);
-        factory->registerNodeClass(StringW("SceneNode"), &createNodeOf<SceneNode>);
+        // The application's scene-file processor makes nodes through the shared factory, which knows
+        // the engine's classes; the test's own classes join it the way game classes do.
+        CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
         factory->registerNodeClass(StringW("MenuScene"), &createNodeOf<MenuScene>);
         factory->registerNodeClass(StringW("HitNode"), &createNodeOf<HitNode>);
-        registerSceneNodeProcessor(application->getContentProcessors(), factory.get());
         RefPtr<CContentManager> contents(application->createContentManager());
 
         RefPtr<CScheduler> gameScheduler(application->createScheduler());
