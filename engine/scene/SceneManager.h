@@ -108,6 +108,7 @@ public:
     void processDeletions();
     void attachScheduler(SceneNode* scene);
     void detachScheduler(BaseNode* scene);
+    using BaseNode::getSceneScheduler;
     CScheduler* getSceneScheduler(const BaseNode* scene) const;
     u32 getQueuedEventCount() const { return eventQueue.getSize(); }
     u32 getPendingDeletionCount() const { return deletionList.getSize(); }
