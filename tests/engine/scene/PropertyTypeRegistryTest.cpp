@@ -73,7 +73,13 @@ TEST(PropertyTypeRegistry, PropertySetsReadThroughTheInstalledRegistry)
     EXPECT_EQ(lastOwner, owner);
     EXPECT_EQ(std::string(set->getText("A").c_str()), "text");
 
+    // Clearing falls back to a registry of the standard types; the test then puts back whichever
+    // registry was installed before (the service registry's, when another test made it).
     setPropertyTypeRegistry(nullptr);
+    ASSERT_NE(getPropertyTypeRegistry(), nullptr);
+    EXPECT_NE(getPropertyTypeRegistry(), registry.get());
+    EXPECT_FALSE(getPropertyTypeRegistry()->isRegistered(StringW(u"owned")));
+    setPropertyTypeRegistry(builtIn);
     EXPECT_EQ(getPropertyTypeRegistry(), builtIn);
     EXPECT_FALSE(builtIn->isRegistered(StringW(u"owned")));
 }
