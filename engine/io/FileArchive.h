@@ -1,6 +1,7 @@
 // Archives mounted in the file system and the loaders that recognise and open them.
 #pragma once
 
+#include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
 #include "engine/io/ReadFile.h"
@@ -15,6 +16,24 @@ struct FileArchiveEntry
 
     bool operator<(const FileArchiveEntry& other) const { return name < other.name; }
 };
+
+// The index of the entry with exactly this name in entries sorted by name, or -1.
+template <typename Entry> s32 findArchiveEntry(const Array<Entry>& entries, const StringW& name)
+{
+    u32 low = 0;
+    u32 high = entries.getSize();
+    while (low < high)
+    {
+        u32 middle = low + (high - low) / 2;
+        if (entries[middle].name < name)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < entries.getSize() && entries[low].name == name)
+        return s32(low);
+    return -1;
+}
 
 class IFileArchive : public CRefCounted
 {

@@ -224,19 +224,7 @@ CVirtualFilesReaderZip::findCentralRecord(u32 localHeaderOffset) const
 
 s32 CVirtualFilesReaderZip::findFile(const StringW& name) const
 {
-    u32 low = 0;
-    u32 high = entries.getSize();
-    while (low < high)
-    {
-        u32 middle = low + (high - low) / 2;
-        if (entries[middle].name < name)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low < entries.getSize() && entries[low].name == name)
-        return s32(low);
-    return -1;
+    return findArchiveEntry(entries, name);
 }
 
 IReadFile* CVirtualFilesReaderZip::createAndOpenFile(const StringW& name)
