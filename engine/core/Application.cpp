@@ -12,6 +12,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/ProfileStore.h"
 #include "engine/scene/PropertySet.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
 
 #include <algorithm>
@@ -391,7 +392,7 @@ CContentManager* CApplication::createContentManager()
 
 SceneManager* CApplication::createSceneManager()
 {
-    return nullptr;
+    return new SceneManager(ContentRef(), nullptr, nullptr);
 }
 
 CScheduler* CApplication::createScheduler()

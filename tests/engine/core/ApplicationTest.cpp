@@ -12,6 +12,8 @@
 #include "engine/scene/PropertySet.h"
 #include "engine/video/VideoDriver.h"
 
+#include "engine/scene/SceneManager.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -426,6 +428,9 @@ TEST_F(ApplicationTest, CreatesManagersWithoutRegisteringThem)
     ASSERT_NE(content.get(), nullptr);
     EXPECT_EQ(content->getFileSystem(), application->getFileSystem());
     EXPECT_EQ(content->getProcessors(), application->getContentProcessors());
+    RefPtr<SceneManager> scenes(application->createSceneManager());
+    ASSERT_NE(scenes.get(), nullptr);
+    EXPECT_EQ(scenes->getParent(), nullptr);
     EXPECT_EQ(application->getListenerCount(), count);
 }
 
