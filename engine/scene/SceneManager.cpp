@@ -2,6 +2,8 @@
 // The frame services (queue, deletions, scene schedulers, rendering) are in SceneManagerFrame.cpp.
 #include "engine/scene/SceneManager.h"
 
+#include "engine/platform/CursorControl.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/NodeEvents.h"
@@ -409,6 +411,14 @@ bool SceneManager::onSceneStateFinished(CEvent* event)
                                                           entry.oldStaysVisible));
         queueEvent(entry.newScene, DELIVER_HANDLE_THEN_UP, ended.get());
         entry.newScene->setFocused(true);
+        // The arriving scene learns where the pointer already is, so hover states start right.
+        CApplication* application = CApplication::getInstance();
+        if (ICursorControl* cursor = application ? application->getCursorControl() : nullptr)
+        {
+            const Position2D<s32> at = cursor->getPosition();
+            RefPtr<CEvent> move(new CMouseMoveEvent(at.x, at.y, 0));
+            queueEvent(entry.newScene, DELIVER_DOWN_THEN_HANDLE, move.get());
+        }
         return false;
     }
 
