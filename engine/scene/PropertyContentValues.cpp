@@ -132,6 +132,18 @@ CContentManager* CPropertyDataFilePath::getTextManager() const
     return object ? object->getSource().owner : nullptr;
 }
 
+bool CPropertyDataContent::lerpStepped(const CPropertyDataContent* target, CPropertyDataContent* result,
+                                       f32 t) const
+{
+    if (!target || !result)
+        return false;
+    CContentObject* picked = t >= 1.0f ? target->object : object;
+    if (result->object == picked)
+        return false;
+    result->take(picked);
+    return true;
+}
+
 // --- font -----------------------------------------------------------------------------------------
 
 const StringW& CPropertyDataFont::getTypeName() const
@@ -161,15 +173,7 @@ void CPropertyDataFont::fromWideText(const StringW& text)
 
 bool CPropertyDataFont::lerp(const CPropertyData* to, CPropertyData* out, f32 t) const
 {
-    const CPropertyDataFont* target = sameClass<CPropertyDataFont>(this, to);
-    CPropertyDataFont* result = sameClass<CPropertyDataFont>(this, out);
-    if (!target || !result)
-        return false;
-    CContentObject* picked = t >= 1.0f ? target->object : object;
-    if (result->object == picked)
-        return false;
-    result->take(picked);
-    return true;
+    return lerpStepped(sameClass<CPropertyDataFont>(this, to), sameClass<CPropertyDataFont>(this, out), t);
 }
 
 CFont* CPropertyDataFont::getFont() const
@@ -211,15 +215,7 @@ void CPropertyDataSound::fromWideText(const StringW& text)
 
 bool CPropertyDataSound::lerp(const CPropertyData* to, CPropertyData* out, f32 t) const
 {
-    const CPropertyDataSound* target = sameClass<CPropertyDataSound>(this, to);
-    CPropertyDataSound* result = sameClass<CPropertyDataSound>(this, out);
-    if (!target || !result)
-        return false;
-    CContentObject* picked = t >= 1.0f ? target->object : object;
-    if (result->object == picked)
-        return false;
-    result->take(picked);
-    return true;
+    return lerpStepped(sameClass<CPropertyDataSound>(this, to), sameClass<CPropertyDataSound>(this, out), t);
 }
 
 void CPropertyDataSound::setSound(CContentObject* sound)

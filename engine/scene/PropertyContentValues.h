@@ -39,6 +39,9 @@ protected:
     virtual CContentManager* getTextManager() const = 0;
     // Loads content of type through the owner and holds it (or nothing when the load failed).
     void loadAndTake(u32 type, const StringW& path);
+    // Stepped interpolation: result holds target's object once t reaches 1, else this one's. False
+    // when either is missing (another class) or nothing changed.
+    bool lerpStepped(const CPropertyDataContent* target, CPropertyDataContent* result, f32 t) const;
 
     CContentObject* object = nullptr;
     CContentManager* owner = nullptr;
