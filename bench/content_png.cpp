@@ -1,11 +1,11 @@
 // A 1024 x 1024 RGBA PNG loaded through the content manager (file system, processor, image codecs,
 // software image) against the same file decoded with bare libpng calls.
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/image/ImageCodecRegistry.h"
+#include "engine/image/PngImageWriter.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
-#include "engine/io/ImageCodecRegistry.h"
-#include "engine/io/PngImageWriter.h"
-#include "engine/io/SoftwareImage.h"
 #include "engine/io/WriteFile.h"
 
 #include <benchmark/benchmark.h>

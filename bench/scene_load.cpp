@@ -2,8 +2,8 @@
 // and a state item each) through the content manager and its "snod" processor, against pulling the
 // same document through the XML reader alone (every node and attribute visited); and cloning the
 // loaded prototype, as the content manager does for every later load.
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"

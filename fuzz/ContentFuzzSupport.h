@@ -3,15 +3,15 @@
 // the documents load without touching the disk), and a driver that makes textures from images.
 #pragma once
 
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
+#include "engine/image/ImageCodecRegistry.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
-#include "engine/io/ImageCodecRegistry.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
-#include "engine/io/SoftwareImage.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/Texture.h"
 

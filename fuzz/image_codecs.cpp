@@ -2,10 +2,10 @@
 // pass and the content-test pass both run, with the decoded size capped. Decoded images are read back
 // pixel by pixel and written out again through both writers.
 #include "engine/core/Logger.h"
-#include "engine/io/ImageCodecRegistry.h"
+#include "engine/image/ImageCodecRegistry.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
-#include "engine/io/SoftwareImage.h"
 
 #include <cstdint>
 #include <cstdlib>

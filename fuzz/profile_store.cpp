@@ -2,10 +2,10 @@
 // the stored file itself, or as a document that the harness scrambles and seals with a matching
 // CRC (so that the XML behind a valid checksum is explored too), with or without a key. Both the
 // user file and the common file hold the input; the loaded store is then written out again.
+#include "engine/content/ProfileStore.h"
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
-#include "engine/io/ProfileStore.h"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // file system hands the same bytes out for every scene file the document references through "File",
 // so references to itself, to other names and nested ones all meet the loop refusal and the depth
 // limits; every state item class and the polygon node are registered.
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/scene/BaseNode.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/SharedService.h"
 #include "engine/core/Types.h"
 
 class CRandom : public CRefCounted
@@ -56,4 +57,10 @@ template <typename T> void shuffleArray(Array<T*>& array, CRandom& random)
         array[i] = array[j];
         array[j] = t;
     }
+}
+
+// The generator of the service registry, for code below the application; null before start-up.
+inline CRandom* getSharedRandom()
+{
+    return SharedService<CRandom>::get();
 }

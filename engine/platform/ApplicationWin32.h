@@ -6,7 +6,7 @@
 //     CApplication::setFactory(&createApplication);
 #pragma once
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/platform/MessageTranslator.h"
 #include "engine/platform/WindowMessages.h"
 

@@ -2,10 +2,10 @@
 // display modes, the gamma ramp and opening web addresses.
 #include "engine/platform/ApplicationWin32.h"
 
+#include "engine/app/ServiceRegistry.h"
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/core/Logger.h"
-#include "engine/core/ServiceRegistry.h"
 #include "engine/platform/GammaRamp.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/VideoDriver.h"

@@ -1,9 +1,9 @@
 #include "engine/platform/CursorControlWin32.h"
 
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ImageCodecRegistry.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/image/ImageCodecRegistry.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/ReadFile.h"
-#include "engine/io/SoftwareImage.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // position in client coordinates, and colour cursors made from engine images.
 #pragma once
 
-#include "engine/platform/CursorControl.h"
+#include "engine/scene/CursorControl.h"
 
 struct SDL_Cursor;
 struct SDL_Window;

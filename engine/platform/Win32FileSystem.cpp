@@ -1,13 +1,13 @@
 #include "engine/platform/Win32FileSystem.h"
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
+#include "engine/app/ServiceRegistry.h"
 #include "engine/core/Logger.h"
-#include "engine/core/ServiceRegistry.h"
 #include "engine/io/PathUtils.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/SystemText.h"
-#include "engine/scene/PropertyData.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertyData.h"
+#include "engine/property/PropertySet.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -13,9 +13,9 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/io/ContentObject.h"
-#include "engine/scene/EventMap.h"
-#include "engine/scene/PropertyObject.h"
-#include "engine/scene/PropertySerializable.h"
+#include "engine/property/EventMap.h"
+#include "engine/property/PropertyObject.h"
+#include "engine/property/PropertySerializable.h"
 #include "engine/scene/RenderEntry.h"
 
 class BaseNode;

@@ -2,10 +2,10 @@
 #include "engine/scene/ControlNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/NodeState.h"
-#include "engine/scene/PropertySet.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"

@@ -2,12 +2,11 @@
 #include "engine/scene/KeyFrame.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/ServiceRegistry.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "engine/property/PropertyObject.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/scene/PropertyObject.h"
-#include "engine/scene/PropertySet.h"
 
 #include <cmath>
 
@@ -176,12 +175,7 @@ void KeyFrame::seek(f32 time, bool apply)
                 sum += key.t;
             if (sum > 0)
             {
-                CRandom* generator = random;
-                if (!generator)
-                {
-                    CServiceRegistry* services = CServiceRegistry::getInstance();
-                    generator = services ? services->getRandom() : nullptr;
-                }
+                CRandom* generator = random ? random : getSharedRandom();
                 s32 top = sum > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<s32>(sum);
                 time = generator ? static_cast<f32>(generator->nextIntInRange(1, top)) : 1.0f;
             }

@@ -5,7 +5,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
-#include "engine/scene/PropertyData.h"
+#include "engine/property/PropertyData.h"
 #include "engine/scene/StateAnimationItems.h"
 
 class CPropertySet;

@@ -4,6 +4,7 @@
 
 #include "engine/core/EventListener.h"
 #include "engine/core/Map.h"
+#include "engine/core/SharedService.h"
 #include "engine/core/String.h"
 #include "engine/io/ContentRef.h"
 
@@ -50,3 +51,9 @@ private:
     Map<StringW, NodeCreator> nodeClasses;
     Map<StringW, AnimationItemCreator> animationItems;
 };
+
+// The service registry's factory, for code below the application; null before start-up.
+inline CNodeFactory* getSharedNodeFactory()
+{
+    return SharedService<CNodeFactory>::get();
+}

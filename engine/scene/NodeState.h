@@ -8,10 +8,10 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/NameId.h"
 #include "engine/core/Types.h"
-#include "engine/scene/EventMap.h"
+#include "engine/property/EventMap.h"
+#include "engine/property/PropertyObject.h"
+#include "engine/property/PropertySerializable.h"
 #include "engine/scene/NodeEvents.h"
-#include "engine/scene/PropertyObject.h"
-#include "engine/scene/PropertySerializable.h"
 
 class Base;
 class BaseNode;

@@ -2,7 +2,7 @@
 #include "engine/scene/PolygonNode.h"
 
 #include "engine/core/TextConversions.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"

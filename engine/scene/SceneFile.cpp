@@ -1,19 +1,18 @@
 // CSceneFile: reading and writing node trees as "SceneNode" elements.
 #include "engine/scene/SceneFile.h"
 
+#include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ContentManager.h"
 #include "engine/io/ContentTypes.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
-#include "engine/scene/PropertySet.h"
 
 namespace
 {
@@ -60,10 +59,7 @@ bool withinBudget()
 
 CNodeFactory* factoryOrDefault(CNodeFactory* factory)
 {
-    if (factory)
-        return factory;
-    CServiceRegistry* services = CServiceRegistry::getInstance();
-    return services ? services->getNodeFactory() : nullptr;
+    return factory ? factory : getSharedNodeFactory();
 }
 
 CContentManager* managerOf(const BaseNode* node)

@@ -2,12 +2,11 @@
 // The frame services (queue, deletions, scene schedulers, rendering) are in SceneManagerFrame.cpp.
 #include "engine/scene/SceneManager.h"
 
-#include "engine/platform/CursorControl.h"
-
-#include "engine/core/Application.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/CursorControl.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -53,11 +52,11 @@ SceneManager::~SceneManager()
     }
     Map<BaseNode*, CScheduler*> schedulers(std::move(sceneSchedulers));
     sceneSchedulers.clear();
-    CApplication* application = CApplication::getInstance();
+    ISceneHost* host = getSceneHost();
     for (auto it = schedulers.begin(); it != schedulers.end(); ++it)
     {
-        if (application)
-            application->removeListener(it->value);
+        if (host)
+            host->removeListener(it->value);
         it->value->drop();
     }
     removeAllChildren();
@@ -412,8 +411,8 @@ bool SceneManager::onSceneStateFinished(CEvent* event)
         queueEvent(entry.newScene, DELIVER_HANDLE_THEN_UP, ended.get());
         entry.newScene->setFocused(true);
         // The arriving scene learns where the pointer already is, so hover states start right.
-        CApplication* application = CApplication::getInstance();
-        if (ICursorControl* cursor = application ? application->getCursorControl() : nullptr)
+        ISceneHost* host = getSceneHost();
+        if (ICursorControl* cursor = host ? host->getCursorControl() : nullptr)
         {
             const Position2D<s32> at = cursor->getPosition();
             RefPtr<CEvent> move(new CMouseMoveEvent(at.x, at.y, 0));

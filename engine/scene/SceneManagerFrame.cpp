@@ -1,7 +1,7 @@
 // SceneManager frame services: the event queue and its flush, deferred deletion, the scenes' own
 // schedulers, and collecting, sorting and drawing the render list.
-#include "engine/core/Application.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/QuadBatch.h"
@@ -80,14 +80,14 @@ void SceneManager::attachScheduler(SceneNode* scene)
 {
     if (!scene)
         return;
-    CApplication* application = CApplication::getInstance();
-    CScheduler* scheduler = application ? application->createScheduler() : new CScheduler();
+    ISceneHost* host = getSceneHost();
+    CScheduler* scheduler = host ? host->createScheduler() : new CScheduler();
     if (!scheduler)
         return;
     // A scene attached again keeps one scheduler, not one per attach.
     detachScheduler(scene);
-    if (application)
-        application->addListener(scheduler, 1000);
+    if (host)
+        host->addListener(scheduler, 1000);
     sceneSchedulers.insert(scene, scheduler);
     scene->setScheduler(scheduler);
 }
@@ -99,8 +99,8 @@ void SceneManager::detachScheduler(BaseNode* scene)
         return;
     CScheduler* scheduler = found->value;
     sceneSchedulers.erase(scene);
-    if (CApplication* application = CApplication::getInstance())
-        application->removeListener(scheduler);
+    if (ISceneHost* host = getSceneHost())
+        host->removeListener(scheduler);
     if (SceneNode* sceneNode = nodeCast<SceneNode>(scene))
     {
         if (sceneNode->getScheduler() == scheduler)

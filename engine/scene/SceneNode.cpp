@@ -1,7 +1,7 @@
 // SceneNode: the scene's own scheduler, its place in the scene chain and the scene changes.
 #include "engine/scene/SceneNode.h"
 
-#include "engine/io/ContentManager.h"
+#include "engine/content/ContentManager.h"
 #include "engine/io/ContentTypes.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneManager.h"

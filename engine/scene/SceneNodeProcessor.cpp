@@ -1,7 +1,7 @@
 // CSceneNodeProcessor: the "snod" content processor.
 #include "engine/scene/SceneNodeProcessor.h"
 
-#include "engine/io/ContentProcessorsManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"

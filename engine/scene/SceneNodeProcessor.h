@@ -2,7 +2,7 @@
 // written back as scene files.
 #pragma once
 
-#include "engine/io/ContentProcessor.h"
+#include "engine/content/ContentProcessor.h"
 #include "engine/io/ContentTypes.h"
 
 class CContentProcessorsManager;

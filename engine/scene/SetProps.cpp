@@ -3,9 +3,9 @@
 
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyFrame.h"
-#include "engine/scene/PropertySet.h"
 
 SetProps::SetProps() : values(new CPropertySet())
 {

@@ -7,8 +7,8 @@
 #include "engine/core/ScheduledObject.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
-#include "engine/scene/PropertyObject.h"
-#include "engine/scene/PropertySerializable.h"
+#include "engine/property/PropertyObject.h"
+#include "engine/property/PropertySerializable.h"
 
 class Base;
 class BaseNode;

@@ -1,10 +1,10 @@
 #include "engine/video/NullVideoDriver.h"
 
 #include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/ContentRef.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
-#include "engine/io/SoftwareImage.h"
 #include "engine/video/GeometryBuffer.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/QuadBatch.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Dimension2D.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Types.h"
-#include "engine/io/ColorFormat.h"
+#include "engine/image/ColorFormat.h"
 
 class CSoftwareImage;
 

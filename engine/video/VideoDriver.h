@@ -12,7 +12,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector3.h"
-#include "engine/io/ColorFormat.h"
+#include "engine/image/ColorFormat.h"
 #include "engine/video/Light.h"
 #include "engine/video/Material.h"
 #include "engine/video/VertexTypes.h"

@@ -6,7 +6,7 @@
 #include "engine/io/XMLWriter.h"
 #include "tools/qcapack/PackedArchiveWriter.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/io/ReadFileWindow.h"
 #include "engine/io/WriteFile.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/io/PathUtils.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

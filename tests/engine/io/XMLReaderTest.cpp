@@ -1,7 +1,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/io/MemoryReadFile.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

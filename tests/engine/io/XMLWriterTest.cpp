@@ -4,7 +4,7 @@
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

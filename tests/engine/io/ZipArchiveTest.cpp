@@ -3,7 +3,7 @@
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 
-#include "IoTestSupport.h"
+#include "tests/support/IoTestSupport.h"
 
 #include <gtest/gtest.h>
 

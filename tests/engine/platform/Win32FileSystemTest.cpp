@@ -1,10 +1,10 @@
 // The data folders under a temporary XDG_DATA_HOME, and the existence test.
 #include "engine/platform/Win32FileSystem.h"
 
+#include "engine/app/NullApplication.h"
 #include "engine/core/Logger.h"
-#include "engine/core/NullApplication.h"
 #include "engine/io/PathUtils.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/scene/BaseNode.h"
 #include "NodeTestSupport.h"
 #include "engine/core/Logger.h"
-#include "engine/scene/PropertyValues.h"
+#include "engine/property/PropertyValues.h"
 
 #include <gtest/gtest.h>
 

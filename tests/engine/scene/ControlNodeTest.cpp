@@ -1,7 +1,7 @@
 #include "SceneTestSupport.h"
 
-#include "engine/scene/PropertySet.h"
-#include "engine/scene/PropertyValues.h"
+#include "engine/property/PropertySet.h"
+#include "engine/property/PropertyValues.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "engine/core/Easing.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeState.h"
-#include "engine/scene/PropertySet.h"
-#include "tests/engine/scene/XmlTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 

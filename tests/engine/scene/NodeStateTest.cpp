@@ -1,7 +1,7 @@
 #include "engine/scene/NodeState.h"
 #include "NodeTestSupport.h"
-#include "XmlTestSupport.h"
 #include "engine/scene/NodeFactory.h"
+#include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // PolygonNode: the point test, thinning, the "Vertices" text form, properties and copies.
 #include "engine/scene/PolygonNode.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // An arriving scene is told where the pointer already is.
 #include "SceneTestSupport.h"
+#include "engine/app/NullApplication.h"
 #include "engine/core/ApplicationParams.h"
-#include "engine/core/NullApplication.h"
-#include "engine/platform/CursorControl.h"
+#include "engine/scene/CursorControl.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ public:
 class CursorApplication : public CNullApplication
 {
 public:
-    explicit CursorApplication(ICursorControl* control) : CNullApplication(CApplicationParams()), cursor(control)
+    explicit CursorApplication(ICursorControl* control)
+        : CNullApplication(CApplicationParams()), cursor(control)
     {
     }
     ICursorControl* getCursorControl() const override { return cursor; }

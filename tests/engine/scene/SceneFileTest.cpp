@@ -2,9 +2,9 @@
 // items, class fallbacks, "File" references (and the loops they can make), the save form and the
 // round trip load - save - load.
 #include "engine/scene/SceneFile.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
@@ -16,7 +16,7 @@
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
-#include "tests/engine/scene/XmlTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 

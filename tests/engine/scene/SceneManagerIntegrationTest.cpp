@@ -3,11 +3,11 @@
 // button's completed click reaches the scene, which opens the next scene file.
 #include "SceneTestSupport.h"
 
-#include "engine/core/NullApplication.h"
-#include "engine/core/ServiceRegistry.h"
+#include "engine/app/NullApplication.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Timer.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/ContentTypes.h"
 #include "engine/scene/NodeFactory.h"
 

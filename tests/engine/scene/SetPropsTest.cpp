@@ -1,11 +1,11 @@
 // SetProps and SetStates: values and states applied at once, their XML forms and clones.
 #include "engine/scene/SetProps.h"
 #include "engine/core/Scheduler.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeState.h"
-#include "engine/scene/PropertySet.h"
 #include "engine/scene/SetStates.h"
-#include "tests/engine/scene/XmlTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 

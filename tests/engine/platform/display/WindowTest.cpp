@@ -3,10 +3,10 @@
 #include "engine/platform/ApplicationWin32.h"
 
 #include "engine/core/Logger.h"
-#include "engine/io/SoftwareImage.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/platform/CursorControlWin32.h"
 #include "engine/platform/OSOperatorWin32.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 

@@ -1,0 +1,82 @@
+#include "engine/app/ServiceRegistry.h"
+
+#include "engine/audio/SoundLoaderRegistry.h"
+#include "engine/content/EmitterFactory.h"
+#include "engine/content/PropertyContentValues.h"
+#include "engine/content/TextDictionary.h"
+#include "engine/core/Random.h"
+#include "engine/image/ImageCodecRegistry.h"
+#include "engine/nodes/EngineNodes.h"
+#include "engine/property/PropertyTypeRegistry.h"
+#include "engine/scene/NodeFactory.h"
+
+namespace
+{
+CServiceRegistry* instance = nullptr;
+// Objects destroyed at exit after the registry find no registry rather than a destroyed one.
+bool destroyed = false;
+
+// Shares object with the layers below (SharedService.h), or stops sharing it when null.
+template <typename T> void share(T* object)
+{
+    SharedService<T>::install(object);
+}
+
+template <typename T> void release(T*& object)
+{
+    if (object)
+        object->drop();
+    object = nullptr;
+}
+} // namespace
+
+CServiceRegistry* CServiceRegistry::getInstance()
+{
+    if (instance || destroyed)
+        return instance;
+    static CServiceRegistry registry;
+    instance = &registry;
+    return instance;
+}
+
+CServiceRegistry::CServiceRegistry()
+{
+    propertyTypes = new CPropertyTypeRegistry();
+    registerContentPropertyTypes(propertyTypes);
+    // Property sets read their values through this registry from now on.
+    setPropertyTypeRegistry(propertyTypes);
+    soundLoaders = new CSoundLoaderRegistry();
+    dictionary = new CTextDictionary();
+    imageCodecs = new CImageCodecRegistry();
+    nodeFactory = new CNodeFactory();
+    registerEngineNodeClasses(nodeFactory);
+    emitterFactory = new CEmitterFactory();
+    random = new CRandom();
+
+    share(soundLoaders);
+    share(dictionary);
+    share(imageCodecs);
+    share(nodeFactory);
+    share(emitterFactory);
+    share(random);
+}
+
+CServiceRegistry::~CServiceRegistry()
+{
+    instance = nullptr;
+    destroyed = true;
+    setPropertyTypeRegistry(nullptr);
+    share<CSoundLoaderRegistry>(nullptr);
+    share<CTextDictionary>(nullptr);
+    share<CImageCodecRegistry>(nullptr);
+    share<CNodeFactory>(nullptr);
+    share<CEmitterFactory>(nullptr);
+    share<CRandom>(nullptr);
+    release(propertyTypes);
+    release(soundLoaders);
+    release(dictionary);
+    release(imageCodecs);
+    release(nodeFactory);
+    release(emitterFactory);
+    release(random);
+}

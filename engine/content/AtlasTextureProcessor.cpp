@@ -1,0 +1,57 @@
+#include "engine/content/AtlasTextureProcessor.h"
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentLoad.h"
+#include "engine/content/ContentProcessorSupport.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/video/Texture.h"
+#include "engine/video/VideoDriver.h"
+
+CAtlasTextureProcessor::CAtlasTextureProcessor(IVideoDriver* driver) : videoDriver(driver)
+{
+    if (videoDriver)
+        videoDriver->grab();
+    eventMask = EVENT_CATEGORY_DEVICE;
+}
+
+CAtlasTextureProcessor::~CAtlasTextureProcessor()
+{
+    if (videoDriver)
+        videoDriver->drop();
+}
+
+CContentObject* CAtlasTextureProcessor::load(CContentManager* manager, IReadFile* file, const ContentRef& ref)
+{
+    CImageTexture* page = loadContentFromFileAs<CImageTexture>(manager, file);
+    if (!page)
+        return nullptr;
+    // The picture lies unscaled in the texture's upper-left corner; the driver may have made the
+    // texture larger than the image.
+    Rectf uv(0.0f, 0.0f, 1.0f, 1.0f);
+    if (ITexture* texture = page->getTexture())
+    {
+        const Dimension2D<u32>& original = texture->getOriginalSize();
+        const Dimension2D<u32>& size = texture->getSize();
+        if (size.width > 0 && size.height > 0)
+            uv = Rectf(0.0f, 0.0f, f32(original.width) / f32(size.width),
+                       f32(original.height) / f32(size.height));
+    }
+    CAtlasTexture* result =
+        new CAtlasTexture(ref, page, uv, Vector2(f32(page->getMarginLeft()), f32(page->getMarginTop())),
+                          Vector2(f32(page->getMarginRight()), f32(page->getMarginBottom())));
+    page->drop();
+    return result;
+}
+
+bool CAtlasTextureProcessor::onVideoDriverReleased(CEvent*)
+{
+    replaceService<IVideoDriver>(videoDriver, nullptr);
+    return false;
+}
+
+bool CAtlasTextureProcessor::onVideoDriverCreated(CEvent* event)
+{
+    const CVideoDriverCreatedEvent* created = eventCast<CVideoDriverCreatedEvent>(event);
+    replaceService<IVideoDriver>(videoDriver, created ? created->driver : nullptr);
+    return false;
+}

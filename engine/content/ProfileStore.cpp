@@ -1,0 +1,576 @@
+#include "engine/content/ProfileStore.h"
+
+#include "engine/core/Logger.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryFile.h"
+#include "engine/io/PathUtils.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+
+// fsync: a save is only trusted once the system says the bytes and the rename are on the disk.
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr char kDefaultKey[] = "qL7#farrowD4le!x";
+static_assert(sizeof(kDefaultKey) == 17, "the profile key has 16 characters");
+
+constexpr s32 kChunkSize = 4096;
+constexpr s32 kMemoryBlockSize = 65536;
+const wchar kFileName[] = u"profile.dat";
+
+void logLine(const char* text, const StringW& path, s32 level)
+{
+    StringW line(text);
+    line.append(path);
+    CLogger::getInstance()->log(line, level);
+}
+
+u32 crcOf(const u8* bytes, u32 count, u32 crc)
+{
+    return u32(crc32(uLong(crc), bytes, uInt(count)));
+}
+
+// Asks the system to put what was written to the file or folder on the disk.
+bool syncToDisk(const StringW& path, bool folder)
+{
+    std::string systemPath = toSystemPath(path.empty() ? StringW(u".") : path);
+    int fd = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool isElementNamed(IXMLReader* reader, XmlNodeType type, const wchar* name)
+{
+    return reader->getNodeType() == type && reader->getNodeName() == name;
+}
+} // namespace
+
+const char* CProfileStore::getDefaultKey()
+{
+    return kDefaultKey;
+}
+
+CProfileStore::CProfileStore(IFileSystem* files, CPropertySet* properties)
+    : fileSystem(files), appProperties(properties), commonDefaults(new CProfile(this)),
+      playerDefaults(new CProfile(this)), globalProfile(new CProfile(this)), commonProfile(new CProfile(this))
+{
+    if (fileSystem)
+        fileSystem->grab();
+    if (appProperties)
+        appProperties->grab();
+}
+
+CProfileStore::~CProfileStore()
+{
+    clearPlayers();
+    commonDefaults->drop();
+    playerDefaults->drop();
+    globalProfile->drop();
+    commonProfile->drop();
+    if (appProperties)
+        appProperties->drop();
+    if (fileSystem)
+        fileSystem->drop();
+}
+
+void CProfileStore::clearPlayers()
+{
+    for (CProfile* player : players)
+        player->drop();
+    players.clear();
+    selected = nullptr;
+}
+
+StringW CProfileStore::getUserFilePath() const
+{
+    StringW folder = fileSystem ? fileSystem->getUserDataFolder() : StringW();
+    // Without a folder the file lives in the current folder rather than at the root.
+    return folder.empty() ? StringW(kFileName) : folder + u"/" + kFileName;
+}
+
+StringW CProfileStore::getCommonFilePath() const
+{
+    StringW folder = fileSystem ? fileSystem->getCommonDataFolder() : StringW();
+    return folder.empty() ? StringW(kFileName) : folder + u"/" + kFileName;
+}
+
+// Players.
+
+bool CProfileStore::addProfile(const StringW& name)
+{
+    if (findProfile(name))
+        return false;
+    if (players.getSize() >= kMaxPlayers)
+    {
+        CLogger::getInstance()->log("No more players can be added: the limit is reached", 2);
+        return false;
+    }
+    CProfile* player = new CProfile(this, name);
+    players.append(player);
+    player->addMissing(playerDefaults);
+    return true;
+}
+
+void CProfileStore::removeProfile(u32 index)
+{
+    if (index >= players.getSize())
+        return;
+    players[index]->drop();
+    players.erase(index);
+    selected = nullptr;
+}
+
+bool CProfileStore::selectProfile(u32 index)
+{
+    if (index >= players.getSize())
+        return false;
+    selected = players[index];
+    return true;
+}
+
+CProfile* CProfileStore::getProfile(u32 index) const
+{
+    return index < players.getSize() ? players[index] : nullptr;
+}
+
+CProfile* CProfileStore::findProfile(const StringW& name) const
+{
+    for (CProfile* player : players)
+        if (player->getName() == name)
+            return player;
+    return nullptr;
+}
+
+// Loading.
+
+bool CProfileStore::load()
+{
+    loadUserFile();
+    loadCommonFile();
+    commonProfile->addMissing(commonDefaults);
+    return true;
+}
+
+CProfileStore::ReadResult CProfileStore::readFile(const StringW& path, bool plain, CMemoryFile*& contents,
+                                                  bool& crcMatched)
+{
+    contents = nullptr;
+    crcMatched = true;
+    IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(path) : nullptr;
+    if (!file)
+        return ReadResult::Missing;
+
+    s32 size = file->getSize();
+    if (size < 0 || size > kMaxFileSize)
+    {
+        logLine("Profile file is too large: ", path, 3);
+        file->drop();
+        return ReadResult::Unreadable;
+    }
+    const bool scrambled = !plain && !key.empty();
+    const bool hasTrailer = scrambled && size >= 4;
+    const s32 payload = hasTrailer ? size - 4 : size;
+    const u32 keyLength = key.length();
+
+    CMemoryFile* memory = new CMemoryFile(kFileName, kMemoryBlockSize);
+    u8 buffer[kChunkSize];
+    u32 crc = crcOf(nullptr, 0, 0);
+    bool ok = true;
+    for (s32 position = 0; ok && position < payload;)
+    {
+        s32 count = payload - position < kChunkSize ? payload - position : kChunkSize;
+        ok = file->read(buffer, count) == count;
+        if (!ok)
+            break;
+        if (scrambled)
+        {
+            // The key position runs on from chunk to chunk.
+            for (s32 i = 0; i < count; ++i)
+                buffer[i] ^= u8(key[u32(position + i) % keyLength]);
+            crc = crcOf(buffer, u32(count), crc);
+        }
+        ok = memory->write(buffer, count) == count;
+        position += count;
+    }
+    if (ok && scrambled)
+    {
+        u8 trailer[4] = {};
+        if (hasTrailer)
+            ok = file->read(trailer, 4) == 4;
+        u32 stored = u32(trailer[0]) | u32(trailer[1]) << 8 | u32(trailer[2]) << 16 | u32(trailer[3]) << 24;
+        crcMatched = hasTrailer && stored == crc;
+    }
+    file->drop();
+    if (!ok)
+    {
+        logLine("Could not read profile file ", path, 3);
+        memory->drop();
+        return ReadResult::Unreadable;
+    }
+    memory->seek(0);
+    contents = memory;
+    return ReadResult::Loaded;
+}
+
+CProfileStore::ReadResult CProfileStore::loadUserFileFrom(const StringW& path, bool& crcMatched)
+{
+    CMemoryFile* contents = nullptr;
+    ReadResult result = readFile(path, false, contents, crcMatched);
+    if (result == ReadResult::Loaded && !key.empty() && !crcMatched)
+    {
+        // Files written without a key stay readable.
+        contents->drop();
+        bool ignored = false;
+        result = readFile(path, true, contents, ignored);
+    }
+    if (result != ReadResult::Loaded)
+        return result;
+    bool recognised = parseUserDocument(contents);
+    contents->drop();
+    return recognised ? ReadResult::Loaded : ReadResult::Unreadable;
+}
+
+CProfileStore::ReadResult CProfileStore::loadCommonFileFrom(const StringW& path)
+{
+    CMemoryFile* contents = nullptr;
+    bool crcMatched = false;
+    // No plain fallback here: the document is parsed whatever the check gave.
+    ReadResult result = readFile(path, false, contents, crcMatched);
+    if (result != ReadResult::Loaded)
+        return result;
+    bool recognised = parseCommonDocument(contents);
+    contents->drop();
+    return recognised ? ReadResult::Loaded : ReadResult::Unreadable;
+}
+
+bool CProfileStore::parseUserDocument(CMemoryFile* contents)
+{
+    IXMLReader* reader = fileSystem->createXMLReader(static_cast<IReadFile*>(contents));
+    if (!reader)
+        return false;
+    const StringW nameAttribute(u"Name");
+    const StringW activeAttribute(u"Active");
+    bool recognised = false;
+    bool limitReported = false;
+    while (reader->read())
+    {
+        if (!recognised)
+        {
+            if (!isElementNamed(reader, XmlNodeType::Element, u"Profiles"))
+                continue;
+            // The document is ours: what it holds replaces the players in memory.
+            recognised = true;
+            clearPlayers();
+            if (reader->isEmptyElement())
+                break;
+            continue;
+        }
+        if (isElementNamed(reader, XmlNodeType::ElementEnd, u"Profiles"))
+            break;
+        if (reader->getNodeType() != XmlNodeType::Element)
+            continue;
+        if (reader->getNodeName() == u"CommonProfile")
+        {
+            commonProfile->readParameters(reader);
+        }
+        else if (reader->getNodeName() == u"Profile")
+        {
+            StringW name = reader->getAttributeValue(nameAttribute);
+            bool active = reader->getAttributeValue(activeAttribute) == u"true";
+            // A repeated name keeps the first profile's values.
+            if (name.empty() || findProfile(name))
+                continue;
+            if (players.getSize() >= kMaxPlayers)
+            {
+                if (!limitReported)
+                    CLogger::getInstance()->log("Profile file holds more players than the limit; the rest "
+                                                "are left out",
+                                                2);
+                limitReported = true;
+                continue;
+            }
+            addProfile(name);
+            CProfile* player = players.getLast();
+            player->readParameters(reader);
+            player->addMissing(playerDefaults);
+            if (active)
+                selected = player;
+        }
+    }
+    reader->drop();
+    return recognised;
+}
+
+bool CProfileStore::parseCommonDocument(CMemoryFile* contents)
+{
+    IXMLReader* reader = fileSystem->createXMLReader(static_cast<IReadFile*>(contents));
+    if (!reader)
+        return false;
+    bool recognised = false;
+    while (reader->read())
+    {
+        if (!recognised)
+        {
+            recognised = isElementNamed(reader, XmlNodeType::Element, u"Profiles");
+            if (recognised && reader->isEmptyElement())
+                break;
+            continue;
+        }
+        if (isElementNamed(reader, XmlNodeType::ElementEnd, u"Profiles"))
+            break;
+        if (isElementNamed(reader, XmlNodeType::Element, u"GlobalProfile"))
+            globalProfile->readParameters(reader);
+    }
+    reader->drop();
+    return recognised;
+}
+
+void CProfileStore::keepAside(const StringW& path)
+{
+    StringW aside = path + u".corrupt";
+    if (fileSystem->renameFile(path, aside))
+        logLine("Damaged profile file kept as ", aside, 3);
+    else
+        logLine("Damaged profile file could not be moved aside: ", path, 3);
+}
+
+bool CProfileStore::loadUserFile()
+{
+    if (!fileSystem)
+        return false;
+    const StringW path = getUserFilePath();
+    bool crcMatched = true;
+    ReadResult result = loadUserFileFrom(path, crcMatched);
+    checkPassed = crcMatched && result != ReadResult::Unreadable;
+    if (result == ReadResult::Loaded)
+        return true;
+    if (result == ReadResult::Unreadable)
+    {
+        logLine("Profile file is damaged: ", path, 3);
+        keepAside(path);
+    }
+    const StringW backup = path + u".bak";
+    bool ignored = true;
+    ReadResult backupResult = loadUserFileFrom(backup, ignored);
+    if (backupResult == ReadResult::Loaded)
+    {
+        logLine("Profiles loaded from the backup ", backup, 2);
+        return true;
+    }
+    if (backupResult == ReadResult::Unreadable)
+        logLine("Backup profile file is damaged: ", backup, 3);
+    return false;
+}
+
+bool CProfileStore::loadCommonFile()
+{
+    if (!fileSystem)
+        return false;
+    const StringW path = getCommonFilePath();
+    ReadResult result = loadCommonFileFrom(path);
+    if (result == ReadResult::Loaded)
+        return true;
+    if (result == ReadResult::Unreadable)
+    {
+        logLine("Profile file is damaged: ", path, 3);
+        keepAside(path);
+    }
+    const StringW backup = path + u".bak";
+    ReadResult backupResult = loadCommonFileFrom(backup);
+    if (backupResult == ReadResult::Loaded)
+    {
+        logLine("Settings loaded from the backup ", backup, 2);
+        return true;
+    }
+    if (backupResult == ReadResult::Unreadable)
+        logLine("Backup profile file is damaged: ", backup, 3);
+    return false;
+}
+
+// Saving.
+
+bool CProfileStore::saveUserFile()
+{
+    return save(true);
+}
+
+bool CProfileStore::saveCommonFile()
+{
+    return save(false);
+}
+
+bool CProfileStore::saveFileOf(const CProfile* profile)
+{
+    if (!profile)
+        return false;
+    if (profile == globalProfile)
+        return saveCommonFile();
+    if (profile == commonProfile || players.linearSearch(const_cast<CProfile*>(profile)) >= 0)
+        return saveUserFile();
+    return false;
+}
+
+bool CProfileStore::writeUserDocument(IXMLWriter* writer) const
+{
+    writer->writeXMLHeader();
+    writer->writeElement(u"Profiles", false);
+    writer->writeLineBreak();
+    writer->writeElement(u"CommonProfile", false);
+    writer->writeLineBreak();
+    commonProfile->writeParameters(writer);
+    writer->writeClosingTag(u"CommonProfile");
+    writer->writeLineBreak();
+    for (const CProfile* player : players)
+    {
+        if (player == selected)
+            writer->writeElement(u"Profile", false, u"Name", player->getName().c_str(), u"Active", u"true");
+        else
+            writer->writeElement(u"Profile", false, u"Name", player->getName().c_str());
+        writer->writeLineBreak();
+        player->writeParameters(writer);
+        writer->writeClosingTag(u"Profile");
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(u"Profiles");
+    writer->writeLineBreak();
+    return writer->getFailedWriteCount() == 0;
+}
+
+bool CProfileStore::writeCommonDocument(IXMLWriter* writer) const
+{
+    writer->writeXMLHeader();
+    writer->writeElement(u"Profiles", false);
+    writer->writeLineBreak();
+    writer->writeElement(u"GlobalProfile", false);
+    writer->writeLineBreak();
+    globalProfile->writeParameters(writer);
+    writer->writeClosingTag(u"GlobalProfile");
+    writer->writeLineBreak();
+    writer->writeClosingTag(u"Profiles");
+    writer->writeLineBreak();
+    return writer->getFailedWriteCount() == 0;
+}
+
+bool CProfileStore::encode(CMemoryFile* document, std::vector<u8>& bytes) const
+{
+    if (!document->seek(0))
+        return false;
+    const s32 size = document->getSize();
+    bytes.resize(size_t(size));
+    if (size > 0 && document->read(bytes.data(), size) != size)
+        return false;
+    if (key.empty())
+        return true;
+    const u32 crc = crcOf(bytes.data(), u32(size), crcOf(nullptr, 0, 0));
+    const u32 keyLength = key.length();
+    for (s32 i = 0; i < size; ++i)
+        bytes[size_t(i)] ^= u8(key[u32(i) % keyLength]);
+    for (u32 shift = 0; shift < 32; shift += 8)
+        bytes.push_back(u8(crc >> shift));
+    return true;
+}
+
+bool CProfileStore::save(bool userFile)
+{
+    const StringW path = userFile ? getUserFilePath() : getCommonFilePath();
+    if (!fileSystem)
+        return false;
+    CMemoryFile* document = new CMemoryFile(kFileName, kMemoryBlockSize);
+    IXMLWriter* writer = fileSystem->createXMLWriter(static_cast<IWriteFile*>(document));
+    bool built = writer && (userFile ? writeUserDocument(writer) : writeCommonDocument(writer));
+    if (writer)
+        writer->drop();
+    std::vector<u8> bytes;
+    built = built && encode(document, bytes);
+    document->drop();
+    if (!built)
+    {
+        logLine("Could not prepare profile file ", path, 3);
+        return false;
+    }
+    if (!writeFileSafely(path, bytes))
+        return false;
+    logLine("Profiles saved to ", path, 1);
+    return true;
+}
+
+// The old file is only touched once a complete copy of the new one is on the disk; until the new
+// file has taken its place, the old one is kept as the backup that loading falls back on.
+bool CProfileStore::writeFileSafely(const StringW& path, const std::vector<u8>& bytes)
+{
+    const StringW temporary = path + u".tmp";
+    const StringW backup = path + u".bak";
+    if (!writeAndCheck(temporary, bytes))
+    {
+        fileSystem->removeFile(temporary);
+        return false;
+    }
+    const bool hadOld = fileSystem->existFile(path, false);
+    if (hadOld && !fileSystem->renameFile(path, backup))
+    {
+        logLine("Could not keep the previous profile file as a backup: ", path, 3);
+        fileSystem->removeFile(temporary);
+        return false;
+    }
+    if (!fileSystem->renameFile(temporary, path))
+    {
+        logLine("Could not replace profile file ", path, 3);
+        if (hadOld)
+            fileSystem->renameFile(backup, path);
+        fileSystem->removeFile(temporary);
+        return false;
+    }
+    if (!syncToDisk(getFolderPath(path), true))
+        logLine("Could not flush the folder of profile file ", path, 2);
+    return true;
+}
+
+bool CProfileStore::writeAndCheck(const StringW& path, const std::vector<u8>& bytes)
+{
+    IWriteFile* file = fileSystem->createAndWriteFile(path, false);
+    if (!file)
+    {
+        logLine("Could not create profile file ", path, 3);
+        return false;
+    }
+    const s32 size = s32(bytes.size());
+    bool ok = true;
+    for (s32 position = 0; ok && position < size; position += kChunkSize)
+    {
+        s32 count = size - position < kChunkSize ? size - position : kChunkSize;
+        ok = file->write(bytes.data() + position, count) == count;
+    }
+    ok = ok && file->flush();
+    file->drop();
+    if (!ok || !syncToDisk(path, false))
+    {
+        logLine("Could not write profile file ", path, 3);
+        return false;
+    }
+
+    // Read the file back: what the disk holds is what gets moved over the old file.
+    IReadFile* check = fileSystem->createAndOpenFile(path);
+    ok = check && check->getSize() == size;
+    u8 buffer[kChunkSize];
+    for (s32 position = 0; ok && position < size; position += kChunkSize)
+    {
+        s32 count = size - position < kChunkSize ? size - position : kChunkSize;
+        ok = check->read(buffer, count) == count &&
+             std::equal(buffer, buffer + count, bytes.begin() + position);
+    }
+    if (check)
+        check->drop();
+    if (!ok)
+        logLine("Profile file did not read back as written: ", path, 3);
+    return ok;
+}

@@ -1,0 +1,284 @@
+#include "engine/property/PropertySet.h"
+
+#include "engine/core/Logger.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+#include "engine/property/PropertyContainers.h"
+#include "engine/property/PropertyTypeRegistry.h"
+#include "engine/property/PropertyValues.h"
+
+namespace
+{
+// Sets nest through "properties" values; every reading, writing and cloning pass counts its depth
+// here so that a hostile file, or a set that holds itself, ends in a log line instead of
+// exhausting the stack. Sets are used on the main thread only.
+s32 nestingDepth = 0;
+
+struct NestingGuard
+{
+    NestingGuard() { ++nestingDepth; }
+    ~NestingGuard() { --nestingDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool tooDeep() const { return nestingDepth > CPropertySet::kMaxReadDepth; }
+};
+
+const StringW& chosenElementName(const StringW& elementName)
+{
+    static const StringW properties(u"Properties");
+    return elementName.empty() ? properties : elementName;
+}
+
+// Passes over the rest of the element the reader stands on, nested elements included.
+void skipElement(IXMLReader* reader)
+{
+    if (reader->isEmptyElement())
+        return;
+    u32 depth = 1;
+    while (depth > 0 && reader->read())
+    {
+        if (reader->getNodeType() == XmlNodeType::Element && !reader->isEmptyElement())
+            ++depth;
+        else if (reader->getNodeType() == XmlNodeType::ElementEnd)
+            --depth;
+    }
+}
+} // namespace
+
+CPropertySet::CPropertySet(CContentManager* owner) : owner(owner) {}
+
+CPropertySet::~CPropertySet()
+{
+    clear();
+}
+
+void CPropertySet::clear()
+{
+    for (Entry* entry : entries)
+        delete entry;
+    entries.clear();
+    nameIndex.clear();
+}
+
+s32 CPropertySet::indexOf(const String& name) const
+{
+    const Map<String, s32>::Node* node = nameIndex.findNode(name);
+    return node ? node->value : -1;
+}
+
+PropertyRef CPropertySet::get(const String& name) const
+{
+    return getAt(indexOf(name));
+}
+
+PropertyRef CPropertySet::getAt(s32 index) const
+{
+    // Unsigned, so negative indices miss too.
+    if (u32(index) >= entries.getSize())
+        return PropertyRef();
+    return entries[u32(index)]->value;
+}
+
+void CPropertySet::setAt(s32 index, const PropertyRef& value)
+{
+    if (u32(index) >= entries.getSize())
+        return;
+    entries[u32(index)]->value = value;
+}
+
+void CPropertySet::set(const String& name, const PropertyRef& value)
+{
+    s32 index = indexOf(name);
+    if (index != -1)
+        setAt(index, value);
+    else
+        add(name, value);
+}
+
+void CPropertySet::add(const String& name, const PropertyRef& value)
+{
+    entries.append(new Entry{name, value});
+    nameIndex[name] = s32(entries.getSize() - 1);
+}
+
+void CPropertySet::addMissing(const CPropertySet* other)
+{
+    if (!other || other == this)
+        return;
+    for (u32 i = 0; i < other->entries.getSize(); ++i)
+    {
+        const Entry* entry = other->entries[i];
+        if (indexOf(entry->name) == -1)
+            add(entry->name, entry->value);
+    }
+}
+
+RefPtr<CPropertySet> CPropertySet::clone() const
+{
+    RefPtr<CPropertySet> copy(new CPropertySet(owner));
+    NestingGuard guard;
+    if (guard.tooDeep())
+    {
+        CLogger::getInstance()->log("Property sets nested too deeply to copy; inner sets left empty", 3);
+        return copy;
+    }
+    copy->nameIndex = nameIndex;
+    for (const Entry* entry : entries)
+        copy->entries.append(new Entry{entry->name, clonePropertyValue(entry->value.get())});
+    return copy;
+}
+
+void CPropertySet::setInt(const String& name, s32 value)
+{
+    set(name, makeIntValue(value));
+}
+
+void CPropertySet::setBool(const String& name, bool value)
+{
+    set(name, makeBoolValue(value));
+}
+
+void CPropertySet::setFloat(const String& name, f32 value)
+{
+    set(name, makeFloatValue(value));
+}
+
+void CPropertySet::setColor(const String& name, Color value)
+{
+    set(name, makeColorValue(value));
+}
+
+void CPropertySet::setVector2d(const String& name, const Vector2& value)
+{
+    set(name, makeVector2dValue(value));
+}
+
+void CPropertySet::setVector3d(const String& name, const Vector3& value)
+{
+    set(name, makeVector3dValue(value));
+}
+
+void CPropertySet::setString(const String& name, const String& value)
+{
+    set(name, makeStringValue(value));
+}
+
+void CPropertySet::setStringW(const String& name, const StringW& value)
+{
+    set(name, makeStringWValue(value));
+}
+
+void CPropertySet::setStringWArray(const String& name, const Array<StringW>& value)
+{
+    set(name, makeStringWArrayValue(value));
+}
+
+void CPropertySet::setProperties(const String& name, CPropertySet* value)
+{
+    set(name, makePropertiesValue(value));
+}
+
+s32 CPropertySet::getInt(const String& name) const
+{
+    PropertyRef value = get(name);
+    return getIntValue(value.get());
+}
+
+bool CPropertySet::getBool(const String& name) const
+{
+    PropertyRef value = get(name);
+    return getBoolValue(value.get());
+}
+
+String CPropertySet::getText(const String& name) const
+{
+    PropertyRef value = get(name);
+    return propertyToText(value.get());
+}
+
+bool CPropertySet::readXml(IXMLReader* reader, bool checkName, const StringW& elementName)
+{
+    if (!reader)
+        return false;
+    clear();
+    const StringW& name = chosenElementName(elementName);
+    if (checkName && !(reader->getNodeName() == name))
+        return false;
+    if (reader->isEmptyElement())
+        return true;
+
+    NestingGuard guard;
+    if (guard.tooDeep())
+    {
+        CLogger::getInstance()->log("Property sets nested too deeply; skipping the inner ones", 3);
+        skipElement(reader);
+        return false;
+    }
+    while (reader->read())
+    {
+        XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::Element)
+            readEntry(reader);
+        else if (type == XmlNodeType::ElementEnd && reader->getNodeName() == name)
+            break;
+    }
+    return true;
+}
+
+void CPropertySet::readEntry(IXMLReader* reader)
+{
+    if (!reader)
+        return;
+    static const StringW nameAttribute(u"Name");
+    CPropertyTypeRegistry* registry = getPropertyTypeRegistry();
+    PropertyRef value = registry ? registry->create(reader->getNodeName(), owner) : PropertyRef();
+    // Copied: reading the value may move the reader on (containers read their children).
+    StringW propertyName = reader->getAttributeValue(nameAttribute);
+    if (value)
+        value->readXml(reader);
+    // Names are written back as C text: a character that narrows to 0 ends the name here rather
+    // than in the next save. An empty name makes no entry.
+    u32 length = 0;
+    while (length < propertyName.length() && (propertyName[length] & 0xFF) != 0)
+        ++length;
+    if (length == 0)
+        return;
+    String narrowName;
+    narrowName.assignFromWide(propertyName.c_str(), s32(length));
+    // An unregistered type still makes an entry, without a value.
+    add(narrowName, value);
+}
+
+bool CPropertySet::writeXml(IXMLWriter* writer, bool writeHeader, const StringW& elementName,
+                            bool enclose) const
+{
+    if (!writer)
+        return false;
+    NestingGuard guard;
+    if (guard.tooDeep())
+    {
+        CLogger::getInstance()->log("Property sets nested too deeply to write", 3);
+        return false;
+    }
+    const StringW& name = chosenElementName(elementName);
+    if (writeHeader)
+        writer->writeXMLHeader();
+    if (enclose)
+    {
+        writer->writeElement(name.c_str(), false);
+        writer->writeLineBreak();
+    }
+    for (const Entry* entry : entries)
+    {
+        if (!entry->value)
+            continue;
+        entry->value->writeXml(writer, entry->name);
+        writer->writeLineBreak();
+    }
+    if (enclose)
+    {
+        writer->writeClosingTag(name.c_str());
+        writer->writeLineBreak();
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+// Turns a type name read from XML ("int", "vector2d", ...) into a new, empty property value.
+#pragma once
+
+#include "engine/core/Map.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/property/PropertyData.h"
+
+class CContentManager;
+
+// Makes a new value (count 1, adopted by the holder returned); owner is the content manager that
+// content values load through, null allowed.
+using PropertyCreator = PropertyRef (*)(CContentManager* owner);
+
+class CPropertyTypeRegistry : public CRefCounted
+{
+public:
+    // Registers the plain value types. The content values ("font", "atlasTexture", "filePath",
+    // "sound") live a layer up: registerContentPropertyTypes adds them, as the service registry does.
+    CPropertyTypeRegistry();
+    ~CPropertyTypeRegistry() override;
+
+    // Adds the pair unless the name is present (the first creator stays). True when added.
+    bool registerType(const StringW& typeName, PropertyCreator creator);
+    // A new value of the named type, or null for a name that is not registered (exact match,
+    // case-sensitive).
+    PropertyRef create(const StringW& typeName, CContentManager* owner) const;
+    bool isRegistered(const StringW& typeName) const { return creators.contains(typeName); }
+
+private:
+    Map<StringW, PropertyCreator> creators;
+};
+
+// The registry that property sets read with. The service registry installs the one it owns at
+// start-up; until then (and in tools and tests) a process-wide registry of the plain types serves.
+CPropertyTypeRegistry* getPropertyTypeRegistry();
+// Installs registry (a reference is held; null goes back to the built-in one).
+void setPropertyTypeRegistry(CPropertyTypeRegistry* registry);
