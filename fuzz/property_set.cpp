@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a property set, then writes, clones and re-reads it. A second read of
 // what was written must give the same number of entries with the same names: reading, writing and
 // cloning agree on every value that a hostile file can produce.
+#include "engine/app/ServiceRegistry.h"
 #include "engine/core/Logger.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static DiscardSink sink;
     CLogger::setSink(&sink);
+    // As at start-up: the registry brings the content value types.
+    CServiceRegistry::getInstance();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // file system hands the same bytes out for every scene file the document references through "File",
 // so references to itself, to other names and nested ones all meet the loop refusal and the depth
 // limits; every state item class and the polygon node are registered.
+#include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
@@ -50,6 +51,8 @@ struct World
     World()
     {
         CLogger::setSink(&sink);
+        // As at start-up: content value types and the random generator come from the registry.
+        CServiceRegistry::getInstance();
         factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
         factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
         factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
