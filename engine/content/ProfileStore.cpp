@@ -337,11 +337,23 @@ bool CProfileStore::parseCommonDocument(CMemoryFile* contents)
 
 void CProfileStore::keepAside(const StringW& path)
 {
-    StringW aside = path + u".corrupt";
-    if (fileSystem->renameFile(path, aside))
-        logLine("Damaged profile file kept as ", aside, 3);
-    else
-        logLine("Damaged profile file could not be moved aside: ", path, 3);
+    // Each damaged copy keeps a name of its own: ".corrupt", then ".corrupt.1", ".corrupt.2", ...
+    const StringW base = path + u".corrupt";
+    for (u32 number = 0; number <= kMaxDamagedCopies; ++number)
+    {
+        StringW aside = base;
+        if (number > 0)
+            aside.append(u'.').append(number);
+        if (fileSystem->existFile(aside, false))
+            continue;
+        if (fileSystem->renameFile(path, aside))
+        {
+            logLine("Damaged profile file kept as ", aside, 3);
+            return;
+        }
+        break;
+    }
+    logLine("Damaged profile file could not be moved aside: ", path, 3);
 }
 
 bool CProfileStore::loadUserFile()

@@ -26,6 +26,8 @@ public:
     static constexpr u32 kMaxPlayers = 10;
     // Larger profile files are refused as damaged: ten players' settings fit in a few kilobytes.
     static constexpr s32 kMaxFileSize = 8 * 1024 * 1024;
+    // Damaged files kept aside beside a profile file; past that many the next one stays in place.
+    static constexpr u32 kMaxDamagedCopies = 99;
     // The scrambling key the game sets before the first load: one fixed text of 16 characters,
     // the same for writing and reading. It only keeps casual edits out; it is never logged.
     static const char* getDefaultKey();

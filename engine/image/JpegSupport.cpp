@@ -18,20 +18,14 @@ void errorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void emitMessage(j_common_ptr cinfo, int level)
-{
-    // Corrupt-data warnings are counted but not logged: the decoder recovers from them.
-    if (level < 0)
-        ++cinfo->err->num_warnings;
-}
-
 } // namespace
 
 jpeg_error_mgr* initJpegErrorManager(JpegErrorManager* manager)
 {
     jpeg_error_mgr* error = jpeg_std_error(&manager->pub);
     error->error_exit = errorExit;
+    // The standard emit routine stays: it sends the first corrupt-data warning of an image (a file
+    // cut short, say) through outputMessage, so a picture that decodes only partly leaves a line.
     error->output_message = outputMessage;
-    error->emit_message = emitMessage;
     return error;
 }

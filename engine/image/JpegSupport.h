@@ -14,6 +14,6 @@ struct JpegErrorManager
     jmp_buf jump;
 };
 
-// Fills the manager: errors are logged as "JPEG FATAL ERROR: " and leave by longjmp to jump; warnings
-// are not logged.
+// Fills the manager: errors are logged as "JPEG FATAL ERROR: " and leave by longjmp to jump; the first
+// warning of an image is logged the same way and decoding goes on.
 jpeg_error_mgr* initJpegErrorManager(JpegErrorManager* manager);

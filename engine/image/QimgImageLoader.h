@@ -1,5 +1,6 @@
-// The engine's two-part image container ".qimg": a colour part and an optional alpha part, each raw,
-// PNG or JPEG, followed by a 32-byte trailer with the encodings, the wanted format and sprite margins.
+// The engine's two-part image container ".qimg": the colour and alpha parts of one picture (the
+// alpha part may be absent), each raw, PNG or JPEG, followed by a 32-byte trailer with the parts'
+// encodings, the wanted format and the sprite margins.
 #pragma once
 
 #include "engine/core/Types.h"

@@ -4,6 +4,7 @@
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/ReadFileWindow.h"
 
+#include <algorithm>
 #include <new>
 #include <zlib.h>
 
@@ -16,6 +17,10 @@ constexpr u32 kEndOfCentralDirectorySignature = 0x06054b50;
 constexpr u32 kEndOfCentralDirectorySize = 22;
 constexpr u32 kDataDescriptorSignature = 0x08074b50;
 constexpr u16 kFlagDataDescriptor = 1 << 3;
+// A size of all ones in a header defers to the zip64 field among the entry's extra fields; streaming
+// zippers write it so, whatever the entry's size.
+constexpr u32 kSizeInZip64 = 0xFFFFFFFFu;
+constexpr u16 kZip64FieldId = 0x0001;
 // Deflate cannot expand data more than about 1032 times; a header claiming more is corrupt, and
 // trusting it would let a tiny entry ask for gigabytes.
 constexpr u64 kMaxInflateRatio = 1032;
@@ -31,11 +36,47 @@ u32 readU32(const u8* p)
 }
 
 // Reads exactly count bytes at offset; false on any short read or failed seek.
-bool readAt(IReadFile* file, u32 offset, void* buffer, u32 count)
+bool readAt(IReadFile* file, u64 offset, void* buffer, u32 count)
 {
     if (offset > 0x7FFFFFFFu || count > 0x7FFFFFFFu || !file->seek(s32(offset), false))
         return false;
     return count == 0 || file->read(buffer, s32(count)) == s32(count);
+}
+
+// The data of the zip64 field among the extra fields, or null; a field running past the end is ignored.
+const u8* findZip64Field(const u8* extra, u32 length, u32& fieldSize)
+{
+    for (u32 at = 0; at + 4 <= length;)
+    {
+        const u32 size = readU16(extra + at + 2);
+        if (at + 4 + size > length)
+            return nullptr;
+        if (readU16(extra + at) == kZip64FieldId)
+        {
+            fieldSize = size;
+            return extra + at + 4;
+        }
+        at += 4 + size;
+    }
+    return nullptr;
+}
+
+// Replaces each size that defers to the zip64 field by the field's 8-byte value, which lists the
+// uncompressed size first. False when a deferred size is missing or needs more than 32 bits.
+bool takeZip64Sizes(const u8* field, u32 fieldSize, u32& uncompressedSize, u32& compressedSize)
+{
+    u32 at = 0;
+    for (u32* size : {&uncompressedSize, &compressedSize})
+    {
+        if (*size != kSizeInZip64)
+            continue;
+        if (!field || at + 8 > fieldSize || readU32(field + at + 4) != 0 ||
+            readU32(field + at) == kSizeInZip64)
+            return false;
+        *size = readU32(field + at);
+        at += 8;
+    }
+    return true;
 }
 } // namespace
 
@@ -72,6 +113,7 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
     u64 headerOffset = 0;
     u8 raw[kLocalHeaderSize];
     u8 name[0x10000];
+    u8 extra[0x10000];
 
     while (headerOffset + kLocalHeaderSize <= fileSize)
     {
@@ -106,17 +148,35 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
             break;
         }
 
-        if (header.generalPurposeFlags & kFlagDataDescriptor)
+        // A streamed entry's sizes follow its data; sizes of all ones defer to the zip64 field. The
+        // central directory holds them for both.
+        const bool streamed = header.generalPurposeFlags & kFlagDataDescriptor;
+        bool zip64 = false;
+        if (streamed || header.compressedSize == kSizeInZip64 || header.uncompressedSize == kSizeInZip64)
         {
-            const CentralRecord* record = findCentralRecord(u32(headerOffset));
-            if (!record)
+            u32 fieldSize = 0;
+            const u8* field = nullptr;
+            if (readAt(file, dataOffset - header.extraFieldLength, extra, header.extraFieldLength))
+                field = findZip64Field(extra, header.extraFieldLength, fieldSize);
+            zip64 = field != nullptr;
+            if (streamed || !takeZip64Sizes(field, fieldSize, header.uncompressedSize, header.compressedSize))
             {
-                logArchiveProblem("Zip archive entry has no sizes: ");
+                const CentralRecord* record = findCentralRecord(u32(headerOffset));
+                if (!record)
+                {
+                    logArchiveProblem("Zip archive entry has no sizes: ");
+                    break;
+                }
+                header.crc32 = record->crc32;
+                header.compressedSize = record->compressedSize;
+                header.uncompressedSize = record->uncompressedSize;
+            }
+            if (header.compressedSize == kSizeInZip64 || header.uncompressedSize == kSizeInZip64)
+            {
+                logArchiveProblem(
+                    "Zip archive entry of 4 GiB or more is not supported, the rest are ignored: ");
                 break;
             }
-            header.crc32 = record->crc32;
-            header.compressedSize = record->compressedSize;
-            header.uncompressedSize = record->uncompressedSize;
         }
 
         u64 dataEnd = dataOffset + header.compressedSize;
@@ -138,13 +198,14 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
         entries.append(entry);
 
         headerOffset = dataEnd;
-        if (header.generalPurposeFlags & kFlagDataDescriptor)
+        if (streamed)
         {
-            // The descriptor (crc and both sizes) may or may not start with its own signature.
+            // The descriptor (crc and both sizes, 8 bytes each beside a zip64 field) may or may not
+            // start with its own signature.
             u8 signature[4];
             bool signed_ =
-                readAt(file, u32(dataEnd), signature, 4) && readU32(signature) == kDataDescriptorSignature;
-            headerOffset += signed_ ? 16 : 12;
+                readAt(file, dataEnd, signature, 4) && readU32(signature) == kDataDescriptorSignature;
+            headerOffset += (signed_ ? 4 : 0) + (zip64 ? 20 : 12);
         }
     }
 }
@@ -193,9 +254,25 @@ void CVirtualFilesReaderZip::readCentralDirectory()
                readU32(directory + at) == kCentralHeaderSignature && centralRecords.getSize() < kMaxEntries)
         {
             const u8* record = directory + at;
-            centralRecords.append(
-                {readU32(record + 42), readU32(record + 16), readU32(record + 20), readU32(record + 24)});
-            at += kCentralHeaderSize + readU16(record + 28) + readU16(record + 30) + readU16(record + 32);
+            const u32 nameLength = readU16(record + 28);
+            const u32 extraLength = readU16(record + 30);
+            CentralRecord entry{readU32(record + 42), readU32(record + 16), readU32(record + 20),
+                                readU32(record + 24)};
+            if (entry.compressedSize == kSizeInZip64 || entry.uncompressedSize == kSizeInZip64)
+            {
+                // Sizes that cannot be had stay all ones: the scan then refuses the entry.
+                const u32 available = directorySize - at - kCentralHeaderSize;
+                u32 fieldSize = 0;
+                const u8* field = nullptr;
+                if (nameLength <= available)
+                    field = findZip64Field(record + kCentralHeaderSize + nameLength,
+                                           std::min(extraLength, available - nameLength), fieldSize);
+                CentralRecord taken = entry;
+                if (takeZip64Sizes(field, fieldSize, taken.uncompressedSize, taken.compressedSize))
+                    entry = taken;
+            }
+            centralRecords.append(entry);
+            at += kCentralHeaderSize + nameLength + extraLength + readU16(record + 32);
         }
     }
     delete[] directory;

@@ -8,6 +8,7 @@
 #include "engine/video/VideoDriver.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -29,6 +30,23 @@ void setOptimizePolygon(CPropertyObject* object, const PropertyRef& value)
 PropertyRef getOptimizePolygon(CPropertyObject*)
 {
     return makeBoolValue(false);
+}
+
+// floor(coordinate + 0.5) in decimal, whole however large: a cast to int would turn a coordinate
+// beyond its range into -2147483648. A coordinate that is no number (read as "1e999", say) is 0.
+void appendRounded(String& text, f32 coordinate)
+{
+    const f32 rounded = std::floor(coordinate + 0.5f);
+    if (!std::isfinite(rounded))
+        text.append(0);
+    else if (std::fabs(rounded) < 2147483648.0f)
+        text.append(static_cast<int>(rounded));
+    else
+    {
+        char digits[48];
+        std::snprintf(digits, sizeof(digits), "%.0f", f64(rounded));
+        text.append(digits);
+    }
 }
 } // namespace
 
@@ -240,9 +258,9 @@ void PolygonNode::saveProperties(CPropertySet* properties) const
     {
         if (k > 0)
             text.append(",");
-        text.append(static_cast<int>(std::floor(vertices[k].pos.x + 0.5f)));
+        appendRounded(text, vertices[k].pos.x);
         text.append(";");
-        text.append(static_cast<int>(std::floor(vertices[k].pos.y + 0.5f)));
+        appendRounded(text, vertices[k].pos.y);
     }
     properties->setString("Vertices", text);
 }

@@ -85,6 +85,21 @@ void put32(std::vector<u8>& out, u32 value)
     for (int i = 0; i < 4; ++i)
         out.push_back(u8(value >> (8 * i)));
 }
+
+// A size the reader must not mistake for its low half: 8 bytes, the high half zero.
+void put64(std::vector<u8>& out, u32 value)
+{
+    put32(out, value);
+    put32(out, 0);
+}
+
+void putZip64Field(std::vector<u8>& out, u32 uncompressed, u32 compressed)
+{
+    put16(out, 0x0001);
+    put16(out, 16);
+    put64(out, uncompressed);
+    put64(out, compressed);
+}
 } // namespace
 
 std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
@@ -99,8 +114,9 @@ std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
             u32(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), uInt(entry.data.size())));
         const u16 flags = entry.dataDescriptor ? 8 : 0;
         const u32 headerCrc = entry.dataDescriptor ? 0 : crc;
-        const u32 headerCompressed = entry.dataDescriptor ? 0 : u32(stored.size());
-        const u32 headerUncompressed = entry.dataDescriptor ? 0 : u32(entry.data.size());
+        const u32 localCompressed = entry.dataDescriptor ? 0 : u32(stored.size());
+        const u32 localUncompressed = entry.dataDescriptor ? 0 : u32(entry.data.size());
+        const u32 extraSize = entry.zip64 ? 20 : 0;
 
         put32(out, 0x04034b50);
         put16(out, 20);
@@ -109,18 +125,20 @@ std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
         put16(out, 0);
         put16(out, 0x21);
         put32(out, headerCrc);
-        put32(out, headerCompressed);
-        put32(out, headerUncompressed);
+        put32(out, entry.zip64 ? 0xFFFFFFFFu : localCompressed);
+        put32(out, entry.zip64 ? 0xFFFFFFFFu : localUncompressed);
         put16(out, u32(entry.name.size()));
-        put16(out, 0);
+        put16(out, extraSize);
         out.insert(out.end(), entry.name.begin(), entry.name.end());
+        if (entry.zip64)
+            putZip64Field(out, localUncompressed, localCompressed);
         out.insert(out.end(), stored.begin(), stored.end());
         if (entry.dataDescriptor)
         {
             put32(out, 0x08074b50);
             put32(out, crc);
-            put32(out, u32(stored.size()));
-            put32(out, u32(entry.data.size()));
+            (entry.zip64 ? put64 : put32)(out, u32(stored.size()));
+            (entry.zip64 ? put64 : put32)(out, u32(entry.data.size()));
         }
 
         put32(directory, 0x02014b50);
@@ -131,16 +149,18 @@ std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
         put16(directory, 0);
         put16(directory, 0x21);
         put32(directory, crc);
-        put32(directory, u32(stored.size()));
-        put32(directory, u32(entry.data.size()));
+        put32(directory, entry.zip64 ? 0xFFFFFFFFu : u32(stored.size()));
+        put32(directory, entry.zip64 ? 0xFFFFFFFFu : u32(entry.data.size()));
         put16(directory, u32(entry.name.size()));
-        put16(directory, 0);
+        put16(directory, extraSize);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, 0);
         put32(directory, offset);
         directory.insert(directory.end(), entry.name.begin(), entry.name.end());
+        if (entry.zip64)
+            putZip64Field(directory, u32(entry.data.size()), u32(stored.size()));
     }
     const u32 directoryOffset = u32(out.size());
     out.insert(out.end(), directory.begin(), directory.end());

@@ -67,6 +67,9 @@ struct ZipEntrySpec
     u16 method = 0;
     // Sizes and CRC go to a data descriptor after the data and to the central directory only.
     bool dataDescriptor = false;
+    // Both headers give sizes of all ones and a zip64 field with the sizes (zero in the local field
+    // of a data-descriptor entry, whose descriptor then has 8-byte sizes), as streaming zippers write.
+    bool zip64 = false;
 };
 
 // A zip file with a central directory and its end record.

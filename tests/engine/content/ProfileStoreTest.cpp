@@ -403,6 +403,16 @@ TEST_F(ProfileStoreTest, DamagedFileWithoutBackupGivesNoPlayers)
     EXPECT_FALSE(store->isCheckPassed());
     EXPECT_TRUE(fs::exists(root / "user" / "profile.dat.corrupt"));
     EXPECT_TRUE(log.contains("damaged"));
+
+    // Later damaged files are kept beside the first, each under its own number.
+    for (const char* text : {"second damage", "third damage"})
+    {
+        writeBytes(userFile(), textBytes(text));
+        EXPECT_FALSE(makeStore(files.get())->loadUserFile());
+    }
+    EXPECT_EQ(readBytes(root / "user" / "profile.dat.corrupt"), textBytes("not a profile at all"));
+    EXPECT_EQ(readBytes(root / "user" / "profile.dat.corrupt.1"), textBytes("second damage"));
+    EXPECT_EQ(readBytes(root / "user" / "profile.dat.corrupt.2"), textBytes("third damage"));
 }
 
 TEST_F(ProfileStoreTest, DamagedCommonFileFallsBackToItsBackup)

@@ -98,7 +98,8 @@ TEST(JpegImageLoader, HostileFilesFailCleanly)
         {"zero width", sofPatched(good, 0, 16), false},
         {"not a jpeg", Bytes(64, 0x42), false},
         {"empty", Bytes(), false},
-        // Cut short: the missing end is supplied as an end marker, the rest decodes as far as it goes.
+        // Cut short: the missing end is supplied as an end marker, the rest decodes as far as it goes,
+        // and libjpeg's warning reaches the log.
         {"truncated", Bytes(detailed.begin(), detailed.begin() + detailed.size() * 3 / 4), true},
     };
     for (const Case& c : cases)
@@ -107,10 +108,7 @@ TEST(JpegImageLoader, HostileFilesFailCleanly)
         CLogCapture capture;
         auto image = decode(c.bytes, c.name);
         EXPECT_EQ(bool(image), c.decodes);
-        if (!c.decodes)
-        {
-            EXPECT_TRUE(capture.contains("ERR: ")) << capture.getText();
-        }
+        EXPECT_TRUE(capture.contains("ERR: ")) << capture.getText();
     }
 }
 

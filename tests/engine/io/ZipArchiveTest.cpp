@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -88,6 +89,54 @@ TEST(ZipArchive, EntriesWithADataDescriptorAreSizedFromTheCentralDirectory)
     ASSERT_EQ(zip.archive->getFileCount(), 2u);
     EXPECT_EQ(zip.read(u"first.txt"), big);
     EXPECT_EQ(zip.read(u"second.txt"), "after the descriptor");
+}
+
+TEST(ZipArchive, SizesOfAllOnesAreTakenFromTheZip64FieldOrTheCentralDirectory)
+{
+    const std::string big = bigText();
+    // Local sizes of all ones without a zip64 field: only the central directory has the sizes.
+    std::vector<u8> centralOnly = buildZip({{"plain.txt", "sized elsewhere", 0}, {"next.txt", "next", 0}});
+    setU32(centralOnly, 18, 0xFFFFFFFFu);
+    setU32(centralOnly, 22, 0xFFFFFFFFu);
+    struct Case
+    {
+        const char* what;
+        std::vector<u8> zip;
+        std::vector<std::pair<const char16_t*, std::string>> contents;
+    };
+    const Case cases[] = {
+        {"zip64 fields in both headers",
+         buildZip({{"big.txt", big, 8, false, true},
+                   {"small.txt", "stored", 0, false, true},
+                   {"last.txt", "x", 0}}),
+         {{u"big.txt", big}, {u"small.txt", "stored"}, {u"last.txt", "x"}}},
+        {"streamed, with 8-byte sizes in the descriptor",
+         buildZip(
+             {{"big.txt", big, 8, true, true}, {"after.txt", "after", 0, true, true}, {"last.txt", "x", 0}}),
+         {{u"big.txt", big}, {u"after.txt", "after"}, {u"last.txt", "x"}}},
+        {"local sizes of all ones only",
+         centralOnly,
+         {{u"plain.txt", "sized elsewhere"}, {u"next.txt", "next"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZipFixture zip(c.zip);
+        ASSERT_EQ(zip.archive->getFileCount(), c.contents.size());
+        for (const auto& [name, text] : c.contents)
+            EXPECT_EQ(zip.read(name), text);
+    }
+
+    // An entry of 4 GiB or more cannot be mounted: said so, and the entries before it stay.
+    std::vector<u8> huge = buildZip({{"first.txt", "first", 0}, {"huge.bin", "x", 0, false, true}});
+    const u8 zip64Field[] = {0x01, 0x00, 16, 0x00};
+    for (size_t at = 0; at + 12 <= huge.size(); ++at)
+        if (std::equal(zip64Field, zip64Field + 4, huge.begin() + std::ptrdiff_t(at)))
+            setU32(huge, at + 8, 1); // the high half of the uncompressed size
+    CLogCapture log;
+    ZipFixture tooLarge(huge);
+    EXPECT_EQ(tooLarge.archive->getFileCount(), 1u);
+    EXPECT_TRUE(log.contains("4 GiB or more is not supported")) << log.getText();
 }
 
 TEST(ZipArchive, BasePathIsPutBeforeNamesThatLackIt)

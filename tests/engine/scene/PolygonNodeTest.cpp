@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 RefPtr<PolygonNode> polygon(std::initializer_list<Vector2> points)
@@ -83,6 +85,15 @@ TEST(PolygonNodeTest, VerticesTextRoundsAndKeepsEmptyPieces)
     node->saveProperties(saved.get());
     EXPECT_EQ(std::string(saved->getText("Vertices").c_str()), "11;0,3;4,-7;2");
     EXPECT_LT(saved->indexOf("VisibleInGame"), 0);
+
+    // Coordinates past the range of int are written whole and read back; no number is written as 0.
+    polygon({Vector2(3e9f, -5e9f), Vector2(INFINITY, 2147483520.0f)})->saveProperties(saved.get());
+    EXPECT_EQ(std::string(saved->getText("Vertices").c_str()), "3000000000;-5000000000,0;2147483520");
+    RefPtr<PolygonNode> far(new PolygonNode(ContentRef(), nullptr, nullptr));
+    far->loadProperties(saved.get());
+    ASSERT_EQ(far->getVertices().getSize(), 2u);
+    EXPECT_FLOAT_EQ(far->getVertices()[0].pos.x, 3e9f);
+    EXPECT_FLOAT_EQ(far->getVertices()[0].pos.y, -5e9f);
 
     RefPtr<CPropertySet> text(new CPropertySet());
     text->setString("Vertices", "1;2,30;4,");
