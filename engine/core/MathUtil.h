@@ -41,7 +41,20 @@ inline bool absWithin(f32 a, f32 b)
     return std::fabs(a) <= b;
 }
 
+// Truncation toward zero that stays defined for values beyond the integer range (and NaN, which
+// gives 0), as hostile files can produce; screen coordinates go through it.
+inline s32 truncateToInt(f32 value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return 2147483520;
+    if (value <= -2147483520.0f)
+        return -2147483520;
+    return static_cast<s32>(value);
+}
+
 inline s32 roundToInt(f32 x)
 {
-    return static_cast<s32>(std::floor(x + 0.5f));
+    return truncateToInt(std::floor(x + 0.5f));
 }

@@ -238,6 +238,10 @@ public:
     void removeWeakPointer(NodeWeakPtrHolder* holder);
 
 protected:
+    // The clipped drawing of render: the entries of first (when given), then those of the children,
+    // drawn inside the scissor rectangle of this node's screen bounds.
+    void renderClipped(IVideoDriver* driver, BaseNode* first);
+
     // The clone operation of every node class: a new T on this node's content with the given links,
     // filled by copyFrom and finished by postLoad.
     template <class T> static T* cloneNodeAs(const T* source, BaseNode* parent, BaseNode* sceneManager)

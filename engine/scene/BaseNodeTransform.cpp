@@ -2,6 +2,7 @@
 // children and hit tests.
 #include "engine/scene/BaseNode.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/core/Rect.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
@@ -14,19 +15,6 @@ namespace
 {
 constexpr f32 kDegreesToRadians = 0.017453292f;
 constexpr f32 kEpsilon = 0.000001f;
-
-// Truncation toward zero that stays defined for coordinates beyond the integer range (and NaN),
-// which a hostile scene file can produce.
-s32 truncateToInt(f32 value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return 2147483520;
-    if (value <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<s32>(value);
-}
 } // namespace
 
 void BaseNode::setPosition(const Vector3& value)
@@ -180,9 +168,16 @@ void BaseNode::collectRenderables(Array<RenderEntry>& list)
 
 void BaseNode::render(IVideoDriver* driver, u32)
 {
+    renderClipped(driver, nullptr);
+}
+
+void BaseNode::renderClipped(IVideoDriver* driver, BaseNode* first)
+{
     if (!ChildrenClipped || !driver)
         return;
     Array<RenderEntry> list;
+    if (first)
+        first->collectRenderables(list);
     for (BaseNode* child : children)
         child->collectRenderables(list);
     if (sceneManager && sceneManager->isDepthSorted())

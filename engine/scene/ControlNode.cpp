@@ -9,10 +9,6 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "engine/video/QuadBatch.h"
-#include "engine/video/VideoDriver.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -659,51 +655,8 @@ void ControlNode::collectRenderables(Array<RenderEntry>& list)
 
 void ControlNode::render(IVideoDriver* driver, u32)
 {
-    if (!ChildrenClipped || !driver)
-        return;
-    Array<RenderEntry> list;
-    if (templateRoot)
-        templateRoot->collectRenderables(list);
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
-    if (sceneManager && sceneManager->isDepthSorted())
-        list.sort();
-    if (list.isEmpty())
-        return;
-
-    Vector2 corners[4] = {Vector2(0.0f, 0.0f), Vector2(Bounds.x, 0.0f), Vector2(0.0f, Bounds.y),
-                          Vector2(Bounds.x, Bounds.y)};
-    f32 minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (u32 i = 0; i < 4; ++i)
-    {
-        absoluteTransform.transformVect2D(corners[i]);
-        minX = i == 0 ? corners[i].x : std::min(minX, corners[i].x);
-        maxX = i == 0 ? corners[i].x : std::max(maxX, corners[i].x);
-        minY = i == 0 ? corners[i].y : std::min(minY, corners[i].y);
-        maxY = i == 0 ? corners[i].y : std::max(maxY, corners[i].y);
-    }
-    Recti clip(static_cast<s32>(minX), static_cast<s32>(minY), static_cast<s32>(maxX),
-               static_cast<s32>(maxY));
-    QuadBatch* batch = driver->get2DRenderer();
-    if (batch)
-        batch->flush();
-    const Recti saved = driver->getScissorRect();
-    const bool savedEnabled = driver->isScissorEnabled();
-    if (saved.right >= saved.left && saved.bottom >= saved.top)
-    {
-        clip.left = std::max(clip.left, saved.left);
-        clip.top = std::max(clip.top, saved.top);
-        clip.right = std::max(std::min(clip.right, saved.right), clip.left);
-        clip.bottom = std::max(std::min(clip.bottom, saved.bottom), clip.top);
-    }
-    driver->setScissorRect(clip);
-    driver->enableScissor(true);
-    for (const RenderEntry& entry : list)
-        entry.node->render(driver, 0);
-    if (batch)
-        batch->flush();
-    driver->setScissorRect(saved);
-    driver->enableScissor(savedEnabled);
+    // The template root draws under the control's own children.
+    renderClipped(driver, templateRoot);
 }
 
 bool ControlNode::hitTest(const Vector2& point)

@@ -1,6 +1,7 @@
 // PolygonNode: point tests, thinning, outline drawing and the "Vertices" text form.
 #include "engine/scene/PolygonNode.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/core/TextConversions.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/SceneFile.h"
@@ -235,8 +236,7 @@ void PolygonNode::render(IVideoDriver* driver, u32)
     {
         f32 x = m[0] * vertex.pos.x + m[4] * vertex.pos.y + m[12];
         f32 y = m[1] * vertex.pos.x + m[5] * vertex.pos.y + m[13];
-        driver->draw2DPolygon(Position2D<s32>(static_cast<s32>(x), static_cast<s32>(y)), 4.0f, markerColor,
-                              10);
+        driver->draw2DPolygon(Position2D<s32>(truncateToInt(x), truncateToInt(y)), 4.0f, markerColor, 10);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -30,8 +31,12 @@ void addOne(void* argument)
     ++*static_cast<std::atomic<int>*>(argument);
 }
 
+// The priorities the hook was asked to apply; it accepts only 1.
+std::vector<s32> appliedPriorities;
+
 bool recordPriority(std::thread&, s32 priority)
 {
+    appliedPriorities.push_back(priority);
     return priority == 1;
 }
 } // namespace
@@ -79,17 +84,20 @@ TEST(ThreadTest, PriorityIsRememberedAndAppliedAtStart)
 {
     std::atomic<int> count{0};
     RefPtr<CThread> thread(new CThread(addOne, &count));
-    EXPECT_FALSE(thread->setPriority(1)); // not started
-    EXPECT_EQ(thread->getPriority(), 1);
-
-    // Without a platform hook only the normal priority is accepted.
-    ASSERT_TRUE(thread->start());
-    EXPECT_TRUE(thread->setPriority(0));
-    EXPECT_FALSE(thread->setPriority(2));
+    appliedPriorities.clear();
     CThread::setPriorityHook(recordPriority);
-    EXPECT_TRUE(thread->setPriority(1));
+    EXPECT_FALSE(thread->setPriority(1)); // not started: remembered only
+    EXPECT_EQ(thread->getPriority(), 1);
+    EXPECT_TRUE(appliedPriorities.empty());
+
+    ASSERT_TRUE(thread->start());
+    EXPECT_EQ(appliedPriorities, std::vector<s32>{1});
     EXPECT_FALSE(thread->setPriority(2));
     CThread::setPriorityHook(nullptr);
+
+    // Without a platform hook only the normal priority is accepted.
+    EXPECT_TRUE(thread->setPriority(0));
+    EXPECT_FALSE(thread->setPriority(2));
     thread->join();
 }
 

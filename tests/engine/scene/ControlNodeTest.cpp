@@ -2,7 +2,9 @@
 
 #include "engine/property/PropertySet.h"
 #include "engine/property/PropertyValues.h"
+#include "engine/scene/PolygonNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "tests/engine/video/RecordingDriver.h"
 
 #include <algorithm>
 
@@ -280,9 +282,20 @@ TEST_F(ControlNodeTest, VisualStatesFallBack)
 
 TEST_F(ControlNodeTest, InputStopsAtDisabledOrHiddenControls)
 {
-    for (int variant = 0; variant < 3; ++variant)
+    const struct
     {
-        SCOPED_TRACE(variant);
+        const char* what;
+        void (*change)(ControlNode* outer);
+        s32 innerClicks;
+    } cases[] = {
+        {"nothing in the way", [](ControlNode*) {}, 1},
+        {"outer disabled", [](ControlNode* outer) { outer->setEnabled(false); }, 0},
+        {"outer hidden", [](ControlNode* outer) { outer->setVisible(false); }, 0},
+        {"outer not hittable", [](ControlNode* outer) { outer->setCanBeHit(false); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         auto* outer = new ControlNode(ContentRef(), scene, nullptr);
@@ -291,17 +304,12 @@ TEST_F(ControlNodeTest, InputStopsAtDisabledOrHiddenControls)
         outer->setPressMode(2); // takes the press without acting on it
         ControlNode* inner = makeControl(outer, "inner", 100, 100);
         inner->setPressMode(1);
-        if (variant == 0)
-            outer->setEnabled(false);
-        else if (variant == 1)
-            outer->setVisible(false);
-        else
-            outer->setCanBeHit(false);
+        c.change(outer);
         show();
         take();
         mouse(27, 105, 105);
         flush();
-        EXPECT_EQ(0, countOf(take(), "65:inner"));
+        EXPECT_EQ(c.innerClicks, countOf(take(), "65:inner"));
     }
 }
 
@@ -392,6 +400,51 @@ TEST_F(ControlNodeTest, TemplatesFillTheTemplateRoot)
 
     button->setTemplateName(NameId("Missing"));
     EXPECT_EQ(0u, button->getTemplateRoot()->getChildCount());
+    collection->drop();
+}
+
+TEST_F(ControlNodeTest, ClippedDrawingPutsTheTemplateUnderTheChildren)
+{
+    TemplateCollectionNode* collection = makeCollection();
+    BaseNode* face = addTemplate(collection, "Face", Vector3(40.0f, 20.0f, 0.0f));
+    auto* skin = new PolygonNode(ContentRef(), face, nullptr);
+    skin->drop();
+    skin->setVertices(Array<Vector2>({Vector2(0, 0), Vector2(40, 0), Vector2(40, 20)}));
+    skin->setVisibleInGame(true);
+    collection->postLoad();
+    manager->setTemplateCollection(collection);
+
+    auto* button = new ControlNode(ContentRef(), scene, nullptr);
+    button->drop();
+    button->setPosition(Vector3(10.0f, 20.0f, 0.0f));
+    button->setBounds(Vector3(50.0f, 30.0f, 0.0f));
+    button->setChildrenClipped(true);
+    button->setTemplateName(NameId("Face"));
+    auto* label = new PolygonNode(ContentRef(), button, nullptr);
+    label->drop();
+    label->setVertices(Array<Vector2>({Vector2(1, 1), Vector2(2, 2)}));
+    label->setVisibleInGame(true);
+    show();
+    refresh();
+
+    RecordingDriver driver;
+    driver.setScissorRect(Recti(0, 0, 40, 600));
+    Array<RenderEntry> list;
+    scene->collectRenderables(list);
+    ASSERT_EQ(list.getSize(), 1u); // the clipping control stands for its template and children
+    list[0].node->render(&driver, 0);
+
+    ASSERT_EQ(driver.draws.size(), 2u);
+    EXPECT_EQ(driver.draws[0].vertexCount, 3u); // the template's skin first
+    EXPECT_EQ(driver.draws[1].vertexCount, 2u);
+    for (const RecordedDraw& draw : driver.draws)
+    {
+        // The control's screen rectangle (10, 20)-(60, 50) inside the scissor rectangle found.
+        EXPECT_EQ(draw.scissor, Recti(10, 20, 40, 50));
+        EXPECT_TRUE(draw.scissorOn);
+    }
+    EXPECT_EQ(driver.getScissorRect(), Recti(0, 0, 40, 600));
+    EXPECT_FALSE(driver.isScissorEnabled());
     collection->drop();
 }
 

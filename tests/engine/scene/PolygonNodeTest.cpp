@@ -1,6 +1,7 @@
 // PolygonNode: the point test, thinning, the "Vertices" text form, properties and copies.
 #include "engine/scene/PolygonNode.h"
 #include "engine/property/PropertySet.h"
+#include "tests/engine/video/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,56 @@ TEST(PolygonNodeTest, CollectsItselfWhenVisibleAndNotTransparent)
     node->setTintColor(Color(0x80FF0000u));
     node->refreshIfDirty();
     EXPECT_EQ(node->getVertices()[0].color.color, Color(0x80FF0000u).multiply(Color(0xFFFFFFFFu)).color);
+}
+
+TEST(PolygonNodeTest, DrawsItsOutlineInItsTransformAndMarkersOnScreen)
+{
+    RecordingDriver driver;
+    RefPtr<PolygonNode> node = polygon({Vector2(0, 0), Vector2(20, 0), Vector2(0, 10)});
+    node->setPosition(Vector3(100, 50, 0));
+    node->setVisibleInGame(true);
+    node->setShowVertices(true);
+    node->refreshIfDirty();
+    node->render(&driver, 0);
+
+    ASSERT_EQ(driver.draws.size(), 4u);
+    const RecordedDraw& outline = driver.draws[0];
+    EXPECT_EQ(outline.primitiveType, PT_line_loop);
+    EXPECT_EQ(outline.vertexCount, 3u);
+    EXPECT_EQ(outline.primitiveCount, 3u);
+    EXPECT_FALSE(outline.hadIndices);
+    EXPECT_EQ(outline.vertices[1].pos, Vector3(20, 0, 0)); // local: the transform places it
+    EXPECT_EQ(outline.world, node->getAbsoluteTransform());
+    EXPECT_EQ(outline.material, node->getMaterial());
+    // A 10-sided outline of radius 4 around each vertex on screen, its first corner straight below.
+    const Vector2 centres[] = {Vector2(100, 50), Vector2(120, 50), Vector2(100, 60)};
+    for (u32 k = 0; k < 3; ++k)
+    {
+        const RecordedDraw& marker = driver.draws[1 + k];
+        EXPECT_EQ(marker.primitiveCount, 10u) << k;
+        EXPECT_EQ(marker.world, Matrix4::identity()) << k;
+        EXPECT_EQ(marker.vertices[0].pos, Vector3(centres[k].x, centres[k].y + 4.0f, 0)) << k;
+        EXPECT_EQ(marker.vertices[0].color.color, Color(0xFF00FF00u).color) << k;
+    }
+    EXPECT_EQ(driver.world, Matrix4::identity());
+
+    // Nothing without vertices, when hidden or when not shown in the game.
+    const struct
+    {
+        const char* what;
+        void (*change)(PolygonNode*);
+    } silent[] = {
+        {"hidden", [](PolygonNode* p) { p->setVisible(false); }},
+        {"not shown in the game", [](PolygonNode* p) { p->setVisibleInGame(false); }},
+        {"no vertices", [](PolygonNode* p) { p->setVertices(Array<Vector2>()); }},
+    };
+    for (const auto& c : silent)
+    {
+        RefPtr<PolygonNode> quiet = polygon({Vector2(0, 0), Vector2(20, 0), Vector2(0, 10)});
+        quiet->setVisibleInGame(true);
+        c.change(quiet.get());
+        driver.draws.clear();
+        quiet->render(&driver, 0);
+        EXPECT_TRUE(driver.draws.empty()) << c.what;
+    }
 }

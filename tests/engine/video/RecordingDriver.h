@@ -21,6 +21,10 @@ struct RecordedDraw
     s32 indexType = 0;
     s32 primitiveType = 0;
     Material material; // the material set last before the draw
+    // The driver's state at the draw.
+    Matrix4 world;
+    Recti scissor;
+    bool scissorOn = false;
 };
 
 struct RecordedImage
@@ -43,6 +47,13 @@ public:
         current = material;
     }
 
+    // The null driver keeps no transforms.
+    void setTransform(s32 state, const Matrix4& matrix) override
+    {
+        if (state == TS_world)
+            world = matrix;
+    }
+
     bool set2DRenderMode() override
     {
         ++renderModeSwitches;
@@ -62,6 +73,9 @@ public:
         draw.indexType = indexType;
         draw.primitiveType = primitiveType;
         draw.material = current;
+        draw.world = world;
+        draw.scissor = getScissorRect();
+        draw.scissorOn = isScissorEnabled();
         if (vertexType == VT_standard && vertices)
         {
             const auto* v = static_cast<const StandardVertex*>(vertices);
@@ -104,6 +118,7 @@ public:
     std::vector<RecordedDraw> draws;
     std::vector<RecordedImage> images;
     Material current;
+    Matrix4 world;
     u32 materialSets = 0;
     u32 renderModeSwitches = 0;
     u32 maximalPrimitives;
