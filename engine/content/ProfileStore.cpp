@@ -217,23 +217,30 @@ CProfileStore::ReadResult CProfileStore::readFile(const StringW& path, bool plai
     return ReadResult::Loaded;
 }
 
+CProfileStore::ReadResult CProfileStore::readChecked(const StringW& path, bool userFile, CMemoryFile*& contents,
+                                                     bool& crcMatched)
+{
+    ReadResult result = readFile(path, false, contents, crcMatched);
+    if (result != ReadResult::Loaded || key.empty() || crcMatched)
+        return result;
+    if (!userFile)
+        return ReadResult::Damaged;
+    // User files written without a key stay readable.
+    contents->drop();
+    bool ignored = false;
+    return readFile(path, true, contents, ignored);
+}
+
 CProfileStore::ReadResult CProfileStore::loadFrom(const StringW& path, bool userFile, bool& crcMatched,
                                                   CMemoryFile*& leftover)
 {
     CMemoryFile* contents = nullptr;
-    ReadResult result = readFile(path, false, contents, crcMatched);
-    if (result == ReadResult::Loaded && !key.empty() && !crcMatched)
+    ReadResult result = readChecked(path, userFile, contents, crcMatched);
+    if (result == ReadResult::Damaged)
     {
-        if (!userFile)
-        {
-            // Kept unparsed: what is left of it is read only when no backup can stand in.
-            leftover = contents;
-            return ReadResult::Damaged;
-        }
-        // User files written without a key stay readable.
-        contents->drop();
-        bool ignored = false;
-        result = readFile(path, true, contents, ignored);
+        // Kept unparsed: what is left of it is read only when no backup can stand in.
+        leftover = contents;
+        return result;
     }
     if (result != ReadResult::Loaded)
         return result;
@@ -246,17 +253,12 @@ bool CProfileStore::isSoundFile(const StringW& path, bool userFile)
 {
     CMemoryFile* contents = nullptr;
     bool crcMatched = true;
-    if (readFile(path, false, contents, crcMatched) != ReadResult::Loaded)
-        return false;
-    if (!key.empty() && !crcMatched && userFile)
-    {
+    ReadResult result = readChecked(path, userFile, contents, crcMatched);
+    if (contents && result != ReadResult::Loaded)
         contents->drop();
-        bool ignored = false;
-        if (readFile(path, true, contents, ignored) != ReadResult::Loaded)
-            return false;
-        crcMatched = true;
-    }
-    bool sound = crcMatched && holdsProfiles(contents);
+    if (result != ReadResult::Loaded)
+        return false;
+    bool sound = holdsProfiles(contents);
     contents->drop();
     return sound;
 }

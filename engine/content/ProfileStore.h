@@ -85,6 +85,9 @@ private:
 
     // Reads path into memory, unscrambling it unless plain is set or the key is empty.
     ReadResult readFile(const StringW& path, bool plain, CMemoryFile*& contents, bool& crcMatched);
+    // Reads path with its check: a common file that fails it is Damaged (its contents still
+    // given), a user file that fails it is read again as plain text.
+    ReadResult readChecked(const StringW& path, bool userFile, CMemoryFile*& contents, bool& crcMatched);
     // Reads and parses one file. A damaged common file is not parsed: its contents come back in
     // leftover, for the caller to release.
     ReadResult loadFrom(const StringW& path, bool userFile, bool& crcMatched, CMemoryFile*& leftover);
