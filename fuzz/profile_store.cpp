@@ -83,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store->getPlayerDefaults()->setInt("LevelIndex", -1);
     store->getCommonDefaults()->setBool("SoundOn", true);
     store->load();
-    if (store->getProfileCount() > CProfileStore::kMaxPlayers)
-        __builtin_trap();
     for (u32 i = 0; i < store->getProfileCount(); ++i)
         store->getProfile(i)->getText("LevelIndex");
     store->saveUserFile();

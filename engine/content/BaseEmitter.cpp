@@ -33,9 +33,9 @@ const PropertyTable& BaseEmitter::getClassPropertyTable()
         {
             PropertyEntry{String("Name"),
                           [](CPropertyObject* object, const PropertyRef& value)
-                          { static_cast<BaseEmitter*>(object)->name = propertyToText(value.get()); },
+                          { static_cast<BaseEmitter*>(object)->name = propertyToWideText(value.get()); },
                           [](CPropertyObject* object) -> PropertyRef
-                          { return makeStringValue(static_cast<BaseEmitter*>(object)->name); }},
+                          { return static_cast<BaseEmitter*>(object)->makeNameValue(); }},
             makeAccessorRow<&BaseEmitter::getAtlasTexture, &BaseEmitter::setAtlasTexture>("AtlasTexture"),
             makeFieldRow<&BaseEmitter::ppsRange>("PPSRange"),
             makeFieldRow<&BaseEmitter::lifeTimeRange>("LifeTimeRange"),
@@ -225,6 +225,16 @@ const String& kName()
 
 } // namespace
 
+PropertyRef BaseEmitter::makeNameValue() const
+{
+    // Narrow text keeps each character's low byte and widens it back signed: only those that
+    // come back the same may be written narrow.
+    const String narrow(name.c_str());
+    if (StringW(narrow.c_str()) == name)
+        return makeStringValue(narrow);
+    return makeStringWValue(name);
+}
+
 void BaseEmitter::saveRange(CPropertySet* set, const char* key, const Vector2& value,
                             const Vector2& defaultValue)
 {
@@ -243,7 +253,7 @@ void BaseEmitter::saveProperties(CPropertySet* set) const
     if (!set)
         return;
     if (!name.empty())
-        set->setString(kName(), name);
+        set->set(kName(), makeNameValue());
     if (atlasTexture)
         set->set("AtlasTexture", makeAtlasTextureValue(atlasTexture));
     saveRange(set, "PPSRange", ppsRange, Vector2(10.0f, 10.0f));
@@ -283,7 +293,7 @@ void BaseEmitter::loadProperties(const CPropertySet* set)
     if (!set)
         return;
     if (set->indexOf(kName()) >= 0)
-        name = propertyToText(set->get(kName()).get());
+        name = propertyToWideText(set->get(kName()).get());
     if (set->indexOf("AtlasTexture") >= 0)
         setAtlasTexture(getAtlasTextureValue(set->get("AtlasTexture").get()));
     loadRange(set, "PPSRange", ppsRange);

@@ -67,8 +67,9 @@ public:
     // Writes one "ParticleEmitter" element with its class as "Type".
     void saveXml(IXMLWriter* writer);
 
-    const String& getName() const { return name; }
-    void setName(const String& value) { name = value; }
+    // The name the emitter is cached and found under.
+    const StringW& getName() const { return name; }
+    void setName(const StringW& value) { name = value; }
     const Vector2& getOrigin() const { return origin; }
     void setOrigin(const Vector2& value) { origin = value; }
     // The owning node's particles (not owned); null detaches.
@@ -116,7 +117,10 @@ protected:
     virtual void copyShapeFrom(const BaseEmitter&) {}
 
 private:
-    String name;
+    // The Name as a property value: "string" as ever, "stringw" when a narrow text cannot hold it.
+    PropertyRef makeNameValue() const;
+
+    StringW name;
     Vector2 origin;
     Array<Color> colors;
     CAtlasTexture* atlasTexture = nullptr;

@@ -50,7 +50,7 @@ void ParticleCollection::readXML(IXMLReader* reader)
         emitter->loadXml(reader);
         if (!emitter->getName().empty())
         {
-            const StringW name(emitter->getName().c_str());
+            const StringW& name = emitter->getName();
             owner->cacheAs(ContentRef(owner, name), emitter);
             if (emitters.insert(name, emitter).inserted)
                 emitter->grab();

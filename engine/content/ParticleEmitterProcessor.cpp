@@ -44,7 +44,7 @@ CContentObject* CParticleEmitterProcessor::load(CContentManager* manager, IReadF
         if (manager)
             manager->popPathPrefix();
         if (manager && !emitter->getName().empty())
-            manager->cacheAs(ContentRef(manager, StringW(emitter->getName().c_str())), emitter);
+            manager->cacheAs(ContentRef(manager, emitter->getName()), emitter);
         return emitter;
     }
     return nullptr;

@@ -110,11 +110,6 @@ bool CProfileStore::addProfile(const StringW& name)
 {
     if (findProfile(name))
         return false;
-    if (players.getSize() >= kMaxPlayers)
-    {
-        CLogger::getInstance()->log("No more players can be added: the limit is reached", 2);
-        return false;
-    }
     CProfile* player = new CProfile(this, name);
     players.append(player);
     player->addMissing(playerDefaults);
@@ -222,35 +217,62 @@ CProfileStore::ReadResult CProfileStore::readFile(const StringW& path, bool plai
     return ReadResult::Loaded;
 }
 
-CProfileStore::ReadResult CProfileStore::loadUserFileFrom(const StringW& path, bool& crcMatched)
+CProfileStore::ReadResult CProfileStore::readChecked(const StringW& path, bool userFile, CMemoryFile*& contents,
+                                                     bool& crcMatched)
+{
+    ReadResult result = readFile(path, false, contents, crcMatched);
+    if (result != ReadResult::Loaded || key.empty() || crcMatched)
+        return result;
+    if (!userFile)
+        return ReadResult::Damaged;
+    // User files written without a key stay readable.
+    contents->drop();
+    bool ignored = false;
+    return readFile(path, true, contents, ignored);
+}
+
+CProfileStore::ReadResult CProfileStore::loadFrom(const StringW& path, bool userFile, bool& crcMatched,
+                                                  CMemoryFile*& leftover)
 {
     CMemoryFile* contents = nullptr;
-    ReadResult result = readFile(path, false, contents, crcMatched);
-    if (result == ReadResult::Loaded && !key.empty() && !crcMatched)
+    ReadResult result = readChecked(path, userFile, contents, crcMatched);
+    if (result == ReadResult::Damaged)
     {
-        // Files written without a key stay readable.
-        contents->drop();
-        bool ignored = false;
-        result = readFile(path, true, contents, ignored);
+        // Kept unparsed: what is left of it is read only when no backup can stand in.
+        leftover = contents;
+        return result;
     }
     if (result != ReadResult::Loaded)
         return result;
-    bool recognised = parseUserDocument(contents);
+    bool recognised = userFile ? parseUserDocument(contents) : parseCommonDocument(contents);
     contents->drop();
     return recognised ? ReadResult::Loaded : ReadResult::Unreadable;
 }
 
-CProfileStore::ReadResult CProfileStore::loadCommonFileFrom(const StringW& path)
+bool CProfileStore::isSoundFile(const StringW& path, bool userFile)
 {
     CMemoryFile* contents = nullptr;
-    bool crcMatched = false;
-    // No plain fallback here: the document is parsed whatever the check gave.
-    ReadResult result = readFile(path, false, contents, crcMatched);
+    bool crcMatched = true;
+    ReadResult result = readChecked(path, userFile, contents, crcMatched);
+    if (contents && result != ReadResult::Loaded)
+        contents->drop();
     if (result != ReadResult::Loaded)
-        return result;
-    bool recognised = parseCommonDocument(contents);
+        return false;
+    bool sound = holdsProfiles(contents);
     contents->drop();
-    return recognised ? ReadResult::Loaded : ReadResult::Unreadable;
+    return sound;
+}
+
+bool CProfileStore::holdsProfiles(CMemoryFile* contents)
+{
+    IXMLReader* reader = fileSystem->createXMLReader(static_cast<IReadFile*>(contents));
+    if (!reader)
+        return false;
+    bool found = false;
+    while (!found && reader->read())
+        found = isElementNamed(reader, XmlNodeType::Element, u"Profiles");
+    reader->drop();
+    return found;
 }
 
 bool CProfileStore::parseUserDocument(CMemoryFile* contents)
@@ -261,7 +283,6 @@ bool CProfileStore::parseUserDocument(CMemoryFile* contents)
     const StringW nameAttribute(u"Name");
     const StringW activeAttribute(u"Active");
     bool recognised = false;
-    bool limitReported = false;
     while (reader->read())
     {
         if (!recognised)
@@ -290,15 +311,6 @@ bool CProfileStore::parseUserDocument(CMemoryFile* contents)
             // A repeated name keeps the first profile's values.
             if (name.empty() || findProfile(name))
                 continue;
-            if (players.getSize() >= kMaxPlayers)
-            {
-                if (!limitReported)
-                    CLogger::getInstance()->log("Profile file holds more players than the limit; the rest "
-                                                "are left out",
-                                                2);
-                limitReported = true;
-                continue;
-            }
             addProfile(name);
             CProfile* player = players.getLast();
             player->readParameters(reader);
@@ -358,54 +370,57 @@ void CProfileStore::keepAside(const StringW& path)
 
 bool CProfileStore::loadUserFile()
 {
+    return loadFile(true);
+}
+
+bool CProfileStore::loadCommonFile()
+{
+    return loadFile(false);
+}
+
+// A file that fails its check is kept aside and its backup loaded, so that neither is lost; what is
+// left of a damaged common file is read only when there is no sound backup.
+bool CProfileStore::loadFile(bool userFile)
+{
     if (!fileSystem)
         return false;
-    const StringW path = getUserFilePath();
+    const StringW path = userFile ? getUserFilePath() : getCommonFilePath();
     bool crcMatched = true;
-    ReadResult result = loadUserFileFrom(path, crcMatched);
-    checkPassed = crcMatched && result != ReadResult::Unreadable;
+    CMemoryFile* leftover = nullptr;
+    ReadResult result = loadFrom(path, userFile, crcMatched, leftover);
+    if (userFile)
+        checkPassed = crcMatched && result != ReadResult::Unreadable;
     if (result == ReadResult::Loaded)
         return true;
-    if (result == ReadResult::Unreadable)
+    if (result != ReadResult::Missing)
     {
         logLine("Profile file is damaged: ", path, 3);
         keepAside(path);
     }
     const StringW backup = path + u".bak";
     bool ignored = true;
-    ReadResult backupResult = loadUserFileFrom(backup, ignored);
+    CMemoryFile* backupLeftover = nullptr;
+    ReadResult backupResult = loadFrom(backup, userFile, ignored, backupLeftover);
+    if (backupLeftover)
+        backupLeftover->drop();
     if (backupResult == ReadResult::Loaded)
     {
-        logLine("Profiles loaded from the backup ", backup, 2);
+        logLine(userFile ? "Profiles loaded from the backup " : "Settings loaded from the backup ", backup, 2);
+        if (leftover)
+            leftover->drop();
         return true;
     }
-    if (backupResult == ReadResult::Unreadable)
-        logLine("Backup profile file is damaged: ", backup, 3);
-    return false;
-}
-
-bool CProfileStore::loadCommonFile()
-{
-    if (!fileSystem)
-        return false;
-    const StringW path = getCommonFilePath();
-    ReadResult result = loadCommonFileFrom(path);
-    if (result == ReadResult::Loaded)
-        return true;
-    if (result == ReadResult::Unreadable)
+    if (backupResult != ReadResult::Missing)
     {
-        logLine("Profile file is damaged: ", path, 3);
-        keepAside(path);
-    }
-    const StringW backup = path + u".bak";
-    ReadResult backupResult = loadCommonFileFrom(backup);
-    if (backupResult == ReadResult::Loaded)
-    {
-        logLine("Settings loaded from the backup ", backup, 2);
-        return true;
-    }
-    if (backupResult == ReadResult::Unreadable)
         logLine("Backup profile file is damaged: ", backup, 3);
+        keepAside(backup);
+    }
+    if (leftover)
+    {
+        if (parseCommonDocument(leftover))
+            logLine("Settings read from what is left of the damaged file ", path, 2);
+        leftover->drop();
+    }
     return false;
 }
 
@@ -510,7 +525,7 @@ bool CProfileStore::save(bool userFile)
         logLine("Could not prepare profile file ", path, 3);
         return false;
     }
-    if (!writeFileSafely(path, bytes))
+    if (!writeFileSafely(path, bytes, userFile))
         return false;
     logLine("Profiles saved to ", path, 1);
     return true;
@@ -518,7 +533,7 @@ bool CProfileStore::save(bool userFile)
 
 // The old file is only touched once a complete copy of the new one is on the disk; until the new
 // file has taken its place, the old one is kept as the backup that loading falls back on.
-bool CProfileStore::writeFileSafely(const StringW& path, const std::vector<u8>& bytes)
+bool CProfileStore::writeFileSafely(const StringW& path, const std::vector<u8>& bytes, bool userFile)
 {
     const StringW temporary = path + u".tmp";
     const StringW backup = path + u".bak";
@@ -527,7 +542,14 @@ bool CProfileStore::writeFileSafely(const StringW& path, const std::vector<u8>& 
         fileSystem->removeFile(temporary);
         return false;
     }
-    const bool hadOld = fileSystem->existFile(path, false);
+    bool hadOld = fileSystem->existFile(path, false);
+    if (hadOld && !isSoundFile(path, userFile))
+    {
+        // A damaged file never becomes the backup: the last good copy stays where loading finds it.
+        logLine("Damaged profile file is not kept as the backup: ", path, 2);
+        keepAside(path);
+        hadOld = false;
+    }
     if (hadOld && !fileSystem->renameFile(path, backup))
     {
         logLine("Could not keep the previous profile file as a backup: ", path, 3);
@@ -542,8 +564,12 @@ bool CProfileStore::writeFileSafely(const StringW& path, const std::vector<u8>& 
         fileSystem->removeFile(temporary);
         return false;
     }
+    // Until the folder is flushed the rename may not survive a crash: the file is not safely saved.
     if (!syncToDisk(getFolderPath(path), true))
-        logLine("Could not flush the folder of profile file ", path, 2);
+    {
+        logLine("Could not flush the folder of profile file ", path, 3);
+        return false;
+    }
     return true;
 }
 

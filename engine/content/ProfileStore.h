@@ -22,9 +22,7 @@ class IFileSystem;
 class CProfileStore : public CRefCounted
 {
 public:
-    // The game's player limit; files holding more players load the first ten.
-    static constexpr u32 kMaxPlayers = 10;
-    // Larger profile files are refused as damaged: ten players' settings fit in a few kilobytes.
+    // Larger profile files are refused as damaged: a player's settings take a few hundred bytes.
     static constexpr s32 kMaxFileSize = 8 * 1024 * 1024;
     // Damaged files kept aside beside a profile file; past that many the next one stays in place.
     static constexpr u32 kMaxDamagedCopies = 99;
@@ -42,7 +40,8 @@ public:
 
     // The user file, then the common file, then the common settings completed from their defaults.
     bool load();
-    // False when neither the file nor its backup could be read.
+    // False when neither the file nor its backup could be read. What is left of a damaged common
+    // file is read when it has no sound backup; the result is false all the same.
     bool loadUserFile();
     bool loadCommonFile();
     // True only when the whole file reached the disk and replaced the old one.
@@ -51,8 +50,8 @@ public:
     // Saves the file that holds the profile; false for a profile the store does not hold.
     bool saveFileOf(const CProfile* profile);
 
-    // False when a player of that name exists or the limit is reached. The new player holds the
-    // player defaults and is not selected.
+    // False when a player of that name exists. The store sets no limit on the number of players.
+    // The new player holds the player defaults and is not selected.
     bool addProfile(const StringW& name);
     // Any removal leaves no player selected.
     void removeProfile(u32 index);
@@ -80,13 +79,22 @@ private:
     {
         Missing,    // no such file
         Unreadable, // a file that holds no profile document
+        Damaged,    // a common file whose checksum does not match
         Loaded,
     };
 
     // Reads path into memory, unscrambling it unless plain is set or the key is empty.
     ReadResult readFile(const StringW& path, bool plain, CMemoryFile*& contents, bool& crcMatched);
-    ReadResult loadUserFileFrom(const StringW& path, bool& crcMatched);
-    ReadResult loadCommonFileFrom(const StringW& path);
+    // Reads path with its check: a common file that fails it is Damaged (its contents still
+    // given), a user file that fails it is read again as plain text.
+    ReadResult readChecked(const StringW& path, bool userFile, CMemoryFile*& contents, bool& crcMatched);
+    // Reads and parses one file. A damaged common file is not parsed: its contents come back in
+    // leftover, for the caller to release.
+    ReadResult loadFrom(const StringW& path, bool userFile, bool& crcMatched, CMemoryFile*& leftover);
+    bool loadFile(bool userFile);
+    // Whether the file passes the check that loading applies; only such a file becomes the backup.
+    bool isSoundFile(const StringW& path, bool userFile);
+    bool holdsProfiles(CMemoryFile* contents);
     // Whether the document had a "Profiles" root; profiles are read only inside it.
     bool parseUserDocument(CMemoryFile* contents);
     bool parseCommonDocument(CMemoryFile* contents);
@@ -98,7 +106,7 @@ private:
     bool save(bool userFile);
     // The file's bytes as stored: scrambled and followed by the CRC unless the key is empty.
     bool encode(CMemoryFile* document, std::vector<u8>& bytes) const;
-    bool writeFileSafely(const StringW& path, const std::vector<u8>& bytes);
+    bool writeFileSafely(const StringW& path, const std::vector<u8>& bytes, bool userFile);
     bool writeAndCheck(const StringW& path, const std::vector<u8>& bytes);
 
     void clearPlayers();

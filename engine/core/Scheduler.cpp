@@ -56,6 +56,8 @@ void CScheduler::add(CScheduledObject* object)
     {
         // Removed and added again within one update: the old entry stays, with its lastCall.
         pendingRemoves.eraseUnordered(static_cast<u32>(removed));
+        if (object == calling)
+            callingRejoined = true;
         return;
     }
     object->grab();
@@ -111,7 +113,13 @@ void CScheduler::update(u32 ms)
             u32 elapsed = now - entries[i].lastCall;
             if (elapsed < object->interval)
                 continue;
-            if (object->onTimer(elapsed))
+            calling = object;
+            callingRejoined = false;
+            bool keep = object->onTimer(elapsed);
+            // Joining again during its own callback starts the object anew from now.
+            keep = keep || (callingRejoined && object->scheduler == this);
+            calling = nullptr;
+            if (keep)
                 entries[i].lastCall = now;
             else if (object->scheduler == this)
                 object->scheduler = nullptr;

@@ -60,6 +60,10 @@ private:
     Array<Entry> entries;
     Array<Entry> pendingAdds;
     Array<CScheduledObject*> pendingRemoves;
+    // The object whose callback runs, and whether it left and joined again meanwhile (a state
+    // that ends and starts itself again): such an object stays, whatever its callback answers.
+    CScheduledObject* calling = nullptr;
+    bool callingRejoined = false;
     // Double precision: a float of milliseconds loses whole steps after hours of play.
     f64 clock = 0.0;
 };

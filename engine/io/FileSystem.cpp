@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace
 {
 // Enough to find a free name in any folder that is not nearly full of them; bounded so that a
@@ -57,7 +59,8 @@ bool CFileSystem::existFile(const StringW& path, bool checkArchives) const
 
 bool CFileSystem::removeFile(const StringW& path)
 {
-    return !path.empty() && std::remove(toSystemPath(path).c_str()) == 0;
+    // unlink, not remove: a folder of that name is no file and stays.
+    return !path.empty() && ::unlink(toSystemPath(path).c_str()) == 0;
 }
 
 bool CFileSystem::renameFile(const StringW& oldPath, const StringW& newPath)

@@ -153,9 +153,11 @@ bool CApplicationWin32::createWindow()
     windowDestroyed = false;
     notMinimized = active = true;
     translator.setWindowId(SDL_GetWindowID(window));
+    // One control for the application's life: a window made again keeps the cursor as it was.
     if (cursorControl)
-        cursorControl->drop();
-    cursorControl = new CCursorControlWin32(window);
+        cursorControl->setWindow(window);
+    else
+        cursorControl = new CCursorControlWin32(window);
     return true;
 }
 
@@ -248,8 +250,7 @@ void CApplicationWin32::setWindowIcon()
 void CApplicationWin32::releaseOwnWindow()
 {
     if (cursorControl)
-        cursorControl->drop();
-    cursorControl = nullptr;
+        cursorControl->setWindow(nullptr);
     if (window && ownWindow)
         SDL_DestroyWindow(window);
     if (params.externalWindow == window)
@@ -290,6 +291,11 @@ void CApplicationWin32::hideWindow()
 {
     if (window)
         SDL_HideWindow(window);
+}
+
+ICursorControl* CApplicationWin32::getCursorControl() const
+{
+    return window ? cursorControl : nullptr;
 }
 
 void CApplicationWin32::refreshCursorPosition()

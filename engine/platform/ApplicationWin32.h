@@ -12,7 +12,7 @@
 
 class COSOperatorWin32;
 class CSoundLoaderRegistry;
-class ICursorControl;
+class CCursorControlWin32;
 struct SDL_Window;
 
 class CApplicationWin32 : public CApplication
@@ -51,7 +51,8 @@ public:
     void placeWindow();
 
     SDL_Window* getWindow() const { return window; }
-    ICursorControl* getCursorControl() const override { return cursorControl; }
+    // Kept across window re-creations; null while there is no window.
+    ICursorControl* getCursorControl() const override;
     COSOperatorWin32* getOSOperator() const override { return osOperator; }
     bool isResizePending() const { return resizePending; }
     s32 getPressedButtonCount() const { return pressedButtons; }
@@ -98,7 +99,7 @@ private:
     bool windowHasOpenGL = false;
     u32 windowPixelFormat = 0;
 
-    ICursorControl* cursorControl = nullptr;
+    CCursorControlWin32* cursorControl = nullptr;
     COSOperatorWin32* osOperator = nullptr;
 
     CMessageTranslator translator;

@@ -36,6 +36,18 @@ s32 CCursorControlWin32::getShowCount()
     return showCount;
 }
 
+void CCursorControlWin32::setWindow(SDL_Window* newWindow)
+{
+    window = newWindow;
+    if (!window || !SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    // The system cursor belongs to the process, not the window; set it again all the same, so
+    // that the new window starts with what the control says.
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
+    SDL_ShowCursor(showCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    updatePosition();
+}
+
 void CCursorControlWin32::setVisible(bool newVisible)
 {
     if (newVisible == visible)

@@ -30,6 +30,10 @@ public:
     // The process's cursor show count: the cursor shows while it is 0 or more.
     static s32 getShowCount();
 
+    // A new window for the same control (a video reset that makes the window again): the
+    // visibility and the cursor image carry over. Null while there is no window.
+    void setWindow(SDL_Window* newWindow);
+
 private:
     void setPositionList(s32 newX, s32 newY);
     void useCursor(SDL_Cursor* cursor);

@@ -8,7 +8,7 @@ void computeGammaRamp(u16 ramp[kGammaRampSize], f32 gamma, f32 brightness, f32 c
     const f32 exponent = gamma > 0.0f ? 1.0f / gamma : 0.0f;
     // Clamped before the integer conversion: a brightness far outside -4 .. 4 saturates every entry
     // anyway, and converting a huge float to an integer is undefined.
-    f64 offset = std::floor(f64(brightness) * 16383.75);
+    f64 offset = std::trunc(f64(brightness) * 16383.75);
     if (!(offset > -200000.0))
         offset = -200000.0;
     else if (offset > 200000.0)

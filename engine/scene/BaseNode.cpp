@@ -200,16 +200,19 @@ bool BaseNode::isSelfOrAncestor(const BaseNode* node) const
     return false;
 }
 
+bool BaseNode::refusesAsChild(const BaseNode* child) const
+{
+    if (!isSelfOrAncestor(child))
+        return false;
+    // The tree would become a cycle that every walk follows forever.
+    CLogger::getInstance()->log("A node cannot become a child of its own descendant; not attached", 3);
+    return true;
+}
+
 void BaseNode::addChild(BaseNode* child)
 {
-    if (!child || child == this)
+    if (!child || child == this || refusesAsChild(child))
         return;
-    if (isSelfOrAncestor(child))
-    {
-        // The tree would become a cycle that every walk follows forever.
-        CLogger::getInstance()->log("A node cannot become a child of its own descendant; not attached", 3);
-        return;
-    }
     child->grab();
     if (child->parent)
         child->parent->removeChild(child);
@@ -221,13 +224,8 @@ void BaseNode::addChild(BaseNode* child)
 
 void BaseNode::insertChildAfter(BaseNode* child, BaseNode* sibling)
 {
-    if (!child || child == this)
+    if (!child || child == this || refusesAsChild(child))
         return;
-    if (isSelfOrAncestor(child))
-    {
-        CLogger::getInstance()->log("A node cannot become a child of its own descendant; not attached", 3);
-        return;
-    }
     child->grab();
     if (child->parent)
         child->parent->removeChild(child);
@@ -278,6 +276,9 @@ void BaseNode::removeAllChildren()
 
 void BaseNode::setParent(BaseNode* newParent)
 {
+    // Refused before anything changes: the node stays where it was.
+    if (newParent && newParent->refusesAsChild(this))
+        return;
     grab();
     if (parent)
         parent->removeChild(this);

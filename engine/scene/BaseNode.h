@@ -297,6 +297,8 @@ protected:
 private:
     // True when node is this node or one of its ancestors.
     bool isSelfOrAncestor(const BaseNode* node) const;
+    // True, with a log line, when child is this node or an ancestor: taking it would make a cycle.
+    bool refusesAsChild(const BaseNode* child) const;
 };
 
 // The node as a T when it is not null and of kind T, else null.

@@ -225,15 +225,12 @@ bool KeyFrame::onTimer(u32 elapsedMs)
     bool keep = true;
     if (currentKey + 1 < keys.getSize())
     {
-        if (keys[currentKey + 1].i == -1)
-        {
-            if (currentKey != previous)
-                applyKey(currentKey);
-        }
+        // A hold sets the key just reached once; otherwise the values follow the time, which for
+        // a hold within its first millisecond is the key's own value.
+        if (keys[currentKey + 1].i == -1 && currentKey != previous)
+            applyKey(currentKey);
         else
-        {
             applyInterpolated(currentKey, wholeMs(keyTime));
-        }
     }
     else
     {

@@ -112,10 +112,8 @@ void CNodeState::start(CScheduler* scheduler, NameId reported)
     reportedName = reported.isEmpty() ? name : reported;
     postStateEntered();
     endApplied = false;
-    for (u32 i = 0; i < startAnimators.getSize(); ++i)
-        startAnimators[i]->seek(0.0f, true);
-    for (u32 i = 0; i < animators.getSize(); ++i)
-        animators[i]->seek(0.0f, true);
+    seekAll(startAnimators);
+    seekAll(animators);
     if (!scheduler)
     {
         runningAnimators = 0;
@@ -124,7 +122,7 @@ void CNodeState::start(CScheduler* scheduler, NameId reported)
     {
         runningAnimators = animators.getSize();
         for (u32 i = 0; i < animators.getSize(); ++i)
-            animators[i]->start(scheduler);
+            RefPtr<Base>::shared(animators[i])->start(scheduler);
         if (animators.isEmpty())
             postStateEnded(false);
     }
@@ -134,15 +132,21 @@ void CNodeState::start(CScheduler* scheduler, NameId reported)
 void CNodeState::applyEndAnimators()
 {
     endApplied = true;
-    for (u32 i = 0; i < endAnimators.getSize(); ++i)
-        endAnimators[i]->seek(0.0f, true);
+    seekAll(endAnimators);
+}
+
+void CNodeState::seekAll(const Array<Base*>& items)
+{
+    // Applying an item runs handlers that may empty the lists; each item is held while it works.
+    for (u32 i = 0; i < items.getSize(); ++i)
+        RefPtr<Base>::shared(items[i])->seek(0.0f, true);
 }
 
 void CNodeState::stop(bool finish)
 {
     RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
     for (u32 i = 0; i < animators.getSize(); ++i)
-        animators[i]->stop(finish, false);
+        RefPtr<Base>::shared(animators[i])->stop(finish, false);
     if (!endApplied)
         applyEndAnimators();
     if (runningAnimators > 0)
@@ -154,8 +158,9 @@ void CNodeState::stop(bool finish)
 
 void CNodeState::seekAnimators(u32 time, bool apply)
 {
+    RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
     for (u32 i = 0; i < animators.getSize(); ++i)
-        animators[i]->seek(static_cast<f32>(time), apply);
+        RefPtr<Base>::shared(animators[i])->seek(static_cast<f32>(time), apply);
 }
 
 bool CNodeState::onAnimatorFinished(CEvent* event)

@@ -107,6 +107,8 @@ private:
     void clearItems();
     void adopt(Array<Base*>& list, Base* item);
     void applyEndAnimators();
+    // Seeks every item of the list to time 0 and applies it.
+    void seekAll(const Array<Base*>& items);
     void postStateEntered();
 
     BaseNode* node = nullptr; // not a reference

@@ -1,6 +1,7 @@
 // SetStates: states put on the target's children or on named descendants.
 #include "engine/scene/SetStates.h"
 
+#include "engine/core/RefCounted.h"
 #include "engine/core/TextConversions.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
@@ -38,20 +39,23 @@ void SetStates::seek(f32, bool apply)
 {
     if (!apply || !target)
         return;
-    // Entering a state can run other items at once; the entries are not changed meanwhile.
-    for (const Entry& entry : entries)
+    // A state entered here may have its handlers clear the states of the target: that takes this
+    // item's target away and may release the item, so it holds itself and looks again each time.
+    RefPtr<SetStates> hold = RefPtr<SetStates>::shared(this);
+    for (u32 e = 0; e < entries.getSize() && target; ++e)
     {
-        if (entry.state.isEmpty())
+        const NameId state = entries[e].state;
+        if (state.isEmpty())
             continue;
-        if (entry.children.isEmpty())
+        if (entries[e].children.isEmpty())
         {
-            target->setStateRecursive(entry.state, nullptr, 1);
+            target->setStateRecursive(state, nullptr, 1);
             continue;
         }
-        for (const NameId& childName : entry.children)
+        for (u32 k = 0; k < entries[e].children.getSize() && target; ++k)
         {
-            if (BaseNode* child = target->findChild(childName, -1))
-                child->setState(entry.state, nullptr, NameId());
+            if (BaseNode* child = target->findChild(entries[e].children[k], -1))
+                child->setState(state, nullptr, NameId());
         }
     }
 }

@@ -437,6 +437,27 @@ TEST_F(ApplicationTest, CreatesManagersWithoutRegisteringThem)
     EXPECT_EQ(application->getListenerCount(), count);
 }
 
+// Tearing down scene managers, as any test or shutdown does, must not build an application on the
+// way: a later first call would find one it did not make.
+TEST(ApplicationInstanceTest, DestroyingASceneManagerMakesNoApplication)
+{
+    ASSERT_EQ(getSceneHost(), nullptr);
+    static int attempts = 0;
+    CApplication::setFactory(
+        [](const CApplicationParams&) -> CApplication*
+        {
+            ++attempts;
+            return nullptr;
+        });
+    {
+        RefPtr<SceneManager> manager(new SceneManager(ContentRef(), nullptr, nullptr));
+        RefPtr<SceneManager> inner(new SceneManager(ContentRef(), manager.get(), manager.get()));
+    }
+    EXPECT_EQ(attempts, 0);
+    EXPECT_EQ(getSceneHost(), nullptr);
+    CApplication::setFactory(nullptr);
+}
+
 TEST(VideoModeListTest, ModesAreUniqueAndSorted)
 {
     RefPtr<CVideoModeList> list(new CVideoModeList());

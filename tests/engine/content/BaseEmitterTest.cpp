@@ -144,7 +144,7 @@ TEST(BaseEmitter, SavesOnlyChangedKeysUnderTheirFileNamesAndReadsThemBack)
     RefPtr<PointEmitter> back(new PointEmitter(ContentRef()));
     RefPtr<IXMLReader> reader = readerAt(text, u"ParticleEmitter");
     back->loadXml(reader.get());
-    EXPECT_EQ(back->getName(), String("Smoke"));
+    EXPECT_EQ(back->getName(), StringW(u"Smoke"));
     EXPECT_EQ(back->ppsRange, Vector2(5, 8));
     EXPECT_EQ(back->accelXRange, Vector2(1, 2));
     ASSERT_EQ(back->getColors().getSize(), 2u);
@@ -195,7 +195,7 @@ TEST(BaseEmitter, PropertyTableNamesAndWrongTypes)
     e->setPropertyByName("PPSRange", makeIntValue(4));
     EXPECT_EQ(e->ppsRange, Vector2(0, 0));
     e->setPropertyByName("Name", makeIntValue(4));
-    EXPECT_EQ(e->getName(), String("4"));
+    EXPECT_EQ(e->getName(), StringW(u"4"));
     EXPECT_TRUE(e->setPropertyByName("YRange", makeVector2dValue(Vector2(1, 5))));
     EXPECT_EQ(getVector2dValue(e->getPropertyByName("YRange").get()), Vector2(1, 5));
     EXPECT_EQ(e->getPropertyByName("RadiusRange").get(), nullptr);
@@ -217,7 +217,7 @@ TEST(BaseEmitter, ClonesCopyTheSettingsButNotThePlacement)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getTypeId(), RectangleEmitter::kTypeId);
     EXPECT_EQ(copy->getSource(), e->getSource());
-    EXPECT_EQ(copy->getName(), String("Sparks"));
+    EXPECT_EQ(copy->getName(), StringW(u"Sparks"));
     EXPECT_EQ(copy->xRange, Vector2(1, 2));
     EXPECT_EQ(copy->yRange, Vector2(3, 4));
     EXPECT_FLOAT_EQ(copy->colorVariation, 0.25f);

@@ -98,6 +98,38 @@ TEST_F(ParticleCollectionTest, WritesEmittersInNameOrderAndReadsThemBack)
     EXPECT_EQ(copy->getEmitter(StringW(u"Fire"))->getTypeId(), 3);
 }
 
+// Names are wide text: one beyond ASCII is found by its wide form, and written so that it reads back.
+TEST_F(ParticleCollectionTest, ANameBeyondAsciiIsFoundByItsWideForm)
+{
+    folder.write("fx/wide.xml", "\xEF\xBB\xBF<ParticleCollection>"
+                                "<ParticleEmitter Type=\"PointEmitter\"><Properties>"
+                                "<stringw Name=\"Name\" Value=\"Rauch\xC3\xB6\"/></Properties></ParticleEmitter>"
+                                "<ParticleEmitter Type=\"PointEmitter\"><Properties>"
+                                "<string Name=\"Name\" Value=\"Smoke\"/></Properties></ParticleEmitter>"
+                                "</ParticleCollection>");
+    const char16_t* wide = u"Rauch\u00f6";
+    RefPtr<ParticleCollection> collection = load(u"fx/wide.xml");
+    ASSERT_TRUE(collection);
+    BaseEmitter* emitter = collection->getEmitter(StringW(wide));
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(cached(wide), emitter);
+
+    // An ASCII name keeps its narrow type in the file.
+    ASSERT_TRUE(world.manager->save(ContentType::ParticleCollection, collection.get(),
+                                    StringW(u"fx/wide-copy.xml"), nullptr));
+    std::string text;
+    for (char c : folder.read("fx/wide-copy.xml"))
+        if (c != 0)
+            text.push_back(c);
+    EXPECT_NE(text.find("<string Name=\"Name\" Value=\"Smoke\""), std::string::npos);
+    collection.reset();
+    world.manager->clearCache();
+    RefPtr<ParticleCollection> copy = load(u"fx/wide-copy.xml");
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->getEmitter(StringW(wide)), nullptr);
+    EXPECT_NE(cached(wide), nullptr);
+}
+
 TEST_F(ParticleCollectionTest, ParticleSystemsFindEmittersByNameAndGetClones)
 {
     RefPtr<ParticleCollection> collection = load(u"fx/all.xml");
@@ -155,7 +187,7 @@ TEST(ParticleEmitterProcessor, LoadsTheFirstEmitterOfAKnownType)
     RefPtr<BaseEmitter> back(
         contentAs<BaseEmitter>(manager->load(ContentType::ParticleEmitter, StringW(u"fx/saved.xml"), false)));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->getName(), String("Sparks"));
+    EXPECT_EQ(back->getName(), StringW(u"Sparks"));
 }
 
 } // namespace

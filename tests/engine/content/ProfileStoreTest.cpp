@@ -10,10 +10,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -105,6 +110,25 @@ public:
         return CFileSystem::renameFile(oldPath, newPath);
     }
 };
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body as a user without special rights, so that folder permissions apply: as root, in a
+// child process that gives its rights up. True when the body returned true.
+bool runWithoutPrivileges(const std::function<bool()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class ProfileStoreTest : public ::testing::Test
 {
@@ -276,27 +300,23 @@ TEST_F(ProfileStoreTest, DefaultsCompleteLoadedProfilesAndRepeatedNamesKeepTheFi
     EXPECT_EQ(store->getCommonProfile()->getInt("SoundVolume"), 60);
 }
 
-TEST_F(ProfileStoreTest, TenPlayerLimit)
+TEST_F(ProfileStoreTest, StoreSetsNoLimitOnPlayers)
 {
-    RefPtr<FaultyFileSystem> files = makeFileSystem();
-    RefPtr<CProfileStore> store = makeStore(files.get());
-    for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(store->addProfile(StringW(i)));
-    EXPECT_FALSE(store->addProfile(u"eleven"));
-    EXPECT_EQ(store->getProfileCount(), 10u);
-    ASSERT_TRUE(store->selectProfile(9));
-    ASSERT_TRUE(store->saveUserFile());
-    RefPtr<CProfileStore> loaded = loadedStore();
-    EXPECT_EQ(loaded->getProfileCount(), 10u);
-    EXPECT_EQ(loaded->getSelectedProfile(), loaded->getProfile(9));
-
     std::string document = "<Profiles>";
     for (int i = 0; i < 12; ++i)
         document += "<Profile Name=\"p" + std::to_string(i) + "\"/>";
     writeBytes(userFile(), textBytes(document + "</Profiles>"));
-    RefPtr<CProfileStore> crowded = loadedStore("");
-    EXPECT_EQ(crowded->getProfileCount(), 10u);
-    EXPECT_TRUE(log.contains("more players than the limit"));
+    {
+        RefPtr<CProfileStore> crowded = loadedStore("");
+        EXPECT_EQ(crowded->getProfileCount(), 12u);
+        EXPECT_TRUE(crowded->addProfile(u"thirteen"));
+        ASSERT_TRUE(crowded->selectProfile(12));
+        crowded->setKey(CProfileStore::getDefaultKey());
+        ASSERT_TRUE(crowded->saveUserFile());
+    }
+    RefPtr<CProfileStore> loaded = loadedStore();
+    EXPECT_EQ(loaded->getProfileCount(), 13u);
+    EXPECT_EQ(loaded->getSelectedProfile(), loaded->getProfile(12));
 }
 
 TEST_F(ProfileStoreTest, RemovingAnyPlayerClearsTheSelection)
@@ -415,22 +435,106 @@ TEST_F(ProfileStoreTest, DamagedFileWithoutBackupGivesNoPlayers)
     EXPECT_EQ(readBytes(root / "user" / "profile.dat.corrupt.2"), textBytes("third damage"));
 }
 
-TEST_F(ProfileStoreTest, DamagedCommonFileFallsBackToItsBackup)
+// A common file that fails its check is never taken as good: it is kept aside, its backup loaded,
+// and the saves after it leave the good backup in place until a new good file can replace it.
+TEST_F(ProfileStoreTest, DamagedCommonFileFallsBackToItsBackupAndNeverBecomesIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(Bytes&);
+        bool movable; // whether the damaged file can be moved aside while loading
+    } cases[] = {
+        {"cut to 100 bytes", [](Bytes& b) { b.resize(100); }, true},
+        {"cut to 10 bytes", [](Bytes& b) { b.resize(10); }, true},
+        {"changed byte", [](Bytes& b) { b[b.size() / 2] ^= 0x04; }, true},
+        {"changed trailer", [](Bytes& b) { b.back() ^= 1; }, true},
+        {"cut, and cannot be moved aside", [](Bytes& b) { b.resize(100); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& file : fs::directory_iterator(root / "common"))
+            fs::remove(file);
+        {
+            RefPtr<FaultyFileSystem> files = makeFileSystem();
+            RefPtr<CProfileStore> store = makeStore(files.get());
+            store->getGlobalProfile()->setInt("Runs", 1);
+            ASSERT_TRUE(store->saveCommonFile());
+            store->getGlobalProfile()->setInt("Runs", 2);
+            ASSERT_TRUE(store->saveCommonFile());
+        }
+        const Bytes good = readBytes(root / "common" / "profile.dat.bak");
+        Bytes damaged = readBytes(commonFile());
+        c.damage(damaged);
+        writeBytes(commonFile(), damaged);
+
+        RefPtr<FaultyFileSystem> files = makeFileSystem();
+        RefPtr<CProfileStore> store = makeStore(files.get());
+        files->faults.failRenamesFrom = c.movable ? -1 : 0;
+        EXPECT_TRUE(store->loadCommonFile());
+        EXPECT_EQ(store->getGlobalProfile()->getInt("Runs"), 1);
+        EXPECT_EQ(fs::exists(root / "common" / "profile.dat.corrupt"), c.movable);
+        files->faults = Faults();
+
+        store->getGlobalProfile()->setInt("Runs", 3);
+        ASSERT_TRUE(store->saveCommonFile());
+        EXPECT_EQ(readBytes(root / "common" / "profile.dat.bak"), good);
+        EXPECT_EQ(readBytes(root / "common" / "profile.dat.corrupt"), damaged);
+        store->getGlobalProfile()->setInt("Runs", 4);
+        ASSERT_TRUE(store->saveCommonFile());
+        EXPECT_EQ(loadedStore()->getGlobalProfile()->getInt("Runs"), 4);
+    }
+}
+
+TEST_F(ProfileStoreTest, DamagedCommonFileWithoutBackupGivesWhatIsLeft)
 {
     {
         RefPtr<FaultyFileSystem> files = makeFileSystem();
         RefPtr<CProfileStore> store = makeStore(files.get());
-        store->getGlobalProfile()->setInt("Runs", 1);
-        ASSERT_TRUE(store->saveCommonFile());
-        store->getGlobalProfile()->setInt("Runs", 2);
+        store->getGlobalProfile()->setInt("Runs", 7);
+        store->getGlobalProfile()->setStringW("Note", StringW(std::string(200, 'n').c_str()));
         ASSERT_TRUE(store->saveCommonFile());
     }
     Bytes damaged = readBytes(commonFile());
-    damaged.resize(10);
+    damaged.resize(damaged.size() - 100);
     writeBytes(commonFile(), damaged);
-    RefPtr<CProfileStore> store = loadedStore();
-    EXPECT_EQ(store->getGlobalProfile()->getInt("Runs"), 1);
-    EXPECT_TRUE(fs::exists(root / "common" / "profile.dat.corrupt"));
+    RefPtr<FaultyFileSystem> files = makeFileSystem();
+    RefPtr<CProfileStore> store = makeStore(files.get());
+    EXPECT_FALSE(store->loadCommonFile());
+    EXPECT_EQ(store->getGlobalProfile()->getInt("Runs"), 7);
+    EXPECT_EQ(readBytes(root / "common" / "profile.dat.corrupt"), damaged);
+}
+
+// A damaged backup is kept aside too, rather than left for a later save to overwrite.
+TEST_F(ProfileStoreTest, DamagedBackupIsKeptAside)
+{
+    for (const char* folder : {"user", "common"})
+    {
+        SCOPED_TRACE(folder);
+        const bool userFolder = std::string(folder) == "user";
+        {
+            RefPtr<FaultyFileSystem> files = makeFileSystem();
+            RefPtr<CProfileStore> store = makeStore(files.get());
+            for (int run = 0; run < 2; ++run)
+            {
+                store->addProfile(StringW(run));
+                ASSERT_TRUE(userFolder ? store->saveUserFile() : store->saveCommonFile());
+            }
+        }
+        const fs::path main = root / folder / "profile.dat";
+        const fs::path backup = root / folder / "profile.dat.bak";
+        Bytes damagedBackup = readBytes(backup);
+        damagedBackup.resize(damagedBackup.size() / 2);
+        writeBytes(backup, damagedBackup);
+        writeBytes(main, textBytes("garbage"));
+
+        RefPtr<FaultyFileSystem> files = makeFileSystem();
+        RefPtr<CProfileStore> store = makeStore(files.get());
+        EXPECT_FALSE(userFolder ? store->loadUserFile() : store->loadCommonFile());
+        EXPECT_EQ(readBytes(root / folder / "profile.dat.bak.corrupt"), damagedBackup);
+        EXPECT_FALSE(fs::exists(backup));
+    }
 }
 
 // Whatever step of a save fails, the save reports it and the previous profile still loads.
@@ -472,6 +576,33 @@ TEST_F(ProfileStoreTest, FailedSaveLeavesThePreviousProfileLoadable)
         EXPECT_EQ(playerNames(store.get()), (std::vector<std::string>{"Saved"}));
         EXPECT_EQ(stringWOf(store->getProfile(0), "Ranks").size(), 300u);
     }
+}
+
+// A save is reported only once the rename that put the file in place is on the disk too: in a
+// folder that cannot be read, the folder cannot be flushed.
+TEST_F(ProfileStoreTest, SaveIsFalseWhenTheFolderCannotBeFlushed)
+{
+    const fs::path locked = root / "locked";
+    fs::create_directory(locked);
+    if (geteuid() == 0)
+    {
+        // Root reads every folder: the save runs in a child process without those rights.
+        ASSERT_EQ(chown(root.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+    }
+    auto save = [&]
+    {
+        RefPtr<FaultyFileSystem> files = makeFileSystem();
+        files->setUserDataFolder(wide(locked.string()));
+        RefPtr<CProfileStore> store = makeStore(files.get());
+        store->addProfile(u"Flushed");
+        return store->saveUserFile();
+    };
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+    EXPECT_TRUE(runWithoutPrivileges(save));
+    ASSERT_EQ(chmod(locked.c_str(), 0300), 0);
+    EXPECT_FALSE(runWithoutPrivileges(save));
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
 }
 
 TEST_F(ProfileStoreTest, SaveKeepsThePreviousFileAsBackup)

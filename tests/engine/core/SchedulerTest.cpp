@@ -124,6 +124,37 @@ TEST_F(SchedulerTest, RemoveAndAddAgainWithinAnUpdateKeepsTheOldEntry)
     EXPECT_EQ(target->calls, (Calls{30}));
 }
 
+// An object that ends and at once starts again in its own callback (a state whose next state is
+// itself) answers false for the run that ended, yet stays for the run that began.
+TEST_F(SchedulerTest, ObjectThatRejoinsDuringItsOwnCallbackStays)
+{
+    RefPtr<CProbeObject> looper(new CProbeObject(20));
+    looper->action = [&](u32)
+    {
+        looper->setScheduler(nullptr);
+        looper->setScheduler(scheduler.get());
+        return false;
+    };
+    scheduler->add(looper.get());
+    for (int i = 0; i < 5; ++i)
+        scheduler->update(20);
+    EXPECT_EQ(looper->calls, (Calls{20, 20, 20, 20, 20}));
+    EXPECT_EQ(looper->getScheduler(), scheduler.get());
+    EXPECT_EQ(looper->getRefCount(), 2);
+
+    // Leaving for good is still leaving.
+    looper->action = [&](u32)
+    {
+        looper->setScheduler(nullptr);
+        return false;
+    };
+    scheduler->update(20);
+    scheduler->update(20);
+    EXPECT_EQ(looper->calls.size(), 6u);
+    EXPECT_EQ(looper->getScheduler(), nullptr);
+    EXPECT_EQ(scheduler->getEntryCount(), 0u);
+}
+
 TEST_F(SchedulerTest, AddsAndRemovesDuringAnUpdateAreDeferred)
 {
     RefPtr<CProbeObject> actor(new CProbeObject(0));

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,13 +35,32 @@ void addOne(void* argument)
     ++*static_cast<std::atomic<int>*>(argument);
 }
 
-// The priorities the hook was asked to apply; it accepts only 1.
-std::vector<s32> appliedPriorities;
-
-bool recordPriority(std::thread&, s32 priority)
+// Tells its thread id as soon as its body runs, then waits to be released.
+class CNiceProbe : public CThread
 {
-    appliedPriorities.push_back(priority);
-    return priority == 1;
+public:
+    std::atomic<int> id{0};
+    std::atomic<bool> release{false};
+
+    ~CNiceProbe() override
+    {
+        release = true;
+        join();
+    }
+
+    void run() override
+    {
+        id = int(gettid());
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// The nice value of a thread (0: the calling one).
+int niceOf(int threadId)
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, id_t(threadId));
 }
 } // namespace
 
@@ -80,25 +103,33 @@ TEST(ThreadTest, DefaultBodyCallsTheFunctionAndDestructionJoins)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
 }
 
-TEST(ThreadTest, PriorityIsRememberedAndAppliedAtStart)
+// Priorities are the thread's own nice value: the lowest lies above the starting thread's, the
+// highest below it; raising works only where the system allows, and the answer says so.
+TEST(ThreadTest, PriorityIsRememberedAppliedAtStartAndChangesTheThreadAlone)
 {
-    std::atomic<int> count{0};
-    RefPtr<CThread> thread(new CThread(addOne, &count));
-    appliedPriorities.clear();
-    CThread::setPriorityHook(recordPriority);
-    EXPECT_FALSE(thread->setPriority(1)); // not started: remembered only
+    const int normal = niceOf(0);
+    const int lowest = std::min(normal + 5, 19);
+    const int highest = std::max(normal - 5, -20);
+    RefPtr<CNiceProbe> thread(new CNiceProbe);
+    EXPECT_FALSE(thread->setPriority(1)); // not started
     EXPECT_EQ(thread->getPriority(), 1);
-    EXPECT_TRUE(appliedPriorities.empty());
-
     ASSERT_TRUE(thread->start());
-    EXPECT_EQ(appliedPriorities, std::vector<s32>{1});
-    EXPECT_FALSE(thread->setPriority(2));
-    CThread::setPriorityHook(nullptr);
+    while (thread->id.load() == 0)
+        std::this_thread::yield();
+    const int id = thread->id.load();
+    EXPECT_EQ(niceOf(id), lowest);
 
-    // Without a platform hook only the normal priority is accepted.
-    EXPECT_TRUE(thread->setPriority(0));
-    EXPECT_FALSE(thread->setPriority(2));
+    const bool raised = thread->setPriority(2);
+    EXPECT_EQ(niceOf(id), raised ? highest : lowest);
+    EXPECT_EQ(raised, thread->setPriority(0));
+    EXPECT_EQ(niceOf(id), raised ? normal : lowest);
+    EXPECT_TRUE(thread->setPriority(1)); // lowering always works
+    EXPECT_EQ(niceOf(id), lowest);
+    EXPECT_EQ(niceOf(0), normal);
+
+    thread->release = true;
     thread->join();
+    EXPECT_FALSE(thread->setPriority(0)); // no body runs any more
 }
 
 TEST(CriticalSectionTest, IsRecursiveAndExcludesOtherThreads)

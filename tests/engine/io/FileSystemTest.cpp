@@ -156,6 +156,10 @@ TEST_F(FileSystemTest, RemoveRenameAndUniqueNames)
     EXPECT_FALSE(fileSystem->renameFile(u"old.txt", u"again.txt"));
     EXPECT_TRUE(fileSystem->removeFile(u"target.txt"));
     EXPECT_FALSE(fileSystem->removeFile(u"target.txt"));
+    // An empty folder is no file: it stays.
+    std::filesystem::create_directory(folder.path() + "/empty");
+    EXPECT_FALSE(fileSystem->removeFile(u"empty"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/empty"));
 
     for (int i = 0; i < 20; ++i)
     {

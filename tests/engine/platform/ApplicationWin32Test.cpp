@@ -440,6 +440,11 @@ TEST(GammaRamp, StraightRampBrightnessAndEstimate)
     computeGammaRamp(bright, 1.0f, 1.0f, 0.0f);
     for (u32 i = 0; i < kGammaRampSize; ++i)
         EXPECT_EQ(bright[i], u16(std::min<u32>(65535u, u32(ramp[i]) + 16383u))) << i;
+    // The brightness offset is the integer part, toward zero for a darkening brightness too.
+    u16 dim[kGammaRampSize];
+    computeGammaRamp(dim, 1.0f, -0.5f, 0.0f);
+    EXPECT_EQ(dim[255], 57344);
+    EXPECT_EQ(dim[128], ramp[128] - 8191);
 
     // A steeper gamma lies below the straight ramp and is estimated near its value.
     u16 dark[kGammaRampSize];

@@ -287,6 +287,29 @@ TEST(BaseNodeStatesTest, StatesWithTimeBetweenThemMayLoopForever)
     EXPECT_EQ(std::count(g.log.begin(), g.log.end(), "looping:76:L"), 4);
 }
 
+// A looping idle animation: a KeyFrame state whose next state is itself. Each pass ends at the last
+// key, which takes the item out of the scheduler, and the end report starts the next pass at once.
+TEST(BaseNodeStatesTest, AKeyFrameStateThatFollowsItselfKeepsPlaying)
+{
+    SceneFixture f;
+    ProbeNode* node = f.make("node", f.scene.get());
+    CNodeState* state = new CNodeState(nm("L"));
+    state->setNextState(nm("L"));
+    RefPtr<KeyFrame> item = readKeyFrame("<Animator Type=\"KeyFrame\"><Properties>"
+                                         "<vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+                                         "<KeyFrame t=\"0\" Value0=\"0;0;0\"/>"
+                                         "<KeyFrame t=\"100\" i=\"0\" Value0=\"100;0;0\"/></Animator>");
+    state->addAnimator(item.get());
+    giveState(node, state);
+    node->setState(nm("L"), nullptr, NameId());
+    f.run(600);
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "node:76:L"), 7);
+    EXPECT_EQ(item->getScheduler(), &f.scheduler);
+    const f32 before = node->getPosition().x;
+    f.run(40);
+    EXPECT_NE(node->getPosition().x, before);
+}
+
 TEST(BaseNodeStatesTest, DefaultStatesStartWhenASubtreeJoinsAScene)
 {
     SceneFixture f;

@@ -123,6 +123,27 @@ TEST(BaseNodeTest, AddingAnAncestorAsChildIsRefused)
     EXPECT_EQ(root->getParent(), nullptr);
     EXPECT_EQ(leaf->getChildCount(), 0u);
     EXPECT_TRUE(capture.contains("ERR: "));
+
+    // Reparenting under a descendant, or under itself, leaves the node where it was: with another
+    // holder (no endless parent walk) and with none (no lost subtree).
+    int destroyed = 0;
+    CountedNode* held = new CountedNode("held", root.get(), &destroyed);
+    CountedNode* below = new CountedNode("below", held, &destroyed);
+    below->drop();
+    for (bool otherHolder : {true, false})
+    {
+        // First with the creation reference, then with the parent's alone.
+        SCOPED_TRACE(otherHolder);
+        held->setParent(below);
+        held->setParent(held);
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(held->getParent(), root.get());
+        EXPECT_EQ(below->getParent(), held);
+        EXPECT_EQ(below->getChildCount(), 0u);
+        EXPECT_EQ(root->findChild(NameId("below")), below);
+        if (otherHolder)
+            held->drop();
+    }
 }
 
 TEST(BaseNodeTest, InsertChildAfterPlacesByTheSibling)

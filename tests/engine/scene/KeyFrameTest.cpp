@@ -7,6 +7,7 @@
 #include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeState.h"
+#include "NodeTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,6 @@ public:
     };
     std::vector<Report> reports;
 };
-
-RefPtr<KeyFrame> readKeyFrame(const std::string& xml)
-{
-    RefPtr<IXMLReader> reader = readerOver(xml);
-    EXPECT_TRUE(readToFirstElement(reader.get()));
-    RefPtr<KeyFrame> item(new KeyFrame());
-    item->readXml(reader.get(), nullptr, nullptr, StringW(u"Animator"));
-    return item;
-}
 
 // Keys at 0, 500 and 1000 ms moving Position.x from 0 to 100 to 300.
 std::string positionKeys(const char* curve1, const char* curve2, const char* extra = "")
@@ -106,6 +98,19 @@ TEST(KeyFrameTest, HoldKeepsTheValueUntilTheKeyIsReached)
     EXPECT_FLOAT_EQ(rig.x(), 0.0f);
     rig.run(20);
     EXPECT_FLOAT_EQ(rig.x(), 100.0f);
+
+    // Slowed so far that a step moves less than a whole millisecond: each step puts back the held
+    // key's value over anything set from outside; once a millisecond has passed, the hold leaves it.
+    RefPtr<KeyFrame> slow = readKeyFrame(positionKeys("-1", "0", " TimeSpeed=\"0.01\""));
+    Rig slowed;
+    slowed.attach(slow.get());
+    slowed.node->setPosition(Vector3(42.0f, 0.0f, 0.0f));
+    slowed.run(20);
+    EXPECT_FLOAT_EQ(slowed.x(), 0.0f);
+    slowed.run(100);
+    slowed.node->setPosition(Vector3(42.0f, 0.0f, 0.0f));
+    slowed.run(20);
+    EXPECT_FLOAT_EQ(slowed.x(), 42.0f);
 }
 
 TEST(KeyFrameTest, EasedKeyFollowsTheCurve)

@@ -9,7 +9,11 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/StateAnimationItems.h"
+#include "tests/support/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
@@ -154,11 +158,12 @@ public:
                 postFinished(s32(elapsed), true);
             return getScheduler() != nullptr;
         }
-        // Leave first: the report may start the state again, which joins the scheduler anew.
+        // As a KeyFrame at its last key: leave, report, and answer false even when the report
+        // started the state again and the item joined anew.
         setScheduler(nullptr);
         if (running)
             postFinished(s32(elapsed), false);
-        return getScheduler() != nullptr;
+        return false;
     }
 
     void readXml(IXMLReader* reader, BaseNode*, CContentManager*, const StringW& elementName) override
@@ -193,6 +198,16 @@ public:
     std::vector<std::string>* log;
     std::string label;
 };
+
+// A KeyFrame read from its animator element.
+inline RefPtr<KeyFrame> readKeyFrame(const std::string& xml)
+{
+    RefPtr<IXMLReader> reader = readerOver(xml);
+    EXPECT_TRUE(readToFirstElement(reader.get()));
+    RefPtr<KeyFrame> item(new KeyFrame());
+    item->readXml(reader.get(), nullptr, nullptr, StringW(u"Animator"));
+    return item;
+}
 
 // A state with the given items: each duration makes one animator (0: none).
 inline CNodeState* makeState(const char* name, std::initializer_list<u32> durations, const char* next = "")

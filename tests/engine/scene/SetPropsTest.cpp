@@ -1,5 +1,6 @@
 // SetProps and SetStates: values and states applied at once, their XML forms and clones.
 #include "engine/scene/SetProps.h"
+#include "NodeTestSupport.h"
 #include "engine/core/Scheduler.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
@@ -127,4 +128,36 @@ TEST(SetStatesTest, WithoutNamesTheDirectChildrenEnterTheState)
     RefPtr<Base> copy(item->clone(nullptr, nullptr));
     EXPECT_EQ(static_cast<SetStates*>(copy.get())->getEntries().getSize(), 1u);
     EXPECT_TRUE(copy->isKindOf(SetStates::TypeId) && copy->isKindOf(0) && !copy->isKindOf(SetProps::TypeId));
+}
+
+// A child's handler of "state entered" clears the states of the node whose state runs the item:
+// the item loses its target (and with the state, its last holder) in the middle of its entries.
+TEST(SetStatesTest, AHandlerThatClearsTheTargetsStatesEndsTheRestSafely)
+{
+    RefPtr<ProbeNode> parent(new ProbeNode("p"));
+    ProbeNode* a = new ProbeNode("a", parent.get());
+    ProbeNode* b = new ProbeNode("b", parent.get());
+    for (ProbeNode* node : {a, b})
+    {
+        addHidingState(node, "Hide");
+        node->drop();
+    }
+    {
+        RefPtr<SetStates> item = readItem<SetStates>("<StartAnimator Type=\"SetStates\">"
+                                                     "<State Name=\"Hide\" Children=\"a;b\"/>"
+                                                     "<State Name=\"Hide\"/></StartAnimator>");
+        RefPtr<CNodeState> open(new CNodeState(NameId("Open")));
+        open->addStartAnimator(item.get());
+        parent->addState(open.get());
+    }
+    BaseNode* owner = parent.get();
+    a->hook = [owner](CEvent* event)
+    {
+        if (event->getTypeId() == CStateEnteredEvent::TypeId)
+            owner->clearStates();
+    };
+    parent->setState(NameId("Open"), nullptr, NameId());
+    EXPECT_TRUE(parent->getStates().isEmpty());
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(b->isVisible());
 }

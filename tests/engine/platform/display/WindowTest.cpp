@@ -179,6 +179,37 @@ TEST_F(WindowedApplication, ANewPixelFormatMakesANewWindow)
     EXPECT_EQ(SDL_GetWindowID(application->getWindow()), kept);
 }
 
+// The cursor as the game left it survives a window made again for a new pixel format.
+TEST_F(WindowedApplication, ANewWindowKeepsTheCursorsVisibilityAndImage)
+{
+    ICursorControl* cursor = application->getCursorControl();
+    ASSERT_NE(cursor, nullptr);
+    const s32 count = CCursorControlWin32::getShowCount();
+    cursor->setVisible(false);
+    CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(16, 16));
+    image->fill(Color(0xFF20A040));
+    cursor->setCursorImage(image, 3, 4);
+    image->drop();
+    SDL_Cursor* made = SDL_GetCursor();
+    ASSERT_NE(made, SDL_GetDefaultCursor());
+
+    const Uint32 before = SDL_GetWindowID(window);
+    CApplicationParams video = application->getParams();
+    video.externalWindow = nullptr;
+    video.stencilBuffer = true;
+    ASSERT_TRUE(application->resetVideo(video));
+    ASSERT_NE(SDL_GetWindowID(application->getWindow()), before);
+
+    ICursorControl* after = application->getCursorControl();
+    ASSERT_NE(after, nullptr);
+    EXPECT_FALSE(after->isVisible());
+    EXPECT_EQ(SDL_GetCursor(), made);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    after->setVisible(true);
+    EXPECT_EQ(CCursorControlWin32::getShowCount(), count);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(WindowedApplication, DisplayModesAreListedSortedAndOnce)
 {
     const CVideoModeList* modes = application->getVideoModes();
