@@ -1,5 +1,7 @@
-// The engine's XML pull reader against pugixml (DOM parse) and libxml2's xmlTextReader (pull
-// parser, attributes visited) on one generated 10 MB scene-like document, in UTF-8 and UTF-16LE.
+// The engine's XML pull reader against pugixml (DOM parse and a walk of the tree) and libxml2's
+// xmlTextReader (pull parser, attributes visited) on one generated 10 MB scene-like document, in
+// UTF-8 and UTF-16LE; every node and attribute is read on each side.
+#include "bench/BenchSupport.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
 
@@ -7,21 +9,11 @@
 #include <libxml/xmlreader.h>
 #include <pugixml.hpp>
 
-#include <malloc.h>
-
 #include <string>
 
 namespace
 {
-// Keep freed memory in the process, so that every parser's large buffers are not fresh mappings
-// whose page faults swamp the parsing itself.
-const bool allocatorSettled = []
-{
-    // 32 MiB is the largest threshold glibc accepts; the documents' buffers stay below it.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    return true;
-}();
+const bool allocatorSettled = settleAllocator();
 
 // Nested nodes with many attributes, property lists and states, as scene files have them.
 std::u16string makeDocument(size_t targetBytes)
@@ -81,36 +73,73 @@ const std::string& document(bool utf16)
     return utf16 ? utf16le : utf8;
 }
 
+// Every node and every attribute is read: the first character of each name and value is summed,
+// so that the text is touched as a caller would touch it.
 void engineReader(benchmark::State& state)
 {
     const std::string& doc = document(state.range(0) != 0);
-    size_t nodes = 0;
+    size_t items = 0;
     for (auto _ : state)
     {
         IReadFile* file =
             new CMemoryReadFile(const_cast<char*>(doc.data()), s32(doc.size()), u"scene.qscn", false);
         CXMLReader* reader = new CXMLReader(file);
         file->drop();
-        nodes = 0;
+        items = 0;
+        u32 sum = 0;
         while (reader->read())
-            nodes += reader->getAttributeCount() + 1;
+        {
+            sum += reader->getNodeName()[0];
+            const Array<XmlAttribute>& attributes = reader->getAttributes();
+            for (const XmlAttribute& attribute : attributes)
+                sum += attribute.Name[0] + attribute.Value[0];
+            items += attributes.getSize() + 1;
+        }
         reader->drop();
-        benchmark::DoNotOptimize(nodes);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(s64(state.iterations()) * s64(doc.size()));
-    state.counters["items"] = double(nodes);
+    state.counters["items"] = double(items);
 }
 
+// The document parsed into pugixml's tree, then the same walk over every node and attribute.
 void pugixmlDom(benchmark::State& state)
 {
     const std::string& doc = document(state.range(0) != 0);
+    size_t items = 0;
     for (auto _ : state)
     {
         pugi::xml_document dom;
         pugi::xml_parse_result result = dom.load_buffer(doc.data(), doc.size());
-        benchmark::DoNotOptimize(result.status);
+        if (!result)
+            state.SkipWithError("pugixml refused the document");
+        items = 0;
+        u32 sum = 0;
+        pugi::xml_node node = dom.first_child();
+        while (node)
+        {
+            sum += u8(node.name()[0]) + u8(node.value()[0]);
+            for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+                 attribute = attribute.next_attribute())
+            {
+                sum += u8(attribute.name()[0]) + u8(attribute.value()[0]);
+                ++items;
+            }
+            ++items;
+            if (pugi::xml_node child = node.first_child())
+            {
+                node = child;
+                continue;
+            }
+            while (node && !node.next_sibling())
+                node = node.parent();
+            if (node)
+                node = node.next_sibling();
+        }
+        benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(s64(state.iterations()) * s64(doc.size()));
+    state.counters["items"] = double(items);
 }
 
 void libxml2Reader(benchmark::State& state)

@@ -2,9 +2,11 @@
 // compared as one. Identifiers depend on the order of first use, so files always hold the text.
 #pragma once
 
-#include "engine/core/Map.h"
+#include "engine/core/InternTable.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
+
+class CNameRegistry;
 
 class NameId
 {
@@ -38,19 +40,25 @@ private:
 class CNameRegistry
 {
 public:
-    static CNameRegistry& getInstance();
+    // Made before any dynamic initialisation (so name constants of any file may use it) and
+    // destroyed after every object that was.
+    static CNameRegistry& getInstance() { return instance; }
 
-    // A fresh table holding only the empty name; the process uses getInstance.
-    CNameRegistry();
+    // A fresh, empty table; the process uses getInstance.
+    constexpr CNameRegistry() = default;
 
     // The identifier of a name, handing out the next one on first use; -1 for the empty name.
-    s32 intern(const String& name);
-    const String& getName(s32 id) const;
+    s32 intern(const String& name) { return table.intern(name); }
+    const String& getName(s32 id) const { return table.getText(id); }
     // Identifiers handed out so far.
-    s32 getLastId() const { return lastId; }
+    s32 getLastId() const { return table.getLastId(); }
 
 private:
-    Map<String, s32> byName;
-    Map<u32, String> byId;
-    s32 lastId = 0;
+    static CNameRegistry instance;
+    InternTable<String> table;
 };
+
+inline const String& NameId::getName() const
+{
+    return CNameRegistry::getInstance().getName(id);
+}

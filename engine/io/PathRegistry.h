@@ -1,7 +1,7 @@
 // The process-wide table that turns content paths into small integer identifiers.
 #pragma once
 
-#include "engine/core/Map.h"
+#include "engine/core/InternTable.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 
@@ -10,27 +10,18 @@
 class CPathRegistry
 {
 public:
-    static CPathRegistry& instance();
+    static CPathRegistry& instance() { return registry; }
 
-    s32 intern(const StringW& path);
+    s32 intern(const StringW& path) { return table.intern(path); }
     // The registered text of an identifier; the shared empty string for -1 or an unknown identifier.
-    const StringW& getPath(s32 id) const;
+    const StringW& getPath(s32 id) const { return table.getText(id); }
 
     CPathRegistry(const CPathRegistry&) = delete;
     CPathRegistry& operator=(const CPathRegistry&) = delete;
 
 private:
-    CPathRegistry();
+    constexpr CPathRegistry() = default;
 
-    // Identifier keys compare unsigned, as every 32-bit map key does.
-    struct IdKey
-    {
-        u32 value;
-        bool operator==(const IdKey& o) const { return value == o.value; }
-        bool operator<(const IdKey& o) const { return value < o.value; }
-    };
-
-    Map<StringW, s32> byPath;
-    Map<IdKey, StringW> byId;
-    s32 lastId = 0;
+    static CPathRegistry registry;
+    InternTable<StringW> table;
 };

@@ -8,6 +8,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "UTF-16LE text is used in place");
 
 namespace
@@ -44,15 +48,62 @@ inline bool hasClass(wchar c, u8 classes)
     return c < 128 && (kClasses.of[c] & classes);
 }
 
-// The first character at or after p of one of the classes, or end. The text is always followed by
-// a zero character, so the inner loop needs no bounds test; zeros inside the text are passed over.
-inline const wchar* scanTo(const wchar* p, const wchar* end, u8 classes)
+#if defined(__SSE2__)
+// Lanes of eight characters that may be of one of the classes: a superset (every character up to
+// ' ' stands for the blanks), which the caller checks one by one.
+template <u8 Classes> inline u32 candidateLanes(__m128i v)
 {
-    const u8 stops = classes | kZero;
+    auto is = [v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+    __m128i hits = _mm_setzero_si128();
+    if constexpr ((Classes & kSpace) != 0)
+        hits = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(' ')), _mm_setzero_si128());
+    else if constexpr ((Classes & kZero) != 0)
+        hits = _mm_cmpeq_epi16(v, _mm_setzero_si128());
+    if constexpr ((Classes & kTagEnd) != 0)
+        hits = _mm_or_si128(hits, is('>'));
+    if constexpr ((Classes & kEquals) != 0)
+        hits = _mm_or_si128(hits, is('='));
+    if constexpr ((Classes & kTagStart) != 0)
+        hits = _mm_or_si128(hits, is('<'));
+    if constexpr ((Classes & kQuote) != 0)
+        hits = _mm_or_si128(hits, _mm_or_si128(is('"'), is('\'')));
+    if constexpr ((Classes & kAmpersand) != 0)
+        hits = _mm_or_si128(hits, is('&'));
+    return u32(_mm_movemask_epi8(hits));
+}
+#endif
+
+// The first character at or after p of one of the classes (or a zero), or end. Eight characters
+// are tested at a time while eight remain before end; the text is followed by a zero character,
+// so the last few need no bounds test.
+template <u8 Classes> inline const wchar* findStop(const wchar* p, const wchar* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 8)
+    {
+        u32 lanes = candidateLanes<Classes>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        while (lanes != 0)
+        {
+            const u32 lane = u32(std::countr_zero(lanes)) / 2;
+            if (hasClass(p[lane], Classes))
+                return p + lane;
+            lanes &= ~(3u << (2 * lane));
+        }
+        p += 8;
+    }
+#endif
+    while (!hasClass(*p, Classes))
+        ++p;
+    return p;
+}
+
+// The first character at or after p of one of the classes, or end; zeros inside the text are
+// passed over.
+template <u8 Classes> inline const wchar* scanTo(const wchar* p, const wchar* end)
+{
     for (;;)
     {
-        while (!hasClass(*p, stops))
-            ++p;
+        p = findStop<Classes | kZero>(p, end);
         if (*p != 0 || p >= end)
             return p;
         ++p;
@@ -86,8 +137,7 @@ inline void setText(StringW& text, const wchar* source, u32 length)
         text.assign(source, s32(length));
         return;
     }
-    for (u32 i = 0; i < length; ++i)
-        text[i] = source[i];
+    std::memcpy(&text[0], source, length * sizeof(wchar));
 }
 
 const wchar* findChar(const wchar* from, const wchar* end, wchar c)
@@ -95,6 +145,35 @@ const wchar* findChar(const wchar* from, const wchar* end, wchar c)
     while (from < end && *from != c)
         ++from;
     return from;
+}
+
+// Whether sixteen bytes are all below 0x80.
+inline bool isAscii16(const u8* p)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;
+#else
+    u64 chunk[2];
+    std::memcpy(chunk, p, 16);
+    return ((chunk[0] | chunk[1]) & 0x8080808080808080ull) == 0;
+#endif
+}
+
+// Each of count bytes becomes one character of the same value.
+inline void widen(wchar* out, const u8* in, u32 count)
+{
+    u32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i];
 }
 
 u32 readU32(const u8* p)
@@ -179,8 +258,7 @@ void CXMLReader::readDocument(IReadFile* file)
         wchar* text = new (std::nothrow) wchar[size + 1];
         if (text)
         {
-            for (u32 i = 0; i < size; ++i)
-                text[i] = bytes[i];
+            widen(text, bytes, size);
             text[size] = 0;
             textSize = size;
         }
@@ -235,14 +313,9 @@ void CXMLReader::convertUtf8(const u8* bytes, u32 size)
     while (p < end)
     {
         // Runs of plain ASCII are widened sixteen bytes at a time.
-        while (end - p >= 16)
+        while (end - p >= 16 && isAscii16(p))
         {
-            u64 chunk[2];
-            std::memcpy(chunk, p, 16);
-            if ((chunk[0] | chunk[1]) & 0x8080808080808080ull)
-                break;
-            for (u32 i = 0; i < 16; ++i)
-                text[produced + i] = p[i];
+            widen(text + produced, p, 16);
             produced += 16;
             p += 16;
         }
@@ -296,7 +369,7 @@ bool CXMLReader::read()
 void CXMLReader::parseNode()
 {
     const wchar* start = cursor;
-    cursor = scanTo(cursor, textEnd, kTagStart);
+    cursor = scanTo<kTagStart>(cursor, textEnd);
     if (cursor >= textEnd)
         return;
 
@@ -323,7 +396,7 @@ void CXMLReader::parseNode()
     else if (next == u'?')
     {
         nodeType = XmlNodeType::Declaration;
-        cursor = scanTo(cursor, textEnd, kTagEnd);
+        cursor = scanTo<kTagEnd>(cursor, textEnd);
         if (cursor < textEnd)
             ++cursor;
     }
@@ -346,7 +419,7 @@ void CXMLReader::parseClosingElement()
     isEmpty = false;
     clearAttributes();
     const wchar* nameStart = cursor + 1;
-    cursor = scanTo(nameStart, textEnd, kTagEnd);
+    cursor = scanTo<kTagEnd>(nameStart, textEnd);
     setText(nodeName, nameStart, u32(cursor - nameStart));
     if (cursor < textEnd)
         ++cursor;
@@ -431,7 +504,7 @@ void CXMLReader::parseElement()
     const wchar* const end = textEnd;
 
     const wchar* nameStart = p;
-    p = scanTo(p, end, kSpace | kTagEnd);
+    p = scanTo<kSpace | kTagEnd>(p, end);
     const wchar* nameEnd = p;
 
     while (p < end && *p != u'>')
@@ -448,12 +521,12 @@ void CXMLReader::parseElement()
             break;
         }
         const wchar* attributeName = p;
-        p = scanTo(p, end, kSpace | kEquals);
+        p = scanTo<kSpace | kEquals>(p, end);
         const wchar* attributeNameEnd = p;
         if (p >= end)
             break;
         ++p;
-        p = scanTo(p, end, kQuote);
+        p = scanTo<kQuote>(p, end);
         if (p >= end)
             break;
         const wchar quote = *p++;
@@ -461,7 +534,7 @@ void CXMLReader::parseElement()
         bool hasEntity = false;
         for (;;)
         {
-            p = scanTo(p, end, kQuote | kAmpersand);
+            p = scanTo<kQuote | kAmpersand>(p, end);
             if (p >= end || *p == quote)
                 break;
             hasEntity |= *p == u'&';

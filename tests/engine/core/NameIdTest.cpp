@@ -57,3 +57,28 @@ TEST(NameId, MapKeysOrderUnsignedWithTheEmptyNameLast)
     EXPECT_EQ(order[1], 2);
     EXPECT_EQ(order[2], -1);
 }
+
+// Enough names to grow the lookup table and the text blocks several times: identifiers stay in
+// order of first use and texts handed out earlier stay where they were.
+TEST(NameId, ManyNamesKeepTheirIdentifiersAndTexts)
+{
+    CNameRegistry registry;
+    const String& first = registry.intern(String("n0")) == 1 ? registry.getName(1) : getEmptyString();
+    constexpr s32 kCount = 5000;
+    for (s32 i = 1; i < kCount; ++i)
+    {
+        String name("n");
+        name.append(i);
+        ASSERT_EQ(registry.intern(name), i + 1);
+    }
+    EXPECT_STREQ(first.c_str(), "n0");
+    for (s32 i = 0; i < kCount; i += 7)
+    {
+        String name("n");
+        name.append(i);
+        EXPECT_EQ(registry.intern(name), i + 1);
+        EXPECT_EQ(registry.getName(i + 1), name);
+    }
+    EXPECT_EQ(registry.getLastId(), kCount);
+    EXPECT_TRUE(registry.getName(kCount + 1).empty());
+}

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace
 {
@@ -124,6 +125,32 @@ TEST(PackedArchive, ScramblingDependsOnlyOnTheFilePosition)
     EXPECT_EQ(toString(b), "key");
     scramblePackedBytes(b.data(), 3, 16 + 3, phrase, 3);
     EXPECT_EQ(toString(b), std::string(3, '\0'));
+}
+
+// The word-wise scrambling against the byte-wise rule it must match, for phrases shorter and longer
+// than a step and for ranges that start inside the header or mid-phrase.
+TEST(PackedArchive, ScramblingMatchesTheByteRuleForAnyRange)
+{
+    std::mt19937 random(3);
+    for (u32 length : {1u, 2u, 3u, 7u, 8u, 13u, 31u, 32u, 33u, 64u, 600u})
+    {
+        std::string phrase;
+        for (u32 i = 0; i < length; ++i)
+            phrase.push_back(char(1 + random() % 255));
+        for (int round = 0; round < 40; ++round)
+        {
+            const u32 position = random() % 100;
+            std::vector<u8> data(random() % 300);
+            for (u8& b : data)
+                b = u8(random());
+            std::vector<u8> expected = data;
+            for (u32 i = 0; i < expected.size(); ++i)
+                if (position + i >= 16)
+                    expected[i] ^= u8(phrase[(position + i - 16) % length]);
+            scramblePackedBytes(data.data(), u32(data.size()), position, phrase.c_str(), length);
+            ASSERT_EQ(data, expected) << "length " << length << " at " << position;
+        }
+    }
 }
 
 TEST(PackedArchive, DamagedHeadersAndTablesGiveAnEmptyArchiveWithALogLine)
