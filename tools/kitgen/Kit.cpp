@@ -6,6 +6,7 @@
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
 #include "tools/kitgen/MenuArt.h"
+#include "tools/kitgen/Mockups.h"
 #include "tools/kitgen/Palette.h"
 #include "tools/kitgen/Scenes.h"
 #include "tools/kitgen/SoundKit.h"
@@ -109,5 +110,6 @@ bool buildContactSheets(KitOutput& out)
     bool ok = true;
     for (const AtlasBuilder& atlas : atlases())
         ok = out.addPng(atlas.getName() + ".png", atlas.contactSheet(2, 1600)) && ok;
+    addMockups(out);
     return ok;
 }

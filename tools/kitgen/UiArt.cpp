@@ -50,7 +50,9 @@ Canvas checkBox(bool checked, ButtonLook look)
 }
 
 // A horizontal groove, dark and sunken, for slider tracks and progress-bar backgrounds.
-Canvas groove(int width, int height, float radius)
+} // namespace
+
+Canvas grooveBar(int width, int height, float radius)
 {
     Canvas c(width, height);
     const Shape outer = roundRect(1, 1, float(width - 1), float(height - 1), radius);
@@ -63,7 +65,7 @@ Canvas groove(int width, int height, float radius)
 }
 
 // A glossy fill for progress bars, inset by the groove's rim so that it sits inside it.
-Canvas barFill(int width, int height, const Rgba& base)
+Canvas glossyBar(int width, int height, const Rgba& base)
 {
     Canvas c(width, height);
     const Shape bar = roundRect(4, 4, float(width - 4), float(height - 4), float(height - 8) * 0.5f);
@@ -73,6 +75,8 @@ Canvas barFill(int width, int height, const Rgba& base)
     return c;
 }
 
+namespace
+{
 Canvas knob(ButtonLook look)
 {
     Canvas c(32, 32);
@@ -103,7 +107,9 @@ Canvas arrowButton(ButtonLook look, bool right)
     return right ? c.flippedX() : c;
 }
 
-Canvas ribbon()
+} // namespace
+
+Canvas ribbonBanner()
 {
     Canvas c(180, 64);
     const Rgba base = hex(0x4C8E2E);
@@ -124,6 +130,8 @@ Canvas ribbon()
     return c;
 }
 
+namespace
+{
 Canvas insetFrame()
 {
     Canvas c(64, 64);
@@ -311,7 +319,7 @@ void addInterfaceFrames(AtlasBuilder& atlas)
     atlas.add("PanelParchment.png", parchmentPanel(96, 96));
     atlas.add("PanelWood.png", woodBoard(96, 96));
     atlas.add("FrameInset.png", insetFrame());
-    atlas.add("Ribbon.png", ribbon());
+    atlas.add("Ribbon.png", ribbonBanner());
     atlas.add("Divider.png", divider());
 
     const struct
@@ -332,11 +340,11 @@ void addInterfaceFrames(AtlasBuilder& atlas)
         atlas.add(std::string("ArrowLeft") + buttonLookName(look) + ".png", arrowButton(look, false));
         atlas.add(std::string("ArrowRight") + buttonLookName(look) + ".png", arrowButton(look, true));
     }
-    atlas.add("SliderTrack.png", groove(64, 20, 8));
-    atlas.add("ProgressBg.png", groove(64, 28, 11));
-    atlas.add("ProgressFillGreen.png", barFill(64, 28, green));
-    atlas.add("ProgressFillBlue.png", barFill(64, 28, blue));
-    atlas.add("ProgressFillGold.png", barFill(64, 28, gold));
+    atlas.add("SliderTrack.png", grooveBar(64, 20, 8));
+    atlas.add("ProgressBg.png", grooveBar(64, 28, 11));
+    atlas.add("ProgressFillGreen.png", glossyBar(64, 28, green));
+    atlas.add("ProgressFillBlue.png", glossyBar(64, 28, blue));
+    atlas.add("ProgressFillGold.png", glossyBar(64, 28, gold));
     atlas.add("ListItemHover.png", listHighlight(gold, 0.35f, false));
     atlas.add("ListItemSelected.png", listHighlight(green, 0.5f, true));
     atlas.add("ScrollTrack.png", scrollPart(64, false, ButtonLook::Normal));
@@ -394,7 +402,7 @@ void addParticleFrames(AtlasBuilder& atlas)
 
 void addLoadingBarFiles(KitOutput& out)
 {
-    out.addPng("scenes/Loading/ProgressBg.png", groove(96, 32, 13));
-    out.addPng("scenes/Loading/ProgressFill.png", barFill(96, 32, green));
+    out.addPng("scenes/Loading/ProgressBg.png", grooveBar(96, 32, 13));
+    out.addPng("scenes/Loading/ProgressFill.png", glossyBar(96, 32, green));
     out.addPng("scenes/Loading/Panel.png", parchmentPanel(96, 96));
 }

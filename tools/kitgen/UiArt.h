@@ -25,6 +25,13 @@ Canvas pillButton(int width, int height, const Rgba& base, ButtonLook look);
 // A round wooden button for icons.
 Canvas roundButton(int size, ButtonLook look);
 
+// A dark sunken groove with a wooden rim, for slider tracks and progress-bar backgrounds.
+Canvas grooveBar(int width, int height, float radius);
+// A glossy bar inset by the groove's rim, so that it sits inside it.
+Canvas glossyBar(int width, int height, const Rgba& base);
+// The green title ribbon with notched tails, for nine-grid titles.
+Canvas ribbonBanner();
+
 // Adds every interface frame of the Common atlas.
 void addInterfaceFrames(AtlasBuilder& atlas);
 // Adds the particle frames (also in the Common atlas, loaded for the whole run).
