@@ -22,13 +22,6 @@ Paint litPaint(float y0, float y1, const Rgba& base, float spread)
     return linear(0.0f, y0, lighten(base, spread), 0.0f, y1, lighten(base, -spread * 0.6f));
 }
 
-void litShape(Canvas& canvas, const Shape& shape, const Rgba& base, float outline)
-{
-    canvas.fill(shape, litPaint(shape.y0, shape.y1, base));
-    if (outline > 0.0f)
-        canvas.stroke(shape, outline, withAlpha(lighten(base, -0.65f), 0.9f));
-}
-
 void gloss(Canvas& canvas, const Shape& shape, float strength)
 {
     const float height = shape.y1 - shape.y0;

@@ -10,10 +10,5 @@
 Paint woodPaint(float y0, float y1, const Rgba& base, uint32_t seed);
 // A vertical gradient from lighter at y0 to darker at y1 around the base colour.
 Paint litPaint(float y0, float y1, const Rgba& base, float spread = 0.25f);
-// Fills the shape with a lit gradient of the base colour and outlines it in a dark tone of it.
-void litShape(Canvas& canvas, const Shape& shape, const Rgba& base, float outline = 1.5f);
 // A soft white sheen over the upper part of the shape's box.
 void gloss(Canvas& canvas, const Shape& shape, float strength = 0.35f);
-// The pixel box of a shape, for gradients.
-inline float top(const Shape& s) { return s.y0; }
-inline float bottom(const Shape& s) { return s.y1; }

@@ -56,6 +56,19 @@ void boxBlur(std::vector<float>& values, int width, int height, int radius)
     }
 }
 
+// Calls visit(x, y, distance) for every pixel of the canvas near the shape's box, with the shape's
+// signed distance at the pixel's centre.
+template <class Visit> void forEachPixelNear(const Shape& shape, int width, int height, Visit visit)
+{
+    const int x0 = std::max(0, int(std::floor(shape.x0)) - 1);
+    const int y0 = std::max(0, int(std::floor(shape.y0)) - 1);
+    const int x1 = std::min(width, int(std::ceil(shape.x1)) + 1);
+    const int y1 = std::min(height, int(std::ceil(shape.y1)) + 1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            visit(x, y, shape.distance(float(x) + 0.5f, float(y) + 0.5f));
+}
+
 // Weights of the source pixels that fall into each of count target pixels along one axis.
 struct Span
 {
@@ -328,18 +341,11 @@ void Canvas::coverageOf(const Shape& shape, int x0, int y0, int x1, int y1, std:
 
 void Canvas::fill(const Shape& shape, const Paint& paint, float opacity)
 {
-    const int x0 = std::max(0, int(std::floor(shape.x0)) - 1);
-    const int y0 = std::max(0, int(std::floor(shape.y0)) - 1);
-    const int x1 = std::min(w, int(std::ceil(shape.x1)) + 1);
-    const int y1 = std::min(h, int(std::ceil(shape.y1)) + 1);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-        {
-            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-            const float coverage = clamp01(0.5f - shape.distance(px, py));
-            if (coverage > 0.0f)
-                blendPixel(x, y, paint(px, py), coverage * opacity);
-        }
+    forEachPixelNear(shape, w, h, [&](int x, int y, float distance) {
+        const float coverage = clamp01(0.5f - distance);
+        if (coverage > 0.0f)
+            blendPixel(x, y, paint(float(x) + 0.5f, float(y) + 0.5f), coverage * opacity);
+    });
 }
 
 void Canvas::stroke(const Shape& shape, float width, const Rgba& colour)
@@ -352,19 +358,12 @@ void Canvas::stroke(const Shape& shape, float width, const Rgba& colour)
 
 void Canvas::innerGlow(const Shape& shape, float width, const Rgba& colour)
 {
-    const int x0 = std::max(0, int(std::floor(shape.x0)) - 1);
-    const int y0 = std::max(0, int(std::floor(shape.y0)) - 1);
-    const int x1 = std::min(w, int(std::ceil(shape.x1)) + 1);
-    const int y1 = std::min(h, int(std::ceil(shape.y1)) + 1);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-        {
-            const float d = shape.distance(float(x) + 0.5f, float(y) + 0.5f);
-            const float edge = clamp01(0.5f - d);
-            const float depth = clamp01(1.0f + d / width);
-            if (edge > 0.0f && depth > 0.0f)
-                blendPixel(x, y, colour, edge * depth * depth);
-        }
+    forEachPixelNear(shape, w, h, [&](int x, int y, float distance) {
+        const float edge = clamp01(0.5f - distance);
+        const float depth = clamp01(1.0f + distance / width);
+        if (edge > 0.0f && depth > 0.0f)
+            blendPixel(x, y, colour, edge * depth * depth);
+    });
 }
 
 void Canvas::shadow(const Shape& shape, float dx, float dy, float blur, const Rgba& colour)
@@ -385,22 +384,16 @@ void Canvas::shadow(const Shape& shape, float dx, float dy, float blur, const Rg
 
 void Canvas::grain(const Shape& shape, float strength, float scale, uint32_t seed)
 {
-    const int x0 = std::max(0, int(std::floor(shape.x0)) - 1);
-    const int y0 = std::max(0, int(std::floor(shape.y0)) - 1);
-    const int x1 = std::min(w, int(std::ceil(shape.x1)) + 1);
-    const int y1 = std::min(h, int(std::ceil(shape.y1)) + 1);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-        {
-            const float coverage = clamp01(0.5f - shape.distance(float(x) + 0.5f, float(y) + 0.5f));
-            if (coverage <= 0.0f)
-                continue;
-            const float n = fractalNoise(float(x) / scale, float(y) / scale, 3, seed);
-            const float factor = 1.0f + coverage * strength * (n - 0.5f);
-            float* p = &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            for (int c = 0; c < 3; ++c)
-                p[c] = std::min(p[3], std::max(0.0f, p[c] * factor));
-        }
+    forEachPixelNear(shape, w, h, [&](int x, int y, float distance) {
+        const float coverage = clamp01(0.5f - distance);
+        if (coverage <= 0.0f)
+            return;
+        const float n = fractalNoise(float(x) / scale, float(y) / scale, 3, seed);
+        const float factor = 1.0f + coverage * strength * (n - 0.5f);
+        float* p = &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        for (int c = 0; c < 3; ++c)
+            p[c] = std::min(p[3], std::max(0.0f, p[c] * factor));
+    });
 }
 
 void Canvas::paintAll(const Paint& paint)
@@ -470,14 +463,6 @@ void Canvas::drawMask(const std::vector<float>& mask, int maskWidth, int maskHei
             blendPixel(tx, ty, paint(float(tx) + 0.5f, float(ty) + 0.5f), coverage);
         }
     }
-}
-
-Rgba Canvas::at(int x, int y) const
-{
-    const float* p = &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
-    if (p[3] <= 0.0f)
-        return Rgba{};
-    return Rgba{p[0] / p[3], p[1] / p[3], p[2] / p[3], p[3]};
 }
 
 uint32_t Canvas::argb(int x, int y) const

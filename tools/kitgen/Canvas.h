@@ -101,10 +101,6 @@ public:
     void drawMask(const std::vector<float>& mask, int maskWidth, int maskHeight, int x, int y,
                   const Paint& paint);
 
-    // Straight colour of one pixel.
-    Rgba at(int x, int y) const;
-    // The premultiplied pixels, four floats each, row after row.
-    const std::vector<float>& pixels() const { return data; }
     // Straight 8-bit ARGB of one pixel, each channel rounded.
     uint32_t argb(int x, int y) const;
     bool isOpaque() const;

@@ -35,5 +35,6 @@ int main(int argc, char** argv)
     if (!buildKit(out) || !out.writeTo(argv[1]))
         return 1;
     std::printf("kitgen: %zu files written below %s\n", out.getFiles().size(), argv[1]);
-    return 0;
+    // Files the generator no longer makes are left for the user to remove; they are listed above.
+    return out.compareWith(argv[1]) ? 0 : 1;
 }
