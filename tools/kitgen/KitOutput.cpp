@@ -1,10 +1,8 @@
 #include "tools/kitgen/KitOutput.h"
 
-#include "engine/core/RefCounted.h"
-#include "engine/io/MemoryFile.h"
-#include "engine/image/PngImageWriter.h"
-#include "engine/image/SoftwareImage.h"
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,38 @@
 #include <set>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+void appendPngBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+// Only C objects live in this function: libpng leaves it by longjmp on an error.
+bool encodePng(std::vector<uint8_t>* out, png_bytepp rows, uint32_t width, uint32_t height, bool alpha)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, out, appendPngBytes, flushNothing);
+    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+} // namespace
 
 void KitOutput::addBytes(const std::string& path, std::vector<uint8_t> bytes)
 {
@@ -27,23 +57,31 @@ void KitOutput::addText(const std::string& path, const std::string& text)
 
 bool KitOutput::addPng(const std::string& path, const Canvas& canvas)
 {
-    const bool opaque = canvas.isOpaque();
-    RefPtr<CSoftwareImage> image(new CSoftwareImage(
-        ContentRef(), opaque ? ColorFormat::R8G8B8 : ColorFormat::A8R8G8B8,
-        Dimension2D<u32>(u32(canvas.width()), u32(canvas.height()))));
+    const bool alpha = !canvas.isOpaque();
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> pixels(size_t(canvas.width()) * size_t(canvas.height()) * channels);
+    std::vector<png_bytep> rows(size_t(canvas.height()));
     for (int y = 0; y < canvas.height(); ++y)
+    {
+        uint8_t* row = pixels.data() + size_t(y) * size_t(canvas.width()) * channels;
+        rows[size_t(y)] = row;
         for (int x = 0; x < canvas.width(); ++x)
-            image->setPixel(u32(x), u32(y), Color(canvas.argb(x, y)));
-    RefPtr<CMemoryFile> file(new CMemoryFile(StringW(path.c_str()), 1 << 16));
-    RefPtr<CPngImageWriter> writer(new CPngImageWriter());
-    if (!writer->writeImage(file.get(), image.get(), 0))
+        {
+            const uint32_t argb = canvas.argb(x, y);
+            uint8_t* p = row + size_t(x) * channels;
+            p[0] = uint8_t(argb >> 16);
+            p[1] = uint8_t(argb >> 8);
+            p[2] = uint8_t(argb);
+            if (alpha)
+                p[3] = uint8_t(argb >> 24);
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (canvas.empty() || !encodePng(&bytes, rows.data(), uint32_t(canvas.width()), uint32_t(canvas.height()), alpha))
     {
         std::fprintf(stderr, "kitgen: cannot encode %s\n", path.c_str());
         return false;
     }
-    std::vector<uint8_t> bytes(size_t(file->getSize()));
-    file->seek(0);
-    file->read(bytes.data(), s32(bytes.size()));
     addBytes(path, std::move(bytes));
     return true;
 }
