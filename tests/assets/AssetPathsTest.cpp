@@ -1,0 +1,443 @@
+// Every path the kit's documents name exists with exactly that case, resolved as its reader resolves
+// it; the documents hold what the code asks of them (keys, cues, templates, states, settings).
+#include "tests/assets/AssetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+
+namespace
+{
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> filesEndingIn(const std::string& prefix, const std::string& suffix)
+{
+    std::vector<std::string> result;
+    for (const std::string& file : kitFiles())
+        if (file.rfind(prefix, 0) == 0 && endsWith(file, suffix))
+            result.push_back(file);
+    return result;
+}
+
+// Up to four integers, as the atlas and font readers take them: a number starts at '-' or a digit.
+std::vector<int> numbers(const std::string& text)
+{
+    std::vector<int> result;
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text[i] == '-' || std::isdigit(static_cast<unsigned char>(text[i])))
+        {
+            size_t end = i + 1;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            result.push_back(std::stoi(text.substr(i, end - i)));
+            i = end;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    return result;
+}
+
+std::pair<int, int> pngSize(const std::string& relative)
+{
+    const std::string bytes = readKitFile(relative);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto big = [&](size_t at) {
+        return (int(uint8_t(bytes[at])) << 24) | (int(uint8_t(bytes[at + 1])) << 16) | (int(uint8_t(bytes[at + 2])) << 8) |
+               int(uint8_t(bytes[at + 3]));
+    };
+    return {big(16), big(20)};
+}
+
+// Checks that each rectangle lies on its page; pages are picture files resolved against the document.
+void checkRectangles(const std::string& document, const std::vector<std::string>& pages, const XmlElement& element,
+                     const std::string& pageAttribute)
+{
+    const int page = element.has(pageAttribute) ? std::stoi(element.attr(pageAttribute)) : 0;
+    ASSERT_GE(page, 0) << document;
+    ASSERT_LT(size_t(page), pages.size()) << document << ": " << element.attr("n") << element.attr("c");
+    const std::vector<int> r = numbers(element.attr("r"));
+    ASSERT_EQ(r.size(), 4u) << document;
+    const auto [width, height] = pngSize(pages[size_t(page)]);
+    EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[0] <= r[2] && r[1] <= r[3] && r[2] <= width && r[3] <= height)
+        << document << ": " << element.attr("r") << " on a page of " << width << " x " << height;
+}
+
+// Properties holding content, by type name, checked against the kit after resolving them against the
+// file that names them.
+void checkContentValue(const std::string& document, const std::string& type, const std::string& value)
+{
+    if (value.empty())
+        return;
+    const std::string resolved = resolveAgainst(document, value);
+    if (type == "atlasTexture")
+    {
+        EXPECT_TRUE(isPictureOfKit(resolved)) << document << " names the picture " << value << " (" << resolved << ")";
+    }
+    else if (type == "font" || type == "filePath" || type == "sound")
+    {
+        EXPECT_TRUE(kitFiles().count(resolved)) << document << " names the file " << value << " (" << resolved << ")";
+    }
+}
+
+void checkSceneDocument(const std::string& document, const XmlElement& root)
+{
+    root.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name == "AtlasTextureCollection")
+        {
+            EXPECT_TRUE(kitFiles().count(resolveAgainst(document, e.attr("Value")))) << document << ": " << e.attr("Value");
+        }
+        if (e.name == "SceneNode" && e.has("File"))
+        {
+            EXPECT_TRUE(kitFiles().count(resolveAgainst(document, e.attr("File")))) << document << ": " << e.attr("File");
+        }
+        if (e.has("Name") && e.has("Value"))
+            checkContentValue(document, e.name, e.attr("Value"));
+        // Key frames give the values of their properties, in the properties' order, as Value0, Value1 ...
+        if ((e.name == "Animator" || e.name == "StartAnimator" || e.name == "EndAnimator") &&
+            e.attr("Type") == "KeyFrame")
+        {
+            std::vector<std::string> types;
+            if (const XmlElement* properties = e.child("Properties"))
+                for (const XmlElement& p : properties->children)
+                    types.push_back(p.name);
+            for (const XmlElement& key : e.children)
+                if (key.name == "KeyFrame")
+                    for (size_t i = 0; i < types.size(); ++i)
+                        checkContentValue(document, types[i], key.attr("Value" + std::to_string(i)));
+        }
+    });
+}
+
+const XmlElement* findChildNode(const XmlElement& node, const std::string& name)
+{
+    for (const XmlElement& child : node.children)
+        if (child.name == "SceneNode")
+            if (const XmlElement* properties = child.child("Properties"))
+                for (const XmlElement& p : properties->children)
+                    if (p.attr("Name") == "Name" && p.attr("Value") == name)
+                        return &child;
+    return nullptr;
+}
+
+std::string propertyOf(const XmlElement& node, const std::string& name)
+{
+    if (const XmlElement* properties = node.child("Properties"))
+        for (const XmlElement& p : properties->children)
+            if (p.attr("Name") == name)
+                return p.attr("Value");
+    return std::string();
+}
+
+std::set<std::string> stateNames(const XmlElement& node)
+{
+    std::set<std::string> names;
+    if (const XmlElement* states = node.child("States"))
+        for (const XmlElement& s : states->children)
+            names.insert(s.attr("Name"));
+    return names;
+}
+} // namespace
+
+TEST(AssetPaths, FixedPathsTheCodeOpensExist)
+{
+    const char* paths[] = {
+        "scenes/LogosScene.qscn",      "scenes/IntroScene.qscn",          "scenes/Cursor.qscn",
+        "scenes/TemplateCollection.qscn", "scenes/TemplateCollection_menu.qscn", "scenes/TemplateCollection_map.qscn",
+        "scenes/ParticleCollection.xml", "levels/common/GlobalConfig.xml", "logos/Logos.xml",
+        "strings/Dictionary.xml",      "sounds/SoundPack.xml",            "atlases/Common.xml",
+        "atlases/MainMenu.xml",        "atlases/MapMenu.xml",             "atlases/Characters1.xml",
+        "atlases/Buildings.xml",       "atlases/Env1.xml",                "atlases/GameMenu.xml",
+        "fonts/Caption.qfnt",          "videos/Clip1.ogv",                "videos/Clip2.ogv",
+    };
+    for (const char* path : paths)
+        EXPECT_TRUE(kitFiles().count(path)) << path;
+}
+
+TEST(AssetPaths, AtlasPagesExistAndFramesLieOnThem)
+{
+    const std::vector<std::string> atlases = filesEndingIn("atlases/", ".xml");
+    ASSERT_GE(atlases.size(), 7u);
+    for (const std::string& atlas : atlases)
+    {
+        const XmlElement root = readKitXml(atlas);
+        ASSERT_EQ(root.name, "AtlasTextureCollection") << atlas;
+        std::vector<std::string> pages;
+        std::set<std::string> names;
+        for (const XmlElement& e : root.children)
+        {
+            if (e.name == "a")
+            {
+                pages.push_back(resolveAgainst(atlas, e.attr("f")));
+                EXPECT_TRUE(kitFiles().count(pages.back())) << atlas << " names the page " << e.attr("f");
+            }
+            else if (e.name == "t")
+            {
+                EXPECT_TRUE(names.insert(e.attr("n")).second) << atlas << " repeats " << e.attr("n");
+                EXPECT_EQ(e.attr("n").rfind("scenes/", 0), 0u) << e.attr("n");
+                checkRectangles(atlas, pages, e, "i");
+            }
+        }
+        EXPECT_FALSE(names.empty()) << atlas;
+    }
+}
+
+TEST(AssetPaths, FontsNameTheirPagesAndHoldEveryPrintableCharacter)
+{
+    const std::vector<std::string> fonts = filesEndingIn("fonts/", ".qfnt");
+    ASSERT_GE(fonts.size(), 5u);
+    for (const std::string& font : fonts)
+    {
+        const XmlElement root = readKitXml(font);
+        ASSERT_EQ(root.name, "Font") << font;
+        EXPECT_EQ(root.attr("Type"), "Bitmap") << font;
+        std::vector<std::string> pages;
+        std::set<int> characters;
+        int pairs = 0;
+        for (const XmlElement& e : root.children)
+        {
+            if (e.name == "Texture")
+            {
+                pages.push_back(resolveAgainst(font, e.attr("Filename")));
+                // Each page is a whole image of its own, not a frame of a shared atlas.
+                EXPECT_TRUE(kitFiles().count(pages.back())) << font << ": " << e.attr("Filename");
+            }
+            else if (e.name == "c")
+            {
+                ASSERT_EQ(e.attr("c").size(), 1u) << font;
+                characters.insert(static_cast<unsigned char>(e.attr("c")[0]));
+                checkRectangles(font, pages, e, "i");
+            }
+            else if (e.name == "k")
+            {
+                EXPECT_EQ(e.attr("c").size(), 2u) << font;
+                ++pairs;
+            }
+        }
+        for (int c = 32; c <= 126; ++c)
+            EXPECT_TRUE(characters.count(c)) << font << " lacks '" << char(c) << "'";
+        EXPECT_GT(pairs, 0) << font << " has no kerning pairs";
+    }
+}
+
+TEST(AssetPaths, SceneFilesNameContentThatExists)
+{
+    const std::vector<std::string> scenes = filesEndingIn("", ".qscn");
+    ASSERT_GE(scenes.size(), 6u);
+    for (const std::string& scene : scenes)
+    {
+        const XmlElement root = readKitXml(scene);
+        ASSERT_EQ(root.name, "SceneNode") << scene;
+        checkSceneDocument(scene, root);
+    }
+}
+
+TEST(AssetPaths, TemplateCollectionsHoldTheTemplatesTheGameAsksFor)
+{
+    for (const char* collection :
+         {"scenes/TemplateCollection.qscn", "scenes/TemplateCollection_menu.qscn", "scenes/TemplateCollection_map.qscn"})
+    {
+        const XmlElement root = readKitXml(collection);
+        EXPECT_EQ(root.attr("Type"), "TemplateCollectionNode") << collection;
+        for (const char* name : {"MessageBox1Button", "MessageBox2Buttons", "Options_OnOffButtonGreen",
+                                 "Options_OnOffButtonRed", "Options_OnOffButtonDisable"})
+            EXPECT_TRUE(findChildNode(root, name)) << collection << " lacks " << name;
+        const struct
+        {
+            const char* name;
+            int buttons;
+        } boxes[] = {{"MessageBox1Button", 1}, {"MessageBox2Buttons", 2}};
+        for (const auto& box : boxes)
+        {
+            const XmlElement* t = findChildNode(root, box.name);
+            ASSERT_TRUE(t);
+            EXPECT_EQ(findChildNode(*t, "TitleText")->attr("Type"), "TextNode");
+            EXPECT_EQ(findChildNode(*t, "BodyText")->attr("Type"), "TextNode");
+            int buttons = 0;
+            for (const XmlElement& c : t->children)
+                if (c.name == "SceneNode" && c.attr("Type") == "ButtonNode" && propertyOf(c, "Name") == "Button")
+                    ++buttons;
+            EXPECT_EQ(buttons, box.buttons) << box.name;
+        }
+        // Controls inside templates take their own templates from the same collection.
+        root.visit([&](const XmlElement& e, const XmlElement*) {
+            if (e.attr("Name") == "TemplateName")
+            {
+                EXPECT_TRUE(findChildNode(root, e.attr("Value"))) << collection << " lacks " << e.attr("Value");
+            }
+        });
+    }
+}
+
+TEST(AssetPaths, StartUpScenesHaveTheNodesAndStatesTheirScenesLookFor)
+{
+    const XmlElement logos = readKitXml("scenes/LogosScene.qscn");
+    EXPECT_EQ(logos.attr("Type"), "GLogosScene");
+    const XmlElement* stage = findChildNode(logos, "Scene");
+    ASSERT_TRUE(stage);
+    for (const char* holder : {"Logo1", "Logo2"})
+    {
+        const XmlElement* h = findChildNode(*stage, holder);
+        ASSERT_TRUE(h) << holder;
+        EXPECT_TRUE(stateNames(*h).count("Swap")) << holder;
+        const XmlElement* bg = findChildNode(*h, "Bg");
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->attr("Type"), "GRectangleNode");
+        EXPECT_FALSE(propertyOf(*bg, "FillColor").empty()) << holder;
+        EXPECT_EQ(findChildNode(*h, "Logo")->attr("Type"), "SpriteNode");
+    }
+    EXPECT_TRUE(stateNames(*findChildNode(*stage, "Logo2")).count("Swap0"));
+
+    const XmlElement intro = readKitXml("scenes/IntroScene.qscn");
+    EXPECT_EQ(intro.attr("Type"), "GIntroScene");
+    const XmlElement* introStage = findChildNode(intro, "Scene");
+    ASSERT_TRUE(introStage);
+    EXPECT_TRUE(findChildNode(*introStage, "ProgressBg"));
+    EXPECT_TRUE(findChildNode(*introStage, "Progress"));
+    EXPECT_EQ(findChildNode(*introStage, "Bg")->attr("Type"), "SpriteNode");
+
+    EXPECT_TRUE(stateNames(readKitXml("scenes/Cursor.qscn")).count("DefaultCursor"));
+}
+
+TEST(AssetPaths, SoundPackNamesItsCuesAndTheirFiles)
+{
+    const XmlElement pack = readKitXml("sounds/SoundPack.xml");
+    ASSERT_EQ(pack.name, "SoundPack");
+    std::map<std::string, const XmlElement*> cues;
+    bool wave = false;
+    for (const XmlElement& cue : pack.children)
+    {
+        cues[cue.attr("Name")] = &cue;
+        EXPECT_FALSE(cue.children.empty()) << cue.attr("Name");
+        for (const XmlElement& sound : cue.children)
+        {
+            const std::string file = resolveAgainst("sounds/SoundPack.xml", sound.attr("Filename"));
+            EXPECT_TRUE(kitFiles().count(file)) << file;
+            wave = wave || endsWith(file, ".wav");
+        }
+    }
+    EXPECT_TRUE(wave);
+    for (const char* name : {"ButtonClick", "ButtonOver", "SoundVolumeChange", "NewLevel", "Checkpoint"})
+        EXPECT_TRUE(cues.count(name)) << name;
+    for (const char* name : {"MenuMusic", "MapMusic"})
+    {
+        ASSERT_TRUE(cues.count(name)) << name;
+        EXPECT_EQ(cues[name]->attr("GroupID"), "1");
+        EXPECT_EQ(cues[name]->attr("Loop"), "true");
+        EXPECT_EQ(cues[name]->attr("StreamingType"), "1");
+    }
+}
+
+TEST(AssetPaths, ParticleEmittersLiveAndEmitAndNameTheirPictures)
+{
+    const XmlElement collection = readKitXml("scenes/ParticleCollection.xml");
+    ASSERT_EQ(collection.name, "ParticleCollection");
+    std::set<std::string> names;
+    for (const XmlElement& emitter : collection.children)
+    {
+        const std::string type = emitter.attr("Type");
+        EXPECT_TRUE(type == "PointEmitter" || type == "RectangleEmitter" || type == "EllipseEmitter") << type;
+        const std::string name = propertyOf(emitter, "Name");
+        EXPECT_TRUE(names.insert(name).second) << name;
+        const std::vector<int> life = numbers(propertyOf(emitter, "LifeTimeRange"));
+        const std::vector<int> rate = numbers(propertyOf(emitter, "PPSRange"));
+        ASSERT_EQ(life.size(), 2u) << name;
+        ASSERT_EQ(rate.size(), 2u) << name;
+        EXPECT_GE(std::min(life[0], life[1]), 1) << name;
+        EXPECT_GT(std::min(rate[0], rate[1]), 0) << name;
+        checkContentValue("scenes/ParticleCollection.xml", "atlasTexture", propertyOf(emitter, "AtlasTexture"));
+    }
+    EXPECT_GE(names.size(), 3u);
+}
+
+TEST(AssetPaths, DictionaryHoldsTheKeysTheCodeReads)
+{
+    std::map<std::string, std::string> texts;
+    for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
+        texts[s.attr("n")] = s.text;
+    const char* keys[] = {"PunctuationMarks", "IsCharWrapOn", "TitleName", "ThousandsDelimiter",
+                          "MainMenu_WelcomeTxt", "GamePlay_LEVEL", "Level_End", "number_etaps", "Warning", "OkBtn",
+                          "Yes", "No", "ProfilesDamaged", "SelectPlayer_WantDelete", "Options_On", "Options_Off",
+                          "Options_CantGoWindow", "WarningTutorialRestart", "AdventureModeDesc", "HeroicModeDesc",
+                          "QuitConfirmation", "QuitConfirmationRemoveProgress", "RestartConfirmationRemoveProgress"};
+    for (const char* key : keys)
+        EXPECT_FALSE(texts[key].empty()) << key;
+    EXPECT_EQ(texts["IsCharWrapOn"], "false");
+    for (const char* key : {"MainMenu_WelcomeTxt", "GamePlay_LEVEL", "Level_End", "number_etaps"})
+        EXPECT_NE(texts[key].find("#p"), std::string::npos) << key;
+}
+
+TEST(AssetPaths, GlobalConfigurationHoldsEveryValueAndItsPathsExist)
+{
+    const XmlElement config = readKitXml("levels/common/GlobalConfig.xml");
+    ASSERT_EQ(config.name, "GlobalConfig");
+    const char* values[] = {"AllowDestroyFromLevel", "AllowQuestBoxFromLevel", "AllowUniqUpIncomeFromLevel",
+                            "AllowUniqUpGuestsFromLevel", "AllowUniqUp3FromLevel", "LevelCompletedProgressBarTime",
+                            "HiglightImpendingTime", "ObjectivesGroupChangeTime", "DistanceBetweenElementsInServeAreaHull",
+                            "DistanceImpendingPoinPath", "TimeClearImpendingPoinPath", "ServeAreaSplineRoundingFactor",
+                            "ServeAreaBuildingsShift", "ServeAreaHullShowDelay", "ServeAreaHullHideDelay",
+                            "QuestDialogueMusicThrottleValue", "QuestDialogueSoundsThrottleValue",
+                            "SpeechSoundStartDelay", "SpeechSoundStopDelay", "TimeTutorialSkipDelay",
+                            "RespawnDestroyPosition", "RespawnProducePosition", "HighlightNextOnroadTime",
+                            "WorkerStandTime", "WorkerHappyTime", "WorkerMagicWorkTime", "EndLevelHappyTime",
+                            "EndLevelLockClickTime", "DirigibleSpeed", "DirigibleFirstArrivalTime", "DirigibleDelay",
+                            "QuestObjectiveHint"};
+    for (const char* value : values)
+    {
+        const XmlElement* e = config.child(value);
+        ASSERT_TRUE(e) << value;
+        EXPECT_TRUE(e->has("Value")) << value;
+    }
+    const XmlElement* settings = config.child("Settings");
+    ASSERT_TRUE(settings);
+    for (const XmlElement& setting : settings->children)
+    {
+        EXPECT_TRUE(kitFiles().count("atlases/" + setting.attr("Name") + ".xml")) << setting.attr("Name");
+        const std::string effect = setting.attr("Effect").empty() ? "levels/common/Effects/Rain.xml" : setting.attr("Effect");
+        EXPECT_TRUE(kitFiles().count(effect)) << effect;
+        EXPECT_TRUE(setting.child("Levels")) << setting.attr("Name");
+    }
+    const XmlElement* backgrounds = config.child("IntroSceneBackgrounds");
+    ASSERT_TRUE(backgrounds);
+    std::set<int> levels;
+    for (const XmlElement& setting : backgrounds->children)
+    {
+        levels.insert(std::stoi(setting.attr("Level")));
+        const std::string names = setting.attr("Name");
+        for (size_t start = 0; start <= names.size();)
+        {
+            const size_t end = std::min(names.find(';', start), names.size());
+            EXPECT_TRUE(isPictureOfKit("scenes/Loading/" + names.substr(start, end - start))) << names;
+            start = end + 1;
+        }
+    }
+    // Without a player the loading screen shows the pictures of level 0.
+    EXPECT_TRUE(levels.count(0));
+    const XmlElement rain = readKitXml("levels/common/Effects/Rain.xml");
+    EXPECT_EQ(rain.name, "WeatherParticle");
+    ASSERT_TRUE(rain.child("Texture"));
+    EXPECT_TRUE(isPictureOfKit(rain.child("Texture")->attr("Value")));
+}
+
+TEST(AssetPaths, LogosNameTheirImages)
+{
+    const XmlElement logos = readKitXml("logos/Logos.xml");
+    ASSERT_EQ(logos.name, "Logos");
+    int count = 0;
+    for (const XmlElement& logo : logos.children)
+        if (logo.name == "Logo")
+        {
+            ++count;
+            EXPECT_TRUE(isPictureOfKit(logo.attr("Image"))) << logo.attr("Image");
+            EXPECT_GT(std::stoi(logo.attr("Time")), 0);
+        }
+    EXPECT_GE(count, 1);
+}
