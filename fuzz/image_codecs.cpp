@@ -1,15 +1,15 @@
 // Feeds arbitrary bytes to the image codec registry under each image file name, so that the extension
 // pass and the content-test pass both run, with the decoded size capped. Decoded images are read back
 // pixel by pixel and written out again through both writers.
+#include "FuzzInputFile.h"
+
 #include "engine/core/Logger.h"
 #include "engine/image/ImageCodecRegistry.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/MemoryFile.h"
-#include "engine/io/MemoryReadFile.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -34,18 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CImageCodecRegistry* registry = new CImageCodecRegistry();
-    if (size == 0)
+    RefPtr<IReadFile> file = makeNamedInputFile(data, size, names);
+    if (!file)
         return 0;
-    const char* name = names[data[0] % 5];
-    ++data;
-    --size;
-
-    // An exact-size copy, so that any read past the end is caught.
-    u8* copy = new u8[size ? size : 1];
-    if (size)
-        std::memcpy(copy, data, size);
-    RefPtr<IReadFile> file(
-        static_cast<IReadFile*>(new CMemoryReadFile(copy, s32(size), StringW(name), true)));
     RefPtr<CSoftwareImage> image(registry->loadImage(file.get(), ContentRef()));
     if (!image)
         return 0;

@@ -2,6 +2,7 @@
 // sounds, decides between decoding whole and streaming, and services streams on every update.
 #pragma once
 
+#include "engine/audio/SoundFormat.h"
 #include "engine/core/Event.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/String.h"
@@ -10,28 +11,6 @@
 struct ContentRef;
 class IReadFile;
 class ISound;
-
-// Sound format codes shared by the decoders and drivers; 0 means no usable format.
-enum SoundFormat : s32
-{
-    SF_none = 0,
-    SF_mono8 = 1,
-    SF_stereo8 = 2,
-    SF_mono16 = 3,
-    SF_stereo16 = 4,
-};
-
-// 8-bit samples are unsigned, 16-bit samples signed little-endian, channels interleaved.
-constexpr u32 getSoundBytesPerSample(s32 format)
-{
-    return format < SF_mono16 ? 1 : 2;
-}
-
-// A frame is one sample of every channel.
-constexpr u32 getSoundBytesPerFrame(s32 format, u32 channels)
-{
-    return channels * getSoundBytesPerSample(format);
-}
 
 class IAudioDriver : public CEventListener
 {

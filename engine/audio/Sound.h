@@ -1,5 +1,5 @@
-// A playable sound: content of type "isnd" made by an audio driver, never cached (each load is
-// a new sound).
+// A playable sound: content of type "isnd" made by an audio driver. Sounds decoded whole are
+// cached and handed out as clones that share their samples; streams are never cached.
 #pragma once
 
 #include "engine/core/Types.h"
@@ -32,5 +32,8 @@ public:
     virtual void setLoop(bool loop) = 0;
 
 protected:
-    explicit ISound(const ContentRef& ref) : CContentObject(ref, ContentSharing::Uncached) {}
+    explicit ISound(const ContentRef& ref, u32 sharing = ContentSharing::Uncached)
+        : CContentObject(ref, sharing)
+    {
+    }
 };
