@@ -5,6 +5,7 @@
 #include "engine/core/TextConversions.h"
 #include "engine/io/ProfileStore.h"
 #include "engine/scene/PropertyValues.h"
+#include "game/shell/GameApplication.h"
 
 void registerSettingsDefaults(CProfileStore* store)
 {
@@ -44,7 +45,9 @@ void registerSettingsDefaults(CProfileStore* store)
 
 CProfileStore* getProfileStore()
 {
-    CApplication* application = CApplication::getInstance();
+    // Through the game object: asking for settings never makes an application.
+    GGameApplication* game = GGameApplication::getInstance();
+    CApplication* application = game ? game->getApplication() : nullptr;
     return application ? application->getProfileStore() : nullptr;
 }
 

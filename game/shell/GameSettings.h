@@ -45,7 +45,7 @@ inline constexpr const char* TutorialSkip = "TutorialSkip";
 // Fills the store's common and player default sets; called before the profile files are loaded.
 void registerSettingsDefaults(CProfileStore* store);
 
-// The application's profile store, or null.
+// The game object's application's profile store, or null.
 CProfileStore* getProfileStore();
 // The selected player's set, or null.
 CProfile* getSelectedPlayer();

@@ -17,8 +17,9 @@ GScreenAlignment computeScreenAlignment(s32 width, s32 height)
     }
     const f32 uiRatio = result.uiRatio;
     const f32 screenRatio = f32(width) / f32(height);
-    const s32 heightFit = s32(f32(width) / uiRatio);
-    const s32 widthFit = s32(f32(height) * uiRatio);
+    // The ratio is a float, the fits are taken from it in double: 1024 / (4/3) gives 767.
+    const s32 heightFit = s32(f64(width) / f64(uiRatio));
+    const s32 widthFit = s32(f64(height) * f64(uiRatio));
     const f32 diff = std::fabs(screenRatio - uiRatio) / uiRatio;
     result.screenRatio = screenRatio;
     result.diff = diff;
