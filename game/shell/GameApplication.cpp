@@ -31,8 +31,6 @@ namespace
 {
 GGameApplication* gameInstance = nullptr;
 bool developerMode = false;
-// Update time since the content cache was last trimmed.
-s32 cacheTrimClock = 0;
 
 void logInfo(const char* text)
 {

@@ -133,6 +133,8 @@ private:
     Dimension2D<s32> currentGameSize{1024, 768};
     Material barMaterial;
     GVolumeFades volumeFades;
+    // Update time since the content cache was last trimmed.
+    s32 cacheTrimClock = 0;
     // Listener registrations made by init, undone by the destructor.
     Array<CEventListener*> registeredListeners;
 };
