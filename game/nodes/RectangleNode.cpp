@@ -1,7 +1,7 @@
 // GRectangleNode: a filled rectangle and its outline, drawn as a triangle fan and a line list.
 #include "game/nodes/RectangleNode.h"
 
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/video/Material.h"
-#include "game/shell/GameTypeIds.h"
+#include "game/nodes/GameTypeIds.h"
 
 class GRectangleNode : public BaseNode
 {

@@ -2,10 +2,10 @@
 // overlay and navigation through the loading scene.
 #include "game/shell/BaseSceneNode.h"
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ContentManager.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentManager.h"
 #include "engine/io/ContentTypes.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeFactory.h"

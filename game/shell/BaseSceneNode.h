@@ -8,7 +8,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/ScheduledObject.h"
 #include "engine/scene/SceneNode.h"
-#include "game/shell/GameTypeIds.h"
+#include "game/nodes/GameTypeIds.h"
 
 class CContentManager;
 class GBaseSceneNode;

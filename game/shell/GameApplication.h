@@ -11,7 +11,7 @@
 #include "engine/core/Dimension2D.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/Rect.h"
-#include "engine/scene/EventMap.h"
+#include "engine/property/EventMap.h"
 #include "engine/core/String.h"
 #include "engine/video/Material.h"
 #include "game/shell/VolumeFades.h"

@@ -1,18 +1,18 @@
 // GGameApplication: fitting the game screen into the window, full screen and wide mode, and the
 // window events (driver created, activation, close request).
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Logger.h"
-#include "engine/io/ContentManager.h"
+#include "engine/content/ContentManager.h"
 #include "engine/io/ContentTypes.h"
-#include "engine/io/ProfileStore.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/content/ProfileStore.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/VideoDriver.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
-#include "game/shell/GameTypeIds.h"
+#include "game/nodes/GameTypeIds.h"
 #include "game/shell/ScreenAlignment.h"
 
 Dimension2D<s32> GGameApplication::getDesktopSize() const

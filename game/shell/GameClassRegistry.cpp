@@ -1,13 +1,13 @@
 // The game's class list, its registration and the title set-up.
 #include "game/shell/GameClassRegistry.h"
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Array.h"
-#include "engine/core/ServiceRegistry.h"
+#include "engine/app/ServiceRegistry.h"
 #include "engine/io/FileSystem.h"
-#include "engine/io/TextDictionary.h"
+#include "engine/content/TextDictionary.h"
 #include "engine/io/XMLReader.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 
 wchar thousandsDelimiter = u',';
 

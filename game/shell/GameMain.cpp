@@ -1,5 +1,5 @@
 // The program's main function: one instance per user, the game object and the main loop.
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/ApplicationWin32.h"
 #include "engine/platform/SingleInstanceGuard.h"

@@ -1,10 +1,10 @@
 // Settings defaults and player accessors.
 #include "game/shell/GameSettings.h"
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/TextConversions.h"
-#include "engine/io/ProfileStore.h"
-#include "engine/scene/PropertyValues.h"
+#include "engine/content/ProfileStore.h"
+#include "engine/property/PropertyValues.h"
 #include "game/shell/GameApplication.h"
 
 void registerSettingsDefaults(CProfileStore* store)

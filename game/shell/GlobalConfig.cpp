@@ -2,7 +2,7 @@
 #include "game/shell/GlobalConfig.h"
 
 #include "engine/core/TextConversions.h"
-#include "engine/io/ProfileStore.h"
+#include "engine/content/ProfileStore.h"
 #include "engine/io/XMLReader.h"
 #include "game/shell/GameNames.h"
 #include "game/shell/GameSettings.h"

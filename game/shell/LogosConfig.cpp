@@ -3,7 +3,7 @@
 
 #include "engine/core/TextConversions.h"
 #include "engine/io/XMLReader.h"
-#include "engine/scene/PropertyData.h"
+#include "engine/property/PropertyData.h"
 
 void GLogosConfig::read(IXMLReader* reader)
 {

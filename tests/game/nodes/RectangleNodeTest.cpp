@@ -2,7 +2,7 @@
 // the render list, and its two properties in scene files and copies.
 #include "game/nodes/RectangleNode.h"
 
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "tests/engine/video/RecordingDriver.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // taken from the dictionary.
 #include "GameTestSupport.h"
 
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/TextDictionary.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/TextDictionary.h"
 #include "engine/scene/NodeFactory.h"
-#include "engine/scene/PropertySet.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameClassRegistry.h"
 

@@ -3,9 +3,9 @@
 // size, a hand-driven clock and a temporary folder for assets and profiles.
 #pragma once
 
-#include "engine/core/Application.h"
+#include "engine/app/Application.h"
 #include "engine/core/Logger.h"
-#include "engine/core/NullApplication.h"
+#include "engine/app/NullApplication.h"
 #include "engine/core/Timer.h"
 #include "engine/io/FileSystem.h"
 #include "engine/video/MaterialRenderer.h"

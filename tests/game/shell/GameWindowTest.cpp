@@ -2,13 +2,13 @@
 // a reset fails), the driver-created and activation handlers and the close request.
 #include "GameTestSupport.h"
 
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ProfileStore.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ProfileStore.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameSettings.h"
-#include "game/shell/GameTypeIds.h"
+#include "game/nodes/GameTypeIds.h"
 
 namespace
 {

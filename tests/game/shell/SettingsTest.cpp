@@ -2,7 +2,7 @@
 // text, the sound targets and the volume fades.
 #include "GameTestSupport.h"
 
-#include "engine/io/ProfileStore.h"
+#include "engine/content/ProfileStore.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/VolumeFades.h"
 
