@@ -1,0 +1,423 @@
+// GGameApplication: construction, start-up, the update and render handlers and shutdown.
+#include "game/shell/GameApplication.h"
+
+#include "engine/audio/AudioDriver.h"
+#include "engine/app/Application.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Scheduler.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentManager.h"
+#include "engine/io/ContentTypes.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/PackedArchive.h"
+#include "engine/content/ProfileStore.h"
+#include "engine/content/TextDictionary.h"
+#include "engine/io/XMLReader.h"
+#include "engine/scene/CursorControl.h"
+#include "engine/property/PropertySet.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/video/VideoDriver.h"
+#include "game/shell/GameClassRegistry.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/GameSound.h"
+#include "game/shell/GlobalConfig.h"
+#include "game/shell/LogosConfig.h"
+#include "game/shell/ObjectsConfig.h"
+#include "game/shell/ScreenAlignment.h"
+
+namespace
+{
+GGameApplication* gameInstance = nullptr;
+bool developerMode = false;
+
+void logInfo(const char* text)
+{
+    CLogger::getInstance()->log(text, 1);
+}
+
+template <class T> void release(T*& object)
+{
+    if (object)
+        object->drop();
+    object = nullptr;
+}
+
+// Reads a document of the mounted files into a configuration object; a missing one leaves it as is.
+template <class Config> void readDocument(IFileSystem* files, const char16_t* path, Config* config)
+{
+    if (!files || !config)
+        return;
+    if (IXMLReader* reader = files->createXMLReader(StringW(path)))
+    {
+        config->read(reader);
+        reader->drop();
+    }
+}
+
+// Sound groups: 0 effects, 1 music, 2 more effects, 3 speech.
+struct GroupDefaults
+{
+    s32 group;
+    u32 limit;
+    s32 policy;
+    s32 fadeIn;
+    s32 fadeOut;
+};
+constexpr GroupDefaults kGroupDefaults[] = {
+    {0, 8, 1, 0, 1000},
+    {1, 1, 1, 2000, 1000},
+    {2, 16, 1, 0, 1000},
+    {3, 4, 1, 0, 1000},
+};
+} // namespace
+
+bool isDeveloperMode()
+{
+    return developerMode;
+}
+
+void setDeveloperMode(bool on)
+{
+    developerMode = on;
+}
+
+GGameApplication* GGameApplication::getInstance()
+{
+    return gameInstance;
+}
+
+GGameApplication::GGameApplication()
+{
+    eventMask = EVENT_CATEGORY_DEVICE | EVENT_CATEGORY_SYSTEM | EVENT_CATEGORY_KEYBOARD | EVENT_CATEGORY_MOUSE;
+    barMaterial.type = MT_trans_vertex_alpha;
+    barMaterial.usedLayerCount = 1;
+    barMaterial.layers[0].texture = nullptr;
+    barMaterial.gouraudShading = false;
+    barMaterial.lighting = false;
+    barMaterial.zWriteEnable = false;
+    barMaterial.zBuffer = 0;
+    gameInstance = this;
+    globalConfig = new GGlobalConfig();
+    logosConfig = new GLogosConfig();
+    objectsConfig = new GObjectsConfig();
+}
+
+GGameApplication::~GGameApplication()
+{
+    // Nothing the application still calls may point at what goes here.
+    if (application)
+    {
+        for (CEventListener* listener : registeredListeners)
+            application->removeListener(listener);
+    }
+    registeredListeners.clear();
+    if (gameInstance == this)
+        gameInstance = nullptr;
+    for (CRefCounted* object : retainedObjects)
+        object->drop();
+    retainedObjects.clear();
+    if (mainSceneManager)
+        mainSceneManager->setScheduler(nullptr);
+    if (overlaySceneManager)
+        overlaySceneManager->setScheduler(nullptr);
+    release(overlayScheduler);
+    release(mainScheduler);
+    release(overlaySceneManager);
+    release(mainSceneManager);
+    release(contentManager);
+    release(cursor);
+    release(globalConfig);
+    release(logosConfig);
+    release(objectsConfig);
+    release(application);
+}
+
+bool GGameApplication::init(const StringW& replayName, const StringW& extraArchive)
+{
+    application = CApplication::getInstance();
+    if (!application)
+        return false;
+    application->grab();
+    application->setMinUpdateStep(20);
+    application->setMaxUpdateStep(20);
+
+    // The first three name the player's data folders.
+    CPropertySet* texts = application->getProperties();
+    texts->setStringW("PublisherName", u"OrvaneEntertainment");
+    texts->setStringW("StudioName", u"OrvaneWestharrow");
+    texts->setStringW("TitleName", u"Farrowdale");
+    texts->setStringW("TitleCaption", u"Farrowdale");
+
+    if (CProfileStore* store = application->getProfileStore())
+    {
+        store->setKey(CProfileStore::getDefaultKey());
+        registerSettingsDefaults(store);
+        store->load();
+        CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
+        if (CProfile* player = store->getSelectedProfile(); player && dictionary)
+            dictionary->set("user_name", player->getName());
+    }
+
+    registerStartUpClasses();
+    startInputReplay(replayName);
+    application->addListener(this, 0);
+    registeredListeners.append(this);
+
+    if (!createVideoDriver() || !createAudioDriver())
+        return false;
+    createContentAndScenes();
+    const bool archiveMounted = mountArchives(extraArchive);
+    testDeveloperMode(archiveMounted);
+
+    if (IAudioDriver* audio = application->getAudioDriver())
+        audio->setStreamingThreshold(262144);
+    for (const GroupDefaults& group : kGroupDefaults)
+        setSoundGroupDefaults(group.group, group.limit, group.policy, group.fadeIn, group.fadeOut);
+    if (ICursorControl* cursorControl = application->getCursorControl())
+        cursorControl->setVisible(false);
+    applySoundSettings(false);
+
+    readConfiguration();
+    return showLogos();
+}
+
+bool GGameApplication::createVideoDriver()
+{
+    CProfileStore* store = application->getProfileStore();
+    s32 driverType = store ? store->getCommonProfile()->getInt(SettingKey::VideoDriver) : 2;
+    if (driverType < 1 || driverType > 3)
+        driverType = 2;
+    params.driverType = u32(driverType);
+    params.audioDriverType = 1;
+    params.audioOption = 1;
+
+    CPropertySet* player = getPlayerOrDefaults();
+    params.fullScreen = player && player->getBool(SettingKey::FullScreen);
+    const Dimension2D<s32> desktop = getDesktopSize();
+    currentGameSize = chooseGameSize(player && player->getBool(SettingKey::AutoWideMode), desktop.width);
+    params.width = currentGameSize.width;
+    params.height = currentGameSize.height;
+    params.colorBits = 32;
+    params.stencilBuffer = false;
+    params.vsync = false;
+    params.antiAlias = 0;
+    params.desktopSizeInFullScreen = true;
+    if (!params.fullScreen && desktop.height <= kFullScreenOnlyHeight)
+    {
+        params.fullScreen = true;
+        if (store)
+            store->getCommonProfile()->setBool(SettingKey::FullScreen, true);
+        logInfo("run only in fullscreen mode");
+    }
+
+    // The preferred driver, then Direct3D 8, then OpenGL.
+    const u32 fallbacks[] = {params.driverType, 1, 3};
+    for (u32 type : fallbacks)
+    {
+        params.driverType = type;
+        params.width = currentGameSize.width;
+        params.height = currentGameSize.height;
+        if (application->resetVideo(params))
+            break;
+    }
+    IVideoDriver* driver = application->getVideoDriver();
+    if (!driver)
+        return false;
+    driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+    driver->setTextureCreationFlag(TCF_drop_image, true);
+    return true;
+}
+
+bool GGameApplication::createAudioDriver()
+{
+    if (application->resetAudio(CAudioDriverParams{1, params.audioOption}))
+        return true;
+    return application->resetAudio(CAudioDriverParams{0, params.audioOption});
+}
+
+void GGameApplication::createContentAndScenes()
+{
+    contentManager = application->createContentManager();
+    application->addListener(contentManager, 1);
+    registeredListeners.append(contentManager);
+    mainScheduler = application->createScheduler();
+    overlayScheduler = application->createScheduler();
+    application->addListener(mainScheduler, 2);
+    application->addListener(overlayScheduler, 2);
+    registeredListeners.append(mainScheduler);
+    registeredListeners.append(overlayScheduler);
+
+    mainSceneManager = application->createSceneManager();
+    mainSceneManager->setSortByDepth(true);
+    mainSceneManager->setScheduler(mainScheduler);
+    application->addListener(mainSceneManager, 2);
+    registeredListeners.append(mainSceneManager);
+    // The overlay layer is drawn by the scenes that use it, not here.
+    overlaySceneManager = application->createSceneManager();
+    overlaySceneManager->setSortByDepth(true);
+    overlaySceneManager->setScheduler(overlayScheduler);
+    overlaySceneManager->setPosition(Vector3(0.0f, 0.0f, -4000.0f));
+}
+
+bool GGameApplication::mountArchives(const StringW& extraArchive)
+{
+    IFileSystem* files = application->getFileSystem();
+    if (!files)
+        return false;
+    // A mount that fails is no error: the files may come from another place.
+    if (!extraArchive.empty())
+        files->addFileArchive(extraArchive, nullptr);
+    files->addFileArchive(StringW(u"assets"), nullptr);
+    return files->addFileArchive(StringW(u"assets.qca"), getPackedArchivePassPhrase()) != nullptr;
+}
+
+void GGameApplication::readConfiguration()
+{
+    IFileSystem* files = application->getFileSystem();
+    readDocument(files, u"levels/common/GlobalConfig.xml", globalConfig);
+    readDocument(files, u"logos/Logos.xml", logosConfig);
+}
+
+bool GGameApplication::showLogos()
+{
+    CContentObject* loaded = contentManager->load(ContentType::SceneNode, StringW(u"scenes/LogosScene.qscn"), false);
+    SceneNode* scene = nodeCast<SceneNode>(dynamic_cast<BaseNode*>(loaded));
+    if (!scene)
+    {
+        if (loaded)
+            loaded->drop();
+        return false;
+    }
+    mainSceneManager->replaceScenes(scene, SceneNode::navTo());
+    loaded->drop();
+    alignGameScreen();
+    return true;
+}
+
+void GGameApplication::startInputReplay(const StringW&) {}
+
+void GGameApplication::testDeveloperMode(bool) {}
+
+bool GGameApplication::runStep()
+{
+    return application && application->run();
+}
+
+void GGameApplication::retainObject(CRefCounted* object)
+{
+    if (!object)
+        return;
+    object->grab();
+    retainedObjects.append(object);
+}
+
+void GGameApplication::applySoundSettings(bool ducking)
+{
+    CPropertySet* settings = getPlayerOrCommon();
+    if (!settings)
+        return;
+    const GSoundTargets targets = computeSoundTargets(settings, ducking, globalConfig->questDialogueSoundsThrottleValue,
+                                                      globalConfig->questDialogueMusicThrottleValue);
+    fadeGroupVolume(targets.effects, 0, targets.fadeDuration);
+    fadeGroupVolume(targets.effects, 2, targets.fadeDuration);
+    fadeGroupVolume(targets.speech, 3, targets.fadeDuration);
+    fadeGroupVolume(targets.music, 1, targets.fadeDuration);
+    // Switched-off music only fades; switched-off sounds stop at once.
+    if (!targets.soundOn)
+    {
+        stopSoundGroup(0);
+        stopSoundGroup(2);
+        stopSoundGroup(3);
+    }
+}
+
+void GGameApplication::fadeGroupVolume(f32 target, s32 group, s32 duration)
+{
+    if (!hasSoundManager())
+        return;
+    GSoundManagerVolumes volumes;
+    volumeFades.fade(volumes, target, group, duration);
+}
+
+const EventMap& GGameApplication::getEventMap()
+{
+    static const EventMap map = buildEventMap(
+        nullptr, {
+                     {12, &callEventMethod<GGameApplication, &GGameApplication::onVideoDriverCreated>},
+                     {16, &callEventMethod<GGameApplication, &GGameApplication::onScreenResized>},
+                     {18, &callEventMethod<GGameApplication, &GGameApplication::onScreenResized>},
+                     {19, &callEventMethod<GGameApplication, &GGameApplication::onUpdate>},
+                     {20, &callEventMethod<GGameApplication, &GGameApplication::onRender>},
+                     {22, &callEventMethod<GGameApplication, &GGameApplication::onWindowActivation>},
+                     {24, &callEventMethod<GGameApplication, &GGameApplication::onCloseRequest>},
+                     {37, &callEventMethod<GGameApplication, &GGameApplication::onKeyDown>},
+                     {38, &callEventMethod<GGameApplication, &GGameApplication::onKeyUp>},
+                 });
+    return map;
+}
+
+bool GGameApplication::onEvent(CEvent* event)
+{
+    return dispatchEvent(event, findEventHandler(getEventMap(), event));
+}
+
+bool GGameApplication::onScreenResized(CEvent*)
+{
+    alignGameScreen();
+    return true;
+}
+
+bool GGameApplication::onUpdate(CEvent* event)
+{
+    const CUpdateEvent* update = eventCast<CUpdateEvent>(event);
+    if (!update)
+        return false;
+    if (!volumeFades.isEmpty())
+    {
+        if (!hasSoundManager())
+            return false;
+        GSoundManagerVolumes volumes;
+        volumeFades.advance(volumes, s32(update->step));
+    }
+    cacheTrimClock += s32(update->step);
+    if (cacheTrimClock > 5000)
+    {
+        if (contentManager)
+            contentManager->releaseUnused();
+        cacheTrimClock = 0;
+    }
+    return false;
+}
+
+bool GGameApplication::onRender(CEvent*)
+{
+    IVideoDriver* driver = application ? application->getVideoDriver() : nullptr;
+    if (!driver || !driver->beginScene(true, true, clearColor))
+        return false;
+    if (mainSceneManager)
+        mainSceneManager->renderScenes(driver);
+    if (cursor)
+        cursor->render(driver, 0);
+    if (QuadBatch* batch = driver->get2DRenderer())
+        batch->flush();
+    driver->setMaterial(barMaterial);
+    driver->setTransform(TS_world, Matrix4::identity());
+    const Color black(0xFF000000u);
+    driver->draw2DRectangle(black, firstBar, nullptr);
+    driver->draw2DRectangle(black, secondBar, nullptr);
+    driver->endScene();
+    return false;
+}
+
+// Developer keys and Alt+Enter plug in here.
+bool GGameApplication::onKeyDown(CEvent*)
+{
+    return false;
+}
+
+bool GGameApplication::onKeyUp(CEvent*)
+{
+    return false;
+}

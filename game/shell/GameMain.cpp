@@ -1,0 +1,41 @@
+// The program's main function: one instance per user, the game object and the main loop.
+#include "engine/app/Application.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/ApplicationWin32.h"
+#include "engine/platform/SingleInstanceGuard.h"
+#include "engine/platform/Win32FileSystem.h"
+#include "game/shell/GameApplication.h"
+
+s32 gameMain(const Array<StringW>& arguments)
+{
+    // A second start shows the running game's window and leaves.
+    CSingleInstanceGuard guard("Farrowdale Game Instance");
+    if (guard.isAnotherInstanceRunning())
+        return 0;
+
+    // The application the game object creates is the desktop one, with its window.
+    CApplication::setFactory(&createApplication);
+    const StringW replayName = arguments.getSize() >= 2 ? arguments[1] : StringW();
+
+    GGameApplication* game = new GGameApplication();
+    StringW folder = CWin32FileSystem::getCurrentDirectory();
+    folder.append(u" work in");
+    CLogger::getInstance()->log(folder, 1);
+
+    const bool started = game->init(replayName, StringW());
+    // The game object holds one reference of its own; the creation reference is the program's,
+    // so that the application outlives the game object and goes last.
+    RefPtr<CApplication> application(game->getApplication());
+    if (!started)
+    {
+        CLogger::getInstance()->log("Failed to initialize game", 3);
+        game->drop();
+        return 1;
+    }
+    guard.setWindow(application->getParams().externalWindow);
+    while (game->runStep())
+    {
+    }
+    game->drop();
+    return 0;
+}

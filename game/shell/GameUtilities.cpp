@@ -1,0 +1,100 @@
+// Shared game helpers.
+#include "game/shell/GameUtilities.h"
+
+#include "engine/core/TextConversions.h"
+#include "engine/scene/BaseNode.h"
+#include "game/shell/GameNames.h"
+
+#include <algorithm>
+#include <ctime>
+
+IntPair parseIntRange(const wchar* text)
+{
+    IntPair result;
+    if (!text)
+        return result;
+    s32* slots[2] = {&result.first, &result.second};
+    const wchar* cursor = text;
+    for (u32 index = 0; index < 2; ++index)
+    {
+        while (*cursor && *cursor != u'-' && (*cursor < u'0' || *cursor > u'9'))
+            ++cursor;
+        if (!*cursor)
+            break;
+        const wchar* end = cursor;
+        *slots[index] = parseIntW(cursor, &end);
+        // A lone '-' is consumed by nothing: step over it so the walk always moves on.
+        cursor = end > cursor ? end : cursor + 1;
+    }
+    return result;
+}
+
+s32 textDisplayTime(s32 characterCount)
+{
+    return std::max(4000, (characterCount / 12) * 1000);
+}
+
+StringW formatLocalTime(const char* format)
+{
+    if (!format)
+        return StringW();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return StringW();
+    char buffer[250];
+    size_t length = std::strftime(buffer, sizeof(buffer), format, &local);
+    buffer[length] = 0;
+    return StringW(buffer);
+}
+
+bool isQuestToolItem(NameId item)
+{
+    static const NameId tools[] = {GameNames::QuestHammer, GameNames::QuestAxe, GameNames::QuestPickAxe,
+                                   GameNames::QuestGardenScissors};
+    return std::find(std::begin(tools), std::end(tools), item) != std::end(tools);
+}
+
+const Map<NameId, s32>& resourceLimits()
+{
+    static const Map<NameId, s32> limits = []
+    {
+        Map<NameId, s32> caps;
+        caps.insert(GameNames::Gold, 9999999);
+        caps.insert(GameNames::Materials, 99999);
+        caps.insert(GameNames::Crystal, 9999);
+        caps.insert(GameNames::Food, 9999);
+        return caps;
+    }();
+    return limits;
+}
+
+s32 sumPositiveCounts(const Map<NameId, s32>& counts)
+{
+    s32 sum = 0;
+    for (const auto& entry : counts)
+    {
+        if (entry.value > 0)
+            sum += entry.value;
+    }
+    return sum;
+}
+
+void setStatesForCounts(BaseNode* node, const Map<NameId, s32>& counts, NameId suffix)
+{
+    if (!node)
+        return;
+    for (const auto& entry : counts)
+    {
+        if (entry.value <= 0)
+            continue;
+        NameId state = entry.key;
+        if (!suffix.isEmpty())
+        {
+            String name(entry.key.getName());
+            name.append(suffix.getName());
+            state = NameId(name);
+        }
+        node->setStateRecursive(state, nullptr, 1);
+    }
+}

@@ -1,0 +1,129 @@
+// The program end to end under Xvfb: it opens its window on the assets of its working folder, quits
+// cleanly on SIGTERM (the window system's close request), lets a second start leave at once, and
+// fails with exit code 1 when the first scene is missing.
+#include "GameRun.h"
+
+#include "engine/content/ProfileStore.h"
+#include "engine/io/FileSystem.h"
+#include "game/shell/GameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+constexpr int kStartTimeout = 30000;
+
+// A working folder with a small assets tree.
+class AssetFolder
+{
+public:
+    AssetFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qrn-assets-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        std::filesystem::create_directories(path + "/assets/scenes");
+    }
+    ~AssetFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    void write(const std::string& relative, const std::string& text) const
+    {
+        std::filesystem::path file = std::filesystem::path(path) / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    // A first scene of plain nodes: enough to start and run.
+    void firstScene() const
+    {
+        write("assets/scenes/LogosScene.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\"><Properties>"
+                                               "<string Name=\"Name\" Value=\"LogosScene\" /></Properties>"
+                                               "</SceneNode>\n");
+    }
+
+    std::string path;
+};
+
+// Stores one selected player whose setting asks for a window.
+void storeWindowedPlayer(const GameFolders& folders)
+{
+    std::filesystem::create_directories(folders.userDataFolder());
+    RefPtr<CFileSystem> files(new CFileSystem());
+    files->setUserDataFolder(StringW(folders.userDataFolder().c_str()));
+    CProfileStore store(files.get(), nullptr);
+    store.setKey(CProfileStore::getDefaultKey());
+    registerSettingsDefaults(&store);
+    ASSERT_TRUE(store.addProfile(StringW(u"Tester")));
+    ASSERT_TRUE(store.selectProfile(0));
+    store.getSelectedProfile()->setBool(SettingKey::FullScreen, false);
+    ASSERT_TRUE(store.saveUserFile());
+}
+
+std::string windowList()
+{
+    std::string text;
+    if (FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r"))
+    {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    return text;
+}
+} // namespace
+
+TEST(GameRunTest, OpensItsWindowAndQuitsCleanlyOnTerm)
+{
+    AssetFolder assets;
+    assets.firstScene();
+    GameRun run;
+    storeWindowedPlayer(run.folders());
+    ASSERT_TRUE(run.start(QRN_GAME_PROGRAM, assets.path));
+    ASSERT_TRUE(run.waitForLog("Game screen aligned", kStartTimeout)) << run.log();
+    // A real window of the desktop application, captioned with the title.
+    EXPECT_NE(windowList().find("\"Farrowdale\""), std::string::npos);
+    EXPECT_EQ(run.log().find("Failed to initialize game"), std::string::npos);
+
+    ASSERT_TRUE(run.sendSignal(SIGTERM));
+    EXPECT_EQ(run.wait(kStartTimeout), 0) << run.log();
+    EXPECT_NE(run.log().find("CEventSystemFlowCloseRequest event received"), std::string::npos);
+}
+
+TEST(GameRunTest, ASecondStartLeavesAtOnce)
+{
+    AssetFolder assets;
+    assets.firstScene();
+    GameRun first;
+    storeWindowedPlayer(first.folders());
+    ASSERT_TRUE(first.start(QRN_GAME_PROGRAM, assets.path));
+    ASSERT_TRUE(first.waitForLog("Game screen aligned", kStartTimeout)) << first.log();
+
+    GameRun second(first);
+    ASSERT_TRUE(second.start(QRN_GAME_PROGRAM, assets.path));
+    EXPECT_EQ(second.wait(kStartTimeout), 0) << second.log();
+    // It asked the first to show itself and started nothing of its own.
+    EXPECT_EQ(second.log().find("work in"), std::string::npos);
+    EXPECT_TRUE(first.isRunning());
+
+    first.sendSignal(SIGTERM);
+    EXPECT_EQ(first.wait(kStartTimeout), 0) << first.log();
+}
+
+TEST(GameRunTest, AMissingFirstSceneFailsTheStart)
+{
+    AssetFolder assets;
+    GameRun run;
+    ASSERT_TRUE(run.start(QRN_GAME_PROGRAM, assets.path));
+    EXPECT_EQ(run.wait(kStartTimeout), 1) << run.log();
+    EXPECT_NE(run.log().find("ERR: Failed to initialize game"), std::string::npos);
+}

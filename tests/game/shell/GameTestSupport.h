@@ -1,0 +1,191 @@
+// A headless stage for the game object: an application whose video resets make null drivers for
+// any type (unless told to fail, as the missing Direct3D drivers do), with a desktop of the test's
+// size, a hand-driven clock and a temporary folder for assets and profiles.
+#pragma once
+
+#include "engine/app/Application.h"
+#include "engine/core/Logger.h"
+#include "engine/app/NullApplication.h"
+#include "engine/core/Timer.h"
+#include "engine/io/FileSystem.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/NullVideoDriver.h"
+#include "game/shell/GameApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+// Whole milliseconds, moved by the test.
+class StepClock : public IClockSource
+{
+public:
+    bool queryFrequency(s64& frequency) override
+    {
+        frequency = 1000;
+        return true;
+    }
+    bool readCounter(s64& count) override
+    {
+        count = now;
+        return true;
+    }
+    u32 getTickCount() override { return u32(now); }
+
+    s64 now = 0;
+};
+
+// A null driver that records the frames and the one-colour rectangles drawn into them.
+class FrameDriver : public CNullVideoDriver
+{
+public:
+    explicit FrameDriver(const CApplicationParams& params) : CNullVideoDriver(params, nullptr)
+    {
+        for (s32 i = 0; i < BuiltInMaterialTypeCount; ++i)
+            addAndDropMaterialRenderer(i, new CMaterialRenderer());
+    }
+    bool beginScene(bool clearBack, bool clearZ, Color color, void* window, const Recti* source) override
+    {
+        ++frames;
+        clearColor = color;
+        rectangles.clear();
+        return CNullVideoDriver::beginScene(clearBack, clearZ, color, window, source);
+    }
+    using CNullVideoDriver::draw2DRectangle;
+    void draw2DRectangle(Color color, const Recti& rect, const Recti*) override
+    {
+        rectangles.push_back({color, rect});
+    }
+    struct Drawn
+    {
+        Color color;
+        Recti rect;
+    };
+    u32 frames = 0;
+    Color clearColor;
+    std::vector<Drawn> rectangles;
+};
+
+class TestApplication : public CNullApplication
+{
+public:
+    explicit TestApplication(IClockSource* clock) : CNullApplication(CApplicationParams(), clock) {}
+
+    // The display's resolution (the desktop and the device).
+    void setDesktop(s32 width, s32 height)
+    {
+        videoModes->desktop = VideoMode{width, height, 32};
+        videoModes->device = videoModes->desktop;
+    }
+
+    bool resetVideo(const CApplicationParams& newParams) override
+    {
+        params.assignVideoPart(newParams);
+        releaseVideoDriver();
+        tried.push_back(params.driverType);
+        if (failNext > 0)
+        {
+            --failNext;
+            return false;
+        }
+        if (params.fullScreen && params.desktopSizeInFullScreen)
+        {
+            params.width = videoModes->desktop.width;
+            params.height = videoModes->desktop.height;
+        }
+        if (failing.count(params.driverType))
+        {
+            static const char* const messages[] = {"Could not create null driver.", "Could not create DIRECT3D8 Driver.",
+                                                   "Could not create DIRECT3D9 Driver.", "Could not create OpenGL driver."};
+            CLogger::getInstance()->log(params.driverType < 4 ? messages[params.driverType] : "unknown type", 3);
+            return false;
+        }
+        lastDriver = new FrameDriver(params);
+        return installVideoDriver(lastDriver);
+    }
+
+    void setWindowCaption(const StringW& caption) override { captions.push_back(caption); }
+
+    // Types whose creation fails: the Direct3D ones by default, as on this platform.
+    std::set<u32> failing{1, 2};
+    // The next resets that fail whatever their type.
+    s32 failNext = 0;
+    std::vector<u32> tried;
+    std::vector<StringW> captions;
+    FrameDriver* lastDriver = nullptr; // the application holds it
+};
+
+// A fresh folder, removed afterwards.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qrn-game-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    // Writes text to a file below the folder, making its folders.
+    void write(const std::string& relative, const std::string& text) const
+    {
+        std::filesystem::path file = std::filesystem::path(path) / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    StringW wide(const std::string& relative = std::string()) const
+    {
+        return StringW((relative.empty() ? path : path + "/" + relative).c_str());
+    }
+    std::string path;
+};
+
+inline std::string sceneFile(const char* type, const char* name)
+{
+    return std::string("<?xml version=\"1.0\"?>\n<SceneNode Type=\"") + type +
+           "\">\n<Properties>\n<string Name=\"Name\" Value=\"" + name + "\" />\n</Properties>\n</SceneNode>\n";
+}
+
+// The application made current, an asset folder with a first scene, and a data folder for
+// profiles. start() runs the game object's start-up on it.
+class GameStage
+{
+public:
+    GameStage()
+    {
+        application = new TestApplication(&clock);
+        CApplication::setInstance(application);
+        application->setDesktop(1280, 1024);
+        application->getFileSystem()->setUserDataFolder(folder.wide("data"));
+        std::filesystem::create_directories(folder.path + "/data");
+        folder.write("assets/scenes/LogosScene.qscn", sceneFile("SceneNode", "Logos"));
+    }
+
+    ~GameStage()
+    {
+        if (game)
+            game->drop();
+        game = nullptr;
+        application->drop();
+        CApplication::setInstance(nullptr);
+    }
+
+    bool start()
+    {
+        game = new GGameApplication();
+        return game->init(StringW(), folder.wide("assets"));
+    }
+
+    StepClock clock;
+    TempFolder folder;
+    TestApplication* application;
+    GGameApplication* game = nullptr;
+};

@@ -1,0 +1,227 @@
+// GameRun: the program as a child process with a private user, and X screenshots through xwd.
+#include "GameRun.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+std::string makeFolder(const std::string& path)
+{
+    std::filesystem::create_directories(path);
+    chmod(path.c_str(), 0700);
+    return path;
+}
+
+uint32_t readBig32(const unsigned char* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+}
+
+int shiftOf(uint32_t mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1u))
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+} // namespace
+
+GameFolders::GameFolders()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qrn-run-XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    home = makeFolder(root + "/home");
+    data = makeFolder(root + "/data");
+    runtime = makeFolder(root + "/runtime");
+}
+
+GameFolders::~GameFolders()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::string GameFolders::userDataFolder() const
+{
+    return data + "/OrvaneEntertainment/OrvaneWestharrow/Farrowdale";
+}
+
+GameRun::GameRun() : shared(std::make_shared<GameFolders>()) {}
+
+GameRun::GameRun(const GameRun& sameUser) : shared(sameUser.shared) {}
+
+GameRun::~GameRun()
+{
+    if (pid > 0 && isRunning())
+    {
+        kill(pid, SIGKILL);
+        wait(5000);
+    }
+}
+
+bool GameRun::start(const std::string& program, const std::string& workingFolder,
+                    const std::vector<std::string>& arguments)
+{
+    static int runs = 0;
+    logPath = shared->root + "/run" + std::to_string(++runs) + ".log";
+    const int logFile = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (logFile < 0)
+        return false;
+    pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        dup2(logFile, 1);
+        dup2(logFile, 2);
+        if (chdir(workingFolder.c_str()) != 0)
+            _exit(125);
+        setenv("HOME", shared->home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (shared->home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", shared->data.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", shared->runtime.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(126);
+    }
+    close(logFile);
+    exitCode = -1;
+    return true;
+}
+
+std::string GameRun::log() const
+{
+    std::ifstream file(logPath, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool GameRun::waitForLog(const std::string& text, int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (log().find(text) != std::string::npos)
+            return true;
+        if (pid <= 0 || kill(pid, 0) != 0)
+            return log().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool GameRun::sendSignal(int signal) const
+{
+    return pid > 0 && kill(pid, signal) == 0;
+}
+
+int GameRun::wait(int timeoutMs)
+{
+    if (pid <= 0)
+        return exitCode;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+        {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            pid = -1;
+            return exitCode;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool GameRun::isRunning()
+{
+    return pid > 0 && wait(0) == -1;
+}
+
+bool Screenshot::capture()
+{
+    FILE* pipe = popen("xwd -root -silent 2>/dev/null", "r");
+    if (!pipe)
+        return false;
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    if (pclose(pipe) != 0 || bytes.size() < 100)
+        return false;
+    // The XWD header: 25 big-endian words, the window name, then the colour map and the pixels.
+    auto word = [&](int index) { return readBig32(&bytes[size_t(index) * 4]); };
+    const uint32_t headerSize = word(0);
+    const uint32_t byteOrder = word(7);
+    const uint32_t bitsPerPixel = word(11);
+    const uint32_t bytesPerLine = word(12);
+    const uint32_t masks[3] = {word(14), word(15), word(16)};
+    const uint32_t colors = word(19);
+    width = int(word(4));
+    height = int(word(5));
+    const size_t start = size_t(headerSize) + size_t(colors) * 12;
+    if (bitsPerPixel != 32 || width <= 0 || height <= 0 || start + size_t(bytesPerLine) * size_t(height) > bytes.size())
+        return false;
+    pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* row = &bytes[start + size_t(y) * bytesPerLine];
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned char* p = row + size_t(x) * 4;
+            const uint32_t value = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                                  : readBig32(p);
+            uint32_t argb = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                argb |= ((value & masks[c]) >> shiftOf(masks[c]) & 0xFFu) << (16 - 8 * c);
+            pixels[size_t(y) * size_t(width) + size_t(x)] = argb;
+        }
+    }
+    return true;
+}
+
+size_t Screenshot::count(uint32_t rgb) const
+{
+    size_t n = 0;
+    for (uint32_t p : pixels)
+        n += (p & 0xFFFFFFu) == (rgb & 0xFFFFFFu) ? 1 : 0;
+    return n;
+}
+
+bool Screenshot::savePpm(const std::string& path) const
+{
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << width << " " << height << "\n255\n";
+    for (uint32_t p : pixels)
+    {
+        const char rgb[3] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+        file.write(rgb, 3);
+    }
+    return bool(file);
+}
