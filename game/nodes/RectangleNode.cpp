@@ -122,7 +122,7 @@ void GRectangleNode::saveProperties(CPropertySet* properties) const
 {
     if (!properties)
         return;
-    CSceneFile::saveBaseProperties(this, properties);
+    BaseNode::saveProperties(properties);
     if (borderColor.color != 0)
         properties->setColor("BorderColor", borderColor);
     if (fillColor.color != 0)
@@ -133,7 +133,7 @@ void GRectangleNode::loadProperties(const CPropertySet* properties)
 {
     if (!properties)
         return;
-    CSceneFile::loadBaseProperties(this, properties);
+    BaseNode::loadProperties(properties);
     if (properties->indexOf("BorderColor") >= 0)
         borderColor = getColorValue(properties->get("BorderColor").get());
     if (properties->indexOf("FillColor") >= 0)
