@@ -3,6 +3,7 @@
 #include "engine/nodes/BackButtonNode.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/CheckBoxNode.h"
+#include "engine/nodes/EditNode.h"
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
@@ -28,6 +29,7 @@ void registerEngineNodeClasses(CNodeFactory* factory)
     factory->registerNodeClass(StringW("ButtonNode"), &createNodeOf<ButtonNode>);
     factory->registerNodeClass(StringW("BackButtonNode"), &createNodeOf<BackButtonNode>);
     factory->registerNodeClass(StringW("CheckBoxNode"), &createNodeOf<CheckBoxNode>);
+    factory->registerNodeClass(StringW("EditNode"), &createNodeOf<EditNode>);
     factory->registerNodeClass(StringW("ListNode"), &createNodeOf<ListNode>);
     factory->registerNodeClass(StringW("SliderNode"), &createNodeOf<SliderNode>);
     factory->registerNodeClass(StringW("ProgressBarNode"), &createNodeOf<ProgressBarNode>);
