@@ -10,6 +10,7 @@
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
 #include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -33,4 +34,5 @@ void registerEngineNodeClasses(CNodeFactory* factory)
     factory->registerNodeClass(StringW("ListNode"), &createNodeOf<ListNode>);
     factory->registerNodeClass(StringW("SliderNode"), &createNodeOf<SliderNode>);
     factory->registerNodeClass(StringW("ProgressBarNode"), &createNodeOf<ProgressBarNode>);
+    factory->registerNodeClass(StringW("TabSceneNode"), &createNodeOf<TabSceneNode>);
 }
