@@ -9,6 +9,7 @@
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
+#include "engine/nodes/SpawnerNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
@@ -35,4 +36,5 @@ void registerEngineNodeClasses(CNodeFactory* factory)
     factory->registerNodeClass(StringW("SliderNode"), &createNodeOf<SliderNode>);
     factory->registerNodeClass(StringW("ProgressBarNode"), &createNodeOf<ProgressBarNode>);
     factory->registerNodeClass(StringW("TabSceneNode"), &createNodeOf<TabSceneNode>);
+    factory->registerNodeClass(StringW("SpawnerNode"), &createNodeOf<SpawnerNode>);
 }
