@@ -7,6 +7,7 @@
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
+#include "engine/nodes/ParticleSystemNode.h"
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
 #include "engine/nodes/SpawnerNode.h"
@@ -36,5 +37,6 @@ void registerEngineNodeClasses(CNodeFactory* factory)
     factory->registerNodeClass(StringW("SliderNode"), &createNodeOf<SliderNode>);
     factory->registerNodeClass(StringW("ProgressBarNode"), &createNodeOf<ProgressBarNode>);
     factory->registerNodeClass(StringW("TabSceneNode"), &createNodeOf<TabSceneNode>);
+    factory->registerNodeClass(StringW("ParticleSystemNode"), &createNodeOf<ParticleSystemNode>);
     factory->registerNodeClass(StringW("SpawnerNode"), &createNodeOf<SpawnerNode>);
 }
