@@ -7,6 +7,7 @@
 #include "engine/content/PropertyContentValues.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Scheduler.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/GeometryBuffer.h"
 #include "engine/video/QuadBatch.h"
@@ -33,13 +34,7 @@ ParticleSystemNode::ParticleSystemNode(const ContentRef& ref, BaseNode* parentNo
     : BaseNode(ref, parentNode, manager)
 {
     setInterval(30);
-    material.type = MT_sprite_color_modulate;
-    material.usedLayerCount = 1;
-    material.lighting = false;
-    material.gouraudShading = false;
-    material.zWriteEnable = false;
-    material.backfaceCulling = false;
-    material.zBuffer = 0;
+    initSpriteMaterial(material, 0);
     // The emitter fills the array up to its capacity, so the capacity is the limit: it is reserved
     // once and never cleared or grown.
     particles.reallocate(kCapacity);
@@ -50,8 +45,8 @@ ParticleSystemNode::ParticleSystemNode(const ContentRef& ref, BaseNode* parentNo
 ParticleSystemNode::~ParticleSystemNode()
 {
     setEmitter(nullptr);
-    replaceRef<CAtlasTexture>(particleTexture, nullptr);
-    replaceRef<CAtlasTexture>(emitterTexture, nullptr);
+    holdFrame(particleTexture, nullptr);
+    holdFrame(emitterTexture, nullptr);
     if (geometry)
         geometry->drop();
     setScheduler(nullptr);
@@ -143,7 +138,7 @@ void ParticleSystemNode::setEmitter(BaseEmitter* newEmitter)
     const Vector3 origin = getEmitterOrigin();
     emitter->setOrigin(Vector2(origin.x, origin.y));
     colors = emitter->getColors();
-    replaceRef(emitterTexture, emitter->getAtlasTexture());
+    holdFrame(emitterTexture, emitter->getAtlasTexture());
     applyTexture();
 }
 
@@ -171,7 +166,7 @@ String ParticleSystemNode::getEmitterName() const
         return String();
     const ContentRef& ref = emitter->getSource();
     if (ref.pathId == -1)
-        return emitter->getName();
+        return String(emitter->getName().c_str());
     const StringW path = ref.owner ? ref.owner->getRelativePath(ref.getPath()) : ref.getPath();
     return String(path.c_str());
 }
@@ -181,16 +176,9 @@ CAtlasTexture* ParticleSystemNode::getCurrentTexture() const
     return particleTexture ? particleTexture : emitterTexture;
 }
 
-CImageTexture* ParticleSystemNode::drawablePage() const
-{
-    CAtlasTexture* texture = getCurrentTexture();
-    CImageTexture* page = texture ? texture->getImageTexture() : nullptr;
-    return page && page->getTexture() ? page : nullptr;
-}
-
 void ParticleSystemNode::setParticleTexture(CAtlasTexture* texture)
 {
-    replaceRef(particleTexture, texture);
+    holdFrame(particleTexture, texture);
     applyTexture();
 }
 
@@ -310,13 +298,13 @@ void ParticleSystemNode::collectRenderables(Array<RenderEntry>& list)
         }
         pregenRemaining = 0;
     }
-    if (drawablePage() && !particles.isEmpty())
+    if (drawablePage(getCurrentTexture()) && !particles.isEmpty())
         list.append(RenderEntry{this, 0, absoluteTransform[14]});
 }
 
 bool ParticleSystemNode::update(u32 elapsedMs)
 {
-    if (particles.isEmpty() || !drawablePage())
+    if (particles.isEmpty() || !drawablePage(getCurrentTexture()))
         return false;
     if (emitter)
     {
@@ -482,8 +470,8 @@ void ParticleSystemNode::copyFrom(const BaseNode* other)
     if (copy)
         copy->drop();
     material = system->material;
-    replaceRef(particleTexture, system->particleTexture);
-    replaceRef(emitterTexture, system->emitterTexture);
+    holdFrame(particleTexture, system->particleTexture);
+    holdFrame(emitterTexture, system->emitterTexture);
     applyTexture();
     setEnabled(system->Enabled);
     setEmitterEnabled(system->EmitterEnabled);

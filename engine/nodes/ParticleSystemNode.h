@@ -89,8 +89,6 @@ public:
 
 private:
     CScheduler* sceneSchedulerOf() const;
-    // The driver texture page of the current texture, or null when it cannot be drawn yet.
-    CImageTexture* drawablePage() const;
     void applyTexture();
     void makeRoom();
     void writeTextureCoords(u32 firstQuad);
