@@ -4,6 +4,7 @@
 #include "engine/content/Font.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/video/Texture.h"
 
@@ -31,10 +32,9 @@ bool contains(const StringW& text, wchar c)
 CImageTexture* pageOf(const CFont* font, s32 index)
 {
     const Array<CAtlasTexture*>& pages = font->getTextures();
-    if (index < 0 || u32(index) >= pages.getSize() || !pages[u32(index)])
+    if (index < 0 || u32(index) >= pages.getSize())
         return nullptr;
-    CImageTexture* page = pages[u32(index)]->getImageTexture();
-    return page && page->getTexture() ? page : nullptr;
+    return drawablePage(pages[u32(index)]);
 }
 } // namespace
 
@@ -42,8 +42,10 @@ void TextNode::breakLines()
 {
     lines.clear();
     hardBreaks.clear();
+    lineStarts.clear();
     lines.append(StringW());
     hardBreaks.append(false);
+    lineStarts.append(0);
 
     // Read on every break, so that a dictionary switch takes effect with the next text.
     bool charWrap = false;
@@ -130,14 +132,24 @@ void TextNode::breakLines()
             // One space after a break or cut is skipped.
             if (i + 1 < n && shownText[i + 1] == kSpace)
                 ++i;
+            lineStarts.append(i + 1);
         }
         ++i;
     }
 
     if (TextHAlign == 2 || TextHAlign == 4)
     {
-        for (StringW& line : lines)
+        for (u32 l = 0; l < lines.getSize(); ++l)
+        {
+            StringW& line = lines[l];
+            // The blanks trimmed off the front no longer start the line.
+            u32 leading = 0;
+            while (leading < line.length() && (line[leading] == kSpace || line[leading] == 9 ||
+                                               line[leading] == kLF || line[leading] == kCR))
+                ++leading;
+            lineStarts[l] += leading;
             line.trim();
+        }
     }
 }
 
@@ -361,24 +373,34 @@ s32 TextNode::getCharPosAt(const Vector2& point, s32& line, s32& column) const
 
 // Editing.
 
-s32 TextNode::rawIndexOf(s32 line, s32 column) const
+s32 TextNode::getRawIndex(s32 line, s32 column) const
 {
-    const u32 length = rawText.length();
-    u32 r = 0;
-    for (s32 l = 0; l < line && u32(l) < lines.getSize(); ++l)
+    // Where each line starts is kept by the break, so the breaks and spaces it skipped count too.
+    if (lineStarts.isEmpty())
+        return column;
+    const u32 l = u32(std::clamp(line, 0, s32(lineStarts.getSize()) - 1));
+    return s32(lineStarts[l]) + column;
+}
+
+void TextNode::getLineColumnOf(s32 position, s32& line, s32& column) const
+{
+    line = 0;
+    column = -1;
+    for (u32 l = 0; l < lines.getSize() && l < lineStarts.getSize(); ++l)
     {
-        r += lines[u32(l)].length();
-        if (r < length && rawText[r] == kCR)
-            ++r;
-        if (r < length && rawText[r] == kLF)
-            ++r;
+        const s32 start = s32(lineStarts[l]);
+        const s32 length = s32(lines[l].length());
+        line = s32(l);
+        column = std::max(position - start - 1, -1);
+        if (position <= start + length)
+            return;
+        column = length - 1;
     }
-    return s32(r) + column;
 }
 
 void TextNode::eraseCharAt(s32 line, s32 column)
 {
-    const s32 index = rawIndexOf(line, column);
+    const s32 index = getRawIndex(line, column);
     const u32 length = rawText.length();
     if (index < 0 || u32(index) >= length)
         return;
@@ -399,7 +421,7 @@ void TextNode::eraseCharAt(s32 line, s32 column)
 
 void TextNode::insertCharAt(wchar character, s32 line, s32 column)
 {
-    const s32 index = rawIndexOf(line, column);
+    const s32 index = getRawIndex(line, column);
     if (index < 0 || u32(index) > rawText.length())
         return;
     if (u32(index) == rawText.length())

@@ -91,6 +91,12 @@ public:
     // point (-1 before the first). -1 without a font or line height, leaving line and column as they
     // were; -1 with line 0, column -1 above the text.
     s32 getCharPosAt(const Vector2& point, s32& line, s32& column) const;
+    // The index into the text of the character at column of line (column -1: the one before the
+    // line); the line limited to the lines there are.
+    s32 getRawIndex(s32 line, s32 column) const;
+    // The caret after position characters of the text as line and column (-1 at a line's start);
+    // past the end, at the end of the last line.
+    void getLineColumnOf(s32 position, s32& line, s32& column) const;
     void eraseCharAt(s32 line, s32 column);
     void insertCharAt(wchar character, s32 line, s32 column);
 
@@ -118,10 +124,10 @@ protected:
     Map<CImageTexture*, Material> pageMaterials;
     // Per line, the index of its first quad; one more entry holds the quad count.
     Array<u32> lineQuadStarts;
+    // Per line, the index into the shown text of its first character.
+    Array<u32> lineStarts;
 
 private:
     void rebreak();
     void expandText();
-    // Index into rawText of the start of line plus column; CR and LF between lines are counted.
-    s32 rawIndexOf(s32 line, s32 column) const;
 };

@@ -54,7 +54,7 @@ public:
 
 // How each field type converts in a row: typed rows store the type's zero for a value of another
 // type; a NameId field is a name row (any value's text, interned) and a StringW field a text row
-// (any value's wide text).
+// (any value's wide text), a String field a narrow text row.
 template <typename F> struct PropertyField;
 
 #define QRN_TYPED_PROPERTY_FIELD(Type, read, make)                                                           \
@@ -73,6 +73,7 @@ QRN_TYPED_PROPERTY_FIELD(Vector3, getVector3dValue, makeVector3dValue)
 QRN_TYPED_PROPERTY_FIELD(Array<StringW>, getStringWArrayValue, makeStringWArrayValue)
 QRN_TYPED_PROPERTY_FIELD(NameId, propertyToNameId, makeNameValue)
 QRN_TYPED_PROPERTY_FIELD(StringW, propertyToWideText, makeStringWValue)
+QRN_TYPED_PROPERTY_FIELD(String, propertyToText, makeStringValue)
 
 #undef QRN_TYPED_PROPERTY_FIELD
 

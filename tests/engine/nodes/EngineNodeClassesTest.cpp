@@ -8,12 +8,19 @@
 #include "engine/content/ContentLoad.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/nodes/BackButtonNode.h"
+#include "engine/content/BaseEmitter.h"
 #include "engine/nodes/CheckBoxNode.h"
+#include "engine/nodes/EditNode.h"
+#include "engine/nodes/ListNode.h"
+#include "engine/nodes/ParticleSystemNode.h"
+#include "engine/nodes/SpawnerNode.h"
+#include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNodeProcessor.h"
@@ -22,8 +29,10 @@
 
 namespace
 {
-const char* const kEngineClasses[] = {"SpriteNode",   "NineGridSpriteNode", "TextNode",   "ButtonNode",
-                                      "BackButtonNode", "CheckBoxNode",     "SliderNode", "ProgressBarNode"};
+const char* const kEngineClasses[] = {
+    "SpriteNode", "NineGridSpriteNode", "TextNode",     "ButtonNode",         "BackButtonNode", "CheckBoxNode",
+    "EditNode",   "ListNode",           "SliderNode",   "ProgressBarNode",    "TabSceneNode",   "ParticleSystemNode",
+    "SpawnerNode"};
 
 // Three glyphs on one page: "a" and "b" 6 wide, the space 3.
 const char* const kFont = R"(<?xml version="1.0"?>
@@ -67,6 +76,48 @@ const char* const kScene = R"(<?xml version="1.0"?>
 </SceneNode>
 )";
 
+// The controls, the spawner and a particle system with an emitter file.
+const char* const kControls = R"(<?xml version="1.0"?>
+<SceneNode Type="SceneNode">
+  <SceneNode Type="ListNode">
+    <Properties>
+      <bool Name="Circular" Value="false"/>
+      <int Name="Orientation" Value="3"/>
+      <int Name="ItemsCount" Value="3"/>
+      <int Name="SelectedItem" Value="2"/>
+      <stringwArray Name="Strings"><stringw Value="one"/><stringw Value="two"/><stringw Value="three"/></stringwArray>
+    </Properties>
+  </SceneNode>
+  <SceneNode Type="EditNode">
+    <Properties><stringw Name="Text" Value="name"/><int Name="MaxTextLength" Value="12"/><string Name="InputMask" Value="AS"/></Properties>
+  </SceneNode>
+  <SceneNode Type="TabSceneNode">
+    <Properties><int Name="TabsCount" Value="2"/><int Name="ActiveTabIndex" Value="1"/></Properties>
+    <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Tab1"/></Properties></SceneNode>
+    <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Tab2"/></Properties></SceneNode>
+    <SceneNode Type="ButtonNode"><Properties><string Name="Name" Value="Tab2Button"/></Properties></SceneNode>
+  </SceneNode>
+  <SceneNode Type="SpawnerNode">
+    <Properties>
+      <vector2d Name="ObjectsPerSecRange" Value="2;3"/>
+      <properties Name="ObjectsProperties"><int Name="LifeTime" Value="5"/></properties>
+      <string Name="ObjTemplate" Value="Leaf; Petal"/>
+    </Properties>
+  </SceneNode>
+  <SceneNode Type="ParticleSystemNode">
+    <Properties>
+      <atlasTexture Name="ParticleTexture" Value="images/picture.png"/>
+      <int Name="PregenTime" Value="400"/>
+      <string Name="EmitterName" Value="effects/spark.xml"/>
+    </Properties>
+  </SceneNode>
+</SceneNode>
+)";
+
+const char* const kEmitter = R"(<?xml version="1.0"?>
+<ParticleEmitter Type="PointEmitter"><Properties><vector2d Name="PPSRange" Value="20;20"/></Properties></ParticleEmitter>
+)";
+
 class EngineSceneFileTest : public ::testing::Test
 {
 protected:
@@ -77,6 +128,8 @@ protected:
         folder.write("fonts/tiny.qfnt", kFont);
         folder.write("images/picture.png", pngBytes(20, 10));
         folder.write("menu.qscn", kScene);
+        folder.write("controls.qscn", kControls);
+        folder.write("effects/spark.xml", kEmitter);
     }
 
     void TearDown() override { manager->clearCache(); }
@@ -216,4 +269,49 @@ TEST_F(EngineSceneFileTest, ALanguageChangeExpandsTheTextAgainAndReloadsTheFont)
     caption->onEvent(changed.get());
     EXPECT_EQ(caption->getFont(), nullptr);
     EXPECT_TRUE(caption->getQuads().isEmpty());
+}
+
+TEST_F(EngineSceneFileTest, LoadsTheControlsSpawnerAndParticlesAndSavesThemBack)
+{
+    RefPtr<BaseNode> root = load("controls.qscn");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getChildCount(), 5u);
+    const auto& children = root->getChildren();
+
+    ListNode* list = nodeCast<ListNode>(children[0]);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isCircular());
+    EXPECT_EQ(list->getOrientation(), 3);
+    EXPECT_EQ(list->getItemsCount(), 3);
+    EXPECT_EQ(list->getSelectedIndex(), 2);
+    EXPECT_EQ(list->getItemText(2, 0), StringW(u"three"));
+    EditNode* edit = nodeCast<EditNode>(children[1]);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->getText(), StringW(u"name"));
+    EXPECT_EQ(edit->getMaxTextLength(), 12);
+    EXPECT_EQ(edit->getMaskFlags(), EditNode::kMaskLetters | EditNode::kMaskBlanks);
+    TabSceneNode* tabs = nodeCast<TabSceneNode>(children[2]);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getActiveTabIndex(), 1);
+    EXPECT_NE(tabs->getPage(1), nullptr); // bound after loading
+    EXPECT_EQ(tabs->getButton(0), nullptr);
+    EXPECT_NE(tabs->getButton(1), nullptr);
+    SpawnerNode* spawner = nodeCast<SpawnerNode>(children[3]);
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->getTemplateNames(), String("Leaf;Petal"));
+    ASSERT_NE(spawner->getObjectsProperties(), nullptr);
+    EXPECT_EQ(spawner->getObjectsProperties()->getInt("LifeTime"), 5);
+    ParticleSystemNode* particles = nodeCast<ParticleSystemNode>(children[4]);
+    ASSERT_NE(particles, nullptr);
+    ASSERT_NE(particles->getEmitter(), nullptr);
+    EXPECT_EQ(particles->getEmitter()->ppsRange, Vector2(20.0f, 20.0f));
+    EXPECT_EQ(particles->getEmitterName(), String("effects/spark.xml"));
+    EXPECT_NE(particles->getParticleTexture(), nullptr);
+    EXPECT_EQ(particles->getPregenTime(), 400);
+
+    const std::string first = save(root.get());
+    folder.write("again.qscn", first);
+    RefPtr<BaseNode> again = load("again.qscn");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(save(again.get()), first);
 }
