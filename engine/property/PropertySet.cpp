@@ -71,6 +71,12 @@ PropertyRef CPropertySet::get(const String& name) const
     return getAt(indexOf(name));
 }
 
+bool CPropertySet::hasValue(const String& name) const
+{
+    s32 index = indexOf(name);
+    return u32(index) < entries.getSize() && entries[u32(index)]->value;
+}
+
 PropertyRef CPropertySet::getAt(s32 index) const
 {
     // Unsigned, so negative indices miss too.

@@ -40,6 +40,9 @@ public:
     s32 indexOf(const String& name) const;
     // The value stored under the name, or null when absent or without a value.
     PropertyRef get(const String& name) const;
+    // True when the name holds a value: an entry of a type nobody registered holds none, and
+    // loaders treat it as absent.
+    bool hasValue(const String& name) const;
     // The value of the entry at index, or null when the index is not below the count.
     PropertyRef getAt(s32 index) const;
     // Replaces the value of the entry at index; nothing when the index is not below the count.

@@ -3,7 +3,20 @@
 #include "engine/scene/BaseNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/property/PropertySet.h"
 #include "engine/scene/NodeState.h"
+
+namespace
+{
+// A component within 0.000001 of its default, limits included, counts as the default.
+bool differs(const Vector3& value, const Vector3& reference)
+{
+    const f32 epsilon = 0.000001f;
+    return !(value.x >= reference.x - epsilon && value.x <= reference.x + epsilon) ||
+           !(value.y >= reference.y - epsilon && value.y <= reference.y + epsilon) ||
+           !(value.z >= reference.z - epsilon && value.z <= reference.z + epsilon);
+}
+} // namespace
 
 CBaseUserData::~CBaseUserData() = default;
 
@@ -57,6 +70,79 @@ const PropertyTable& BaseNode::getPropertyTable() const
             makeFieldRow<&BaseNode::BubbleAnimStateEvents>("BubbleAnimStateEvents"),
         });
     return table;
+}
+
+void BaseNode::saveProperties(CPropertySet* properties) const
+{
+    if (!properties)
+        return;
+    if (!Name.isEmpty())
+        properties->setString("Name", Name.getName());
+    if (!Visible)
+        properties->setBool("Visible", false);
+    if (differs(Position, Vector3(0.0f, 0.0f, 0.0f)))
+        properties->setVector3d("Position", Position);
+    if (differs(Rotation, Vector3(0.0f, 0.0f, 0.0f)))
+        properties->setVector3d("Rotation", Rotation);
+    if (differs(Scale, Vector3(1.0f, 1.0f, 1.0f)))
+        properties->setVector3d("Scale", Scale);
+    // Through the virtual getter, as a class that sizes itself answers it.
+    if (differs(getBounds(), Vector3(100.0f, 100.0f, 0.0f)))
+        properties->setVector3d("Bounds", getBounds());
+    if (PivotPoint.x != 0.0f || PivotPoint.y != 0.0f)
+        properties->setVector2d("PivotPoint", PivotPoint);
+    if (Skew.x != 0.0f || Skew.y != 0.0f)
+        properties->setVector2d("Skew", Skew);
+    if (TintColor.color != 0xFFFFFFFFu)
+        properties->setColor("TintColor", TintColor);
+    if (NodeLayout != 0)
+        properties->setInt("NodeLayout", NodeLayout);
+    if (!DefaultState.isEmpty())
+        properties->setString("DefaultState", DefaultState.getName());
+    if (ChildrenClipped)
+        properties->setBool("ChildrenClipped", true);
+    if (!CanBeHit)
+        properties->setBool("CanBeHit", false);
+    if (DebugDataVisible)
+        properties->setBool("DebugDataVisible", true);
+    if (BubbleAnimStateEvents)
+        properties->setBool("BubbleAnimStateEvents", true);
+}
+
+void BaseNode::loadProperties(const CPropertySet* properties)
+{
+    if (!properties)
+        return;
+    // Each key looked up in this order; an entry whose type is unknown holds no value and counts
+    // as absent. DebugDataVisible is written but never read.
+    if (PropertyRef value = properties->get("Name"))
+        Name = propertyToNameId(value.get());
+    if (PropertyRef value = properties->get("Visible"))
+        Visible = getBoolValue(value.get());
+    if (PropertyRef value = properties->get("Position"))
+        setPosition(getVector3dValue(value.get()));
+    if (PropertyRef value = properties->get("Rotation"))
+        setRotation(getVector3dValue(value.get()));
+    if (PropertyRef value = properties->get("Scale"))
+        setScale(getVector3dValue(value.get()));
+    if (PropertyRef value = properties->get("Bounds"))
+        setBounds(getVector3dValue(value.get()));
+    if (PropertyRef value = properties->get("PivotPoint"))
+        setPivotPoint(getVector2dValue(value.get()));
+    if (PropertyRef value = properties->get("Skew"))
+        setSkew(getVector2dValue(value.get()));
+    if (PropertyRef value = properties->get("TintColor"))
+        setTintColor(getColorValue(value.get()));
+    if (PropertyRef value = properties->get("NodeLayout"))
+        NodeLayout = getIntValue(value.get());
+    if (PropertyRef value = properties->get("DefaultState"))
+        DefaultState = propertyToNameId(value.get());
+    if (PropertyRef value = properties->get("CanBeHit"))
+        CanBeHit = getBoolValue(value.get());
+    if (PropertyRef value = properties->get("BubbleAnimStateEvents"))
+        BubbleAnimStateEvents = getBoolValue(value.get());
+    if (PropertyRef value = properties->get("ChildrenClipped"))
+        ChildrenClipped = getBoolValue(value.get());
 }
 
 const EventMap& BaseNode::getEventMap()

@@ -230,6 +230,12 @@ public:
     BaseNode* cloneContent() const;
     // Runs after loading and after cloning.
     virtual void postLoad();
+
+    // Scene-file properties: BaseNode's keys that differ from their defaults, in their fixed order;
+    // loading applies the keys that carry a value and leaves the others as they are. Every class
+    // runs these first for its own keys.
+    void saveProperties(CPropertySet* properties) const override;
+    void loadProperties(const CPropertySet* properties) override;
     CContentObject* clone() const override;
     u32 getContentType() const override;
 

@@ -6,7 +6,6 @@
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/NodeState.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
@@ -784,7 +783,7 @@ void ControlNode::saveProperties(CPropertySet* properties) const
 {
     if (!properties)
         return;
-    CSceneFile::saveBaseProperties(this, properties);
+    BaseNode::saveProperties(properties);
     const struct
     {
         const char* key;
@@ -816,10 +815,10 @@ void ControlNode::loadProperties(const CPropertySet* properties)
 {
     if (!properties)
         return;
-    CSceneFile::loadBaseProperties(this, properties);
+    BaseNode::loadProperties(properties);
     auto readName = [properties](const char* key, NameId& field)
     {
-        if (properties->indexOf(key) >= 0)
+        if (properties->hasValue(key))
             field = NameId(properties->getText(key));
     };
     readName("DefaultFocusObjectName", DefaultFocusObjectName);
@@ -827,17 +826,17 @@ void ControlNode::loadProperties(const CPropertySet* properties)
     readName("NavRightObjectName", NavRightObjectName);
     readName("NavDownObjectName", NavDownObjectName);
     readName("NavUpObjectName", NavUpObjectName);
-    if (properties->indexOf("WantFocus") >= 0)
+    if (properties->hasValue("WantFocus"))
         WantFocus = properties->getBool("WantFocus");
-    if (properties->indexOf("IsFocusOnHover") >= 0)
+    if (properties->hasValue("IsFocusOnHover"))
         IsFocusOnHover = properties->getBool("IsFocusOnHover");
-    if (properties->indexOf("HoverTrack") >= 0)
+    if (properties->hasValue("HoverTrack"))
         HoverTrack = properties->getBool("HoverTrack");
-    if (properties->indexOf("Enabled") >= 0)
+    if (properties->hasValue("Enabled"))
         setEnabled(properties->getBool("Enabled"));
-    if (properties->indexOf("PressMode") >= 0)
+    if (properties->hasValue("PressMode"))
         setPressMode(properties->getInt("PressMode"));
-    if (properties->indexOf("TemplateName") >= 0)
+    if (properties->hasValue("TemplateName"))
     {
         TemplateName = NameId(properties->getText("TemplateName"));
         instantiateTemplate();

@@ -4,7 +4,6 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/TextConversions.h"
 #include "engine/property/PropertySet.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 
@@ -244,7 +243,7 @@ void PolygonNode::saveProperties(CPropertySet* properties) const
 {
     if (!properties)
         return;
-    CSceneFile::saveBaseProperties(this, properties);
+    BaseNode::saveProperties(properties);
     if (visibleInGame)
         properties->setBool("VisibleInGame", true);
     if (showVertices)
@@ -269,14 +268,14 @@ void PolygonNode::loadProperties(const CPropertySet* properties)
 {
     if (!properties)
         return;
-    CSceneFile::loadBaseProperties(this, properties);
-    if (properties->indexOf("VisibleInGame") >= 0)
+    BaseNode::loadProperties(properties);
+    if (properties->hasValue("VisibleInGame"))
         visibleInGame = properties->getBool("VisibleInGame");
-    if (properties->indexOf("ShowVertices") >= 0)
+    if (properties->hasValue("ShowVertices"))
         showVertices = properties->getBool("ShowVertices");
-    if (properties->indexOf("AutoAdjust") >= 0)
+    if (properties->hasValue("AutoAdjust"))
         autoAdjust = properties->getBool("AutoAdjust");
-    if (properties->indexOf("Vertices") < 0)
+    if (!properties->hasValue("Vertices"))
         return;
     vertices.clear();
     for (const String& piece : splitString(properties->getText("Vertices"), ','))

@@ -119,14 +119,6 @@ StringW normalisedPath(const StringW& path)
     return result;
 }
 
-bool differs(const Vector3& value, const Vector3& reference)
-{
-    const f32 epsilon = 0.000001f;
-    return !(value.x >= reference.x - epsilon && value.x <= reference.x + epsilon) ||
-           !(value.y >= reference.y - epsilon && value.y <= reference.y + epsilon) ||
-           !(value.z >= reference.z - epsilon && value.z <= reference.z + epsilon);
-}
-
 } // namespace
 
 const Array<StringW>& CSceneFile::getFilesBeingRead()
@@ -337,151 +329,14 @@ void CSceneFile::saveNode(const BaseNode* node, IXMLWriter* writer)
 
 void CSceneFile::saveProperties(const BaseNode* node, CPropertySet* properties)
 {
-    // BaseNode's entries first for every class; a class that writes them again replaces them in
-    // place, so the order stays and nothing is doubled.
-    saveBaseProperties(node, properties);
-    node->saveProperties(properties);
+    if (node)
+        node->saveProperties(properties);
 }
 
 void CSceneFile::loadProperties(BaseNode* node, const CPropertySet* properties)
 {
-    // Taking the same entries twice leaves the same fields.
-    loadBaseProperties(node, properties);
-    node->loadProperties(properties);
-}
-
-void CSceneFile::saveBaseProperties(const BaseNode* node, CPropertySet* properties)
-{
-    if (!node || !properties)
-        return;
-    if (!node->getName().isEmpty())
-        properties->setString("Name", node->getName().getName());
-    if (!node->isVisible())
-        properties->setBool("Visible", false);
-    if (differs(node->getPosition(), Vector3(0.0f, 0.0f, 0.0f)))
-        properties->setVector3d("Position", node->getPosition());
-    if (differs(node->getRotation(), Vector3(0.0f, 0.0f, 0.0f)))
-        properties->setVector3d("Rotation", node->getRotation());
-    if (differs(node->getScale(), Vector3(1.0f, 1.0f, 1.0f)))
-        properties->setVector3d("Scale", node->getScale());
-    if (differs(node->getBounds(), Vector3(100.0f, 100.0f, 0.0f)))
-        properties->setVector3d("Bounds", node->getBounds());
-    if (node->getPivotPoint().x != 0.0f || node->getPivotPoint().y != 0.0f)
-        properties->setVector2d("PivotPoint", node->getPivotPoint());
-    if (node->getSkew().x != 0.0f || node->getSkew().y != 0.0f)
-        properties->setVector2d("Skew", node->getSkew());
-    if (node->getTintColor().color != 0xFFFFFFFFu)
-        properties->setColor("TintColor", node->getTintColor());
-    if (node->getNodeLayout() != 0)
-        properties->setInt("NodeLayout", node->getNodeLayout());
-    if (!node->getDefaultState().isEmpty())
-        properties->setString("DefaultState", node->getDefaultState().getName());
-    if (node->isChildrenClipped())
-        properties->setBool("ChildrenClipped", true);
-    if (!node->getCanBeHit())
-        properties->setBool("CanBeHit", false);
-    if (node->isDebugDataVisible())
-        properties->setBool("DebugDataVisible", true);
-    if (node->getBubbleAnimStateEvents())
-        properties->setBool("BubbleAnimStateEvents", true);
-}
-
-void CSceneFile::loadBaseProperties(BaseNode* node, const CPropertySet* properties)
-{
-    if (!node || !properties)
-        return;
-    // One pass over the entries: the keys are independent of one another, and of two entries of a
-    // name the later one is the one that counts, as a lookup by name would give.
-    enum Key
-    {
-        Name,
-        Visible,
-        Position,
-        Rotation,
-        Scale,
-        Bounds,
-        PivotPoint,
-        Skew,
-        TintColor,
-        NodeLayout,
-        DefaultState,
-        CanBeHit,
-        BubbleAnimStateEvents,
-        ChildrenClipped,
-        KeyCount
-    };
-    static const char* const keys[KeyCount] = {"Name",
-                                               "Visible",
-                                               "Position",
-                                               "Rotation",
-                                               "Scale",
-                                               "Bounds",
-                                               "PivotPoint",
-                                               "Skew",
-                                               "TintColor",
-                                               "NodeLayout",
-                                               "DefaultState",
-                                               "CanBeHit",
-                                               "BubbleAnimStateEvents",
-                                               "ChildrenClipped"};
-    for (u32 j = 0; j < properties->getCount(); ++j)
-    {
-        const String& entryName = properties->getNameAt(j);
-        s32 key = 0;
-        while (key < KeyCount && !entryName.equals(keys[key]))
-            ++key;
-        if (key == KeyCount)
-            continue;
-        PropertyRef value = properties->getAt(s32(j));
-        const CPropertyData* data = value.get();
-        switch (key)
-        {
-        case Name:
-            node->setName(propertyToNameId(data));
-            break;
-        case Visible:
-            node->setVisible(getBoolValue(data));
-            break;
-        case Position:
-            node->setPosition(getVector3dValue(data));
-            break;
-        case Rotation:
-            node->setRotation(getVector3dValue(data));
-            break;
-        case Scale:
-            node->setScale(getVector3dValue(data));
-            break;
-        case Bounds:
-            node->setBounds(getVector3dValue(data));
-            break;
-        case PivotPoint:
-            node->setPivotPoint(getVector2dValue(data));
-            break;
-        case Skew:
-            node->setSkew(getVector2dValue(data));
-            break;
-        case TintColor:
-            node->setTintColor(getColorValue(data));
-            break;
-        case NodeLayout:
-            node->setNodeLayout(getIntValue(data));
-            break;
-        case DefaultState:
-            node->setDefaultState(propertyToNameId(data));
-            break;
-        case CanBeHit:
-            node->setCanBeHit(getBoolValue(data));
-            break;
-        case BubbleAnimStateEvents:
-            node->setBubbleAnimStateEvents(getBoolValue(data));
-            break;
-        case ChildrenClipped:
-            node->setChildrenClipped(getBoolValue(data));
-            break;
-        default:
-            break;
-        }
-    }
+    if (node)
+        node->loadProperties(properties);
 }
 
 void CSceneFile::readUses(BaseNode* node, IXMLReader* reader)

@@ -1,7 +1,6 @@
 // The XML form of a node tree (".qscn" scene files, content "snod"): reading a node's element with
 // its properties, states, used atlas collections and children (nested or referenced through "File"),
-// and writing a tree back fully expanded. BaseNode's own property entries are kept here too, so
-// that every node class writes and reads them the same way before its own.
+// and writing a tree back fully expanded.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -45,13 +44,9 @@ public:
     // The node's "SceneNode" element with its properties, states and children; ghosts are left out.
     static void saveNode(const BaseNode* node, IXMLWriter* writer);
 
-    // The node's whole property set: BaseNode's entries, then those of its class.
+    // The node's whole property set through its class's own operations.
     static void saveProperties(const BaseNode* node, CPropertySet* properties);
     static void loadProperties(BaseNode* node, const CPropertySet* properties);
-    // BaseNode's entries that differ from their defaults, in their fixed order.
-    static void saveBaseProperties(const BaseNode* node, CPropertySet* properties);
-    // BaseNode's entries present in the set; a value of another type sets the field's zero.
-    static void loadBaseProperties(BaseNode* node, const CPropertySet* properties);
 
     // "Uses": each "AtlasTextureCollection" is loaded (and left to the cache).
     static void readUses(BaseNode* node, IXMLReader* reader);

@@ -1,7 +1,9 @@
 #include "engine/scene/BaseNode.h"
 #include "NodeTestSupport.h"
 #include "engine/core/Logger.h"
+#include "engine/property/PropertySet.h"
 #include "engine/property/PropertyValues.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +361,29 @@ TEST(BaseNodeTest, PropertyRowsSetAndGetByName)
         EXPECT_TRUE(table[i].name == keys[i]) << i;
     EXPECT_EQ(propertyToText(node->getPropertyByName("Name").get()), String("renamed"));
     EXPECT_EQ(getVector3dValue(node->getPropertyByName("Position").get()), Vector3(1, 2, 3));
+}
+
+TEST(BaseNodeTest, SavesAndLoadsItsOwnKeysAsEveryClassDoes)
+{
+    RefPtr<BaseNode> node(makeNode("n"));
+    node->setVisible(false);
+    RefPtr<CPropertySet> saved(new CPropertySet());
+    node->saveProperties(saved.get());
+    ASSERT_EQ(saved->getCount(), 2u);
+    EXPECT_EQ(saved->getText("Name"), String("n"));
+    EXPECT_FALSE(saved->getBool("Visible"));
+
+    RefPtr<BaseNode> loaded(makeNode("other"));
+    loaded->loadProperties(saved.get());
+    EXPECT_EQ(loaded->getName(), nm("n"));
+    EXPECT_FALSE(loaded->isVisible());
+
+    // A class without keys of its own still writes the base keys.
+    RefPtr<TemplateCollectionNode> collection(new TemplateCollectionNode(ContentRef(), nullptr, nullptr));
+    collection->setName(nm("menus"));
+    RefPtr<CPropertySet> fromCollection(new CPropertySet());
+    collection->saveProperties(fromCollection.get());
+    EXPECT_EQ(fromCollection->getCount(), 1u);
 }
 
 TEST(BaseNodeTest, CloneCopiesFieldsChildrenAndStatesButNotGhostsOrLinks)

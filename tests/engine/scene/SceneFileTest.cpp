@@ -9,6 +9,7 @@
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
@@ -211,6 +212,28 @@ TEST(SceneFileTest, DefaultsWriteNoPropertiesAndTheToleranceIsKept)
     node->setDebugDataVisible(true);
     EXPECT_NE(world.save(node.get()).find("<bool Name=\"DebugDataVisible\" Value=\"true\" />"),
               std::string::npos);
+}
+
+TEST(SceneFileTest, KeysOfAnUnknownTypeNameAreAbsent)
+{
+    // "Bool" is not a registered type name: its entries hold no value and change nothing.
+    SceneWorld world;
+    RefPtr<BaseNode> root = world.parse("<SceneNode Type=\"BaseNode\"><Properties>"
+                                        "<Bool Name=\"Visible\" Value=\"false\"/>"
+                                        "<Vector3d Name=\"Bounds\" Value=\"1,2,3\"/>"
+                                        "<bool Name=\"CanBeHit\" Value=\"false\"/>"
+                                        "</Properties>"
+                                        "<SceneNode Type=\"ControlNode\"><Properties>"
+                                        "<Bool Name=\"Enabled\" Value=\"false\"/>"
+                                        "</Properties></SceneNode></SceneNode>");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(root->getBounds(), Vector3(100, 100, 0));
+    EXPECT_FALSE(root->getCanBeHit());
+    ASSERT_EQ(root->getChildCount(), 1u);
+    const ControlNode* control = nodeCast<ControlNode>(root->getChildren()[0]);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isEnabled());
 }
 
 TEST(SceneFileTest, SelfReferenceIsRefusedWithALogLine)
