@@ -49,6 +49,7 @@ CServiceRegistry::CServiceRegistry()
     dictionary = new CTextDictionary();
     imageCodecs = new CImageCodecRegistry();
     nodeFactory = new CNodeFactory();
+    // Engine classes first, so that no game class can take their names.
     registerEngineNodeClasses(nodeFactory);
     emitterFactory = new CEmitterFactory();
     random = new CRandom();

@@ -122,3 +122,12 @@ class CControlPressedEvent : public CControlEventOf<67, 66>
 public:
     using CControlEventOf::CControlEventOf;
 };
+
+// The value of a slider, check box, list or edit box changed through user input (setting it from
+// code posts nothing). Receivers read the value from the sender.
+class CValueChangedEvent : public CEventOf<68, EVENT_ID_NODE>
+{
+public:
+    explicit CValueChangedEvent(BaseNode* control) : CEventOf(EVENT_CATEGORY_NODE), sender(control) {}
+    BaseNode* sender;
+};

@@ -735,9 +735,14 @@ bool ControlNode::onEvent(CEvent* event)
     return dispatchEvent(event, findEventHandler(getEventMap(), event));
 }
 
+bool ControlNode::blocksInput(const CEvent* event) const
+{
+    return event && event->isKindOf(EVENT_ID_INPUT) && (!Visible || !CanBeHit || !Enabled);
+}
+
 bool ControlNode::forwardEventDown(s32 mode, CEvent* event)
 {
-    if (event && event->isKindOf(EVENT_ID_INPUT) && (!Visible || !CanBeHit || !Enabled))
+    if (blocksInput(event))
         return false;
     return BaseNode::forwardEventDown(mode, event);
 }

@@ -98,6 +98,10 @@ public:
     bool isAncestorOf(const BaseNode* node) const;
 
 protected:
+    // True for input that must not reach the control's inner parts: the control is invisible, not
+    // hittable or disabled.
+    bool blocksInput(const CEvent* event) const;
+
     NameId DefaultFocusObjectName;
     NameId NavLeftObjectName;
     NameId NavRightObjectName;

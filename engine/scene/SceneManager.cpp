@@ -72,6 +72,11 @@ void SceneManager::setMessageBoxHooks(const MessageBoxHooks& hooks)
     messageBoxHooks() = hooks;
 }
 
+const MessageBoxHooks& SceneManager::getMessageBoxHooks()
+{
+    return messageBoxHooks();
+}
+
 // Identity.
 
 const EventMap& SceneManager::getEventMap()

@@ -74,6 +74,7 @@ public:
     bool onTimer(u32 elapsedMs) override;
 
     static void setMessageBoxHooks(const MessageBoxHooks& hooks);
+    static const MessageBoxHooks& getMessageBoxHooks();
 
     void setTemplateCollection(TemplateCollectionNode* collection);
     TemplateCollectionNode* getTemplateCollection() const { return templateCollection; }

@@ -1,8 +1,10 @@
-// A null driver that records what reaches it, for checking batching and the null driver's own
-// forwarding; and small fakes it works with.
+// A null driver that records what reaches it, for checking batching, node drawing and the null
+// driver's own forwarding; and small fakes it works with. With makeTextures set it makes fake
+// textures from images, so that nodes drawing atlas frames and glyphs have something to draw.
 #pragma once
 
 #include "engine/core/Timer.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/Texture.h"
 
@@ -99,6 +101,23 @@ public:
 
     u32 getMaximalPrimitiveCount() const override { return maximalPrimitives; }
 
+    bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override
+    {
+        if (index >= 4)
+            return false;
+        clipPlanes[index] = plane;
+        enableClipPlane(index, enable);
+        return true;
+    }
+
+    void enableClipPlane(u32 index, bool enable) override
+    {
+        if (index < 4)
+            clipEnabled[index] = enable;
+    }
+
+    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override;
+
     s32 addHighLevelShaderMaterial(const char* vertexProgram, const char*, s32, const char* pixelProgram,
                                    const char*, s32, IShaderCallback*, s32, s32) override
     {
@@ -119,6 +138,9 @@ public:
     std::vector<RecordedImage> images;
     Material current;
     Matrix4 world;
+    ClipPlane clipPlanes[4];
+    bool clipEnabled[4] = {false, false, false, false};
+    bool makeTextures = false;
     u32 materialSets = 0;
     u32 renderModeSwitches = 0;
     u32 maximalPrimitives;
@@ -136,6 +158,14 @@ public:
           pixels(size_t(pitch) * height)
     {
     }
+    // A texture of the image's size that keeps the image, as a driver does until dropImage.
+    explicit FakeTexture(CSoftwareImage* source)
+        : FakeTexture(source->getFormat(), source->getWidth(), source->getHeight())
+    {
+        image = source;
+        image->grab();
+    }
+    ~FakeTexture() override { dropImage(); }
 
     void* lock(bool readOnly) override
     {
@@ -153,8 +183,13 @@ public:
     bool hasMipMaps() const override { return false; }
     void regenerateMipMapLevels() override {}
     bool isRenderTarget() const override { return false; }
-    CSoftwareImage* getImage() const override { return nullptr; }
-    void dropImage() override {}
+    CSoftwareImage* getImage() const override { return image; }
+    void dropImage() override
+    {
+        if (image)
+            image->drop();
+        image = nullptr;
+    }
     bool isFrameBufferObject() const override { return false; }
     void bindRTT() override {}
     void unbindRTT() override {}
@@ -168,11 +203,19 @@ public:
     Dimension2D<u32> size;
     u32 pitch;
     std::vector<u8> pixels;
+    CSoftwareImage* image = nullptr; // one reference
     bool failLock = false;
     u32 locks = 0;
     u32 writeLocks = 0;
     u32 unlocks = 0;
 };
+
+inline ITexture* RecordingDriver::createDeviceDependentTexture(CSoftwareImage* image)
+{
+    if (!makeTextures || !image)
+        return CNullVideoDriver::createDeviceDependentTexture(image);
+    return new FakeTexture(image);
+}
 
 // A clock the test moves by hand, in whole milliseconds.
 class ManualClock : public IClockSource
