@@ -140,6 +140,19 @@ public:
     std::vector<std::string>* log;
 };
 
+// Adds a node of class T named name under parent; parent keeps the only reference.
+template <class T>
+T* addNode(BaseNode* parent, const char* name, Vector3 position = Vector3(),
+           Vector3 bounds = Vector3(100.0f, 100.0f, 0.0f))
+{
+    T* node = new T(ContentRef(), parent, nullptr);
+    node->drop();
+    node->setName(NameId(name));
+    node->setPosition(position);
+    node->setBounds(bounds);
+    return node;
+}
+
 // A scene manager showing one logging scene, with an empty template collection the test fills.
 class ControlWorld : public ::testing::Test
 {
@@ -173,23 +186,19 @@ protected:
         return root;
     }
 
-    // Adds a node of class T named name under parent; parent keeps the only reference.
     template <class T> static T* add(BaseNode* parent, const char* name, Vector3 position = Vector3(),
                                       Vector3 bounds = Vector3(100.0f, 100.0f, 0.0f))
     {
-        T* node = new T(ContentRef(), parent, nullptr);
-        node->drop();
-        node->setName(NameId(name));
-        node->setPosition(position);
-        node->setBounds(bounds);
-        return node;
+        return addNode<T>(parent, name, position, bounds);
     }
 
+    // Puts the scene on screen (it arrives at once) and forgets what that logged.
     void show()
     {
         collection->postLoad();
         ASSERT_TRUE(manager->replaceScenes(scene));
         flush();
+        log.clear();
     }
 
     void refresh()
