@@ -1,13 +1,14 @@
 // Loads arbitrary bytes as a scene file through the content manager and its "snod" processor. The
 // file system hands the same bytes out for every scene file the document references through "File",
 // so references to itself, to other names and nested ones all meet the loop refusal and the depth
-// limits; every state item class and the polygon node are registered.
+// limits; every state item class, the polygon node and the engine node library are registered.
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
+#include "engine/nodes/EngineNodes.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeFactory.h"
@@ -53,6 +54,7 @@ struct World
         CLogger::setSink(&sink);
         // As at start-up: content value types and the random generator come from the registry.
         CServiceRegistry::getInstance();
+        registerEngineNodeClasses(factory.get());
         factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
         factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
         factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
