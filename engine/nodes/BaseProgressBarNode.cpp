@@ -51,31 +51,19 @@ void BaseProgressBarNode::updateVisual() {}
 
 void BaseProgressBarNode::setMinValue(f32 value)
 {
-    if (!(value < MaxValue))
-        return;
-    MinValue = value;
-    if (value > Value)
-        Value = value;
-    updateVisual();
+    if (range.setMin(value))
+        updateVisual();
 }
 
 void BaseProgressBarNode::setMaxValue(f32 value)
 {
-    if (!(value > MinValue))
-        return;
-    MaxValue = value;
-    if (value < Value)
-        Value = value;
-    updateVisual();
+    if (range.setMax(value))
+        updateVisual();
 }
 
 void BaseProgressBarNode::setValue(f32 value)
 {
-    if (value < MinValue)
-        value = MinValue;
-    if (!(value < MaxValue))
-        value = MaxValue;
-    Value = value;
+    range.setValue(value);
     updateVisual();
 }
 
@@ -85,9 +73,7 @@ void BaseProgressBarNode::copyFrom(const BaseNode* other)
     const BaseProgressBarNode* bar = nodeCast<BaseProgressBarNode>(other);
     if (!bar || bar == this)
         return;
-    MinValue = bar->MinValue;
-    MaxValue = bar->MaxValue;
-    Value = bar->Value;
+    range = bar->range;
 }
 
 void BaseProgressBarNode::saveProperties(CPropertySet* properties) const
@@ -95,12 +81,7 @@ void BaseProgressBarNode::saveProperties(CPropertySet* properties) const
     if (!properties)
         return;
     ControlNode::saveProperties(properties);
-    if (MinValue != 0.0f)
-        properties->setFloat("MinValue", MinValue);
-    if (MaxValue != 100.0f)
-        properties->setFloat("MaxValue", MaxValue);
-    if (Value != 50.0f)
-        properties->setFloat("Value", Value);
+    range.save(properties);
 }
 
 void BaseProgressBarNode::loadProperties(const CPropertySet* properties)
@@ -108,10 +89,5 @@ void BaseProgressBarNode::loadProperties(const CPropertySet* properties)
     if (!properties)
         return;
     ControlNode::loadProperties(properties);
-    if (PropertyRef value = properties->get("MinValue"))
-        MinValue = getFloatValue(value.get());
-    if (PropertyRef value = properties->get("MaxValue"))
-        MaxValue = getFloatValue(value.get());
-    if (PropertyRef value = properties->get("Value"))
-        Value = getFloatValue(value.get());
+    range.load(properties);
 }

@@ -3,6 +3,7 @@
 // derive from this one and draw the value their own way.
 #pragma once
 
+#include "engine/nodes/ValueRange.h"
 #include "engine/scene/ControlNode.h"
 
 class BaseProgressBarNode : public ControlNode
@@ -35,14 +36,12 @@ public:
     void setMaxValue(f32 value);
     // Limited to the range.
     void setValue(f32 value);
-    f32 getMinValue() const { return MinValue; }
-    f32 getMaxValue() const { return MaxValue; }
-    f32 getValue() const { return Value; }
+    f32 getMinValue() const { return range.MinValue; }
+    f32 getMaxValue() const { return range.MaxValue; }
+    f32 getValue() const { return range.Value; }
 
 protected:
-    f32 MinValue = 0.0f;
-    f32 MaxValue = 100.0f;
-    f32 Value = 50.0f;
+    ValueRange range;
 };
 
 // The node as a progress bar (kind 16), else null.

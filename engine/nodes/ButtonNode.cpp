@@ -2,6 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/content/PropertyContentValues.h"
 #include "engine/property/PropertySet.h"
@@ -65,14 +66,7 @@ void ButtonNode::setText(const StringW& value)
 
 void ButtonNode::setImage(CAtlasTexture* value)
 {
-    if (value != image)
-    {
-        if (value)
-            value->grab();
-        if (image)
-            image->drop();
-        image = value;
-    }
+    holdFrame(image, value);
     if (imageChild)
         imageChild->setAtlasTexture(image);
 }

@@ -3,6 +3,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/content/PropertyContentValues.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
@@ -32,16 +33,7 @@ void fitBorders(f32 size, f32 lowDelta, f32 highDelta, f32& low, f32& high)
 NineGridSpriteNode::NineGridSpriteNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : BaseNode(ref, parentNode, manager)
 {
-    material.type = MT_sprite_color_modulate;
-    material.usedLayerCount = 1;
-    material.layers[0].wrapMode = 1;
-    material.layers[0].bilinearFilter = true;
-    material.lighting = false;
-    material.gouraudShading = false;
-    material.zWriteEnable = false;
-    material.backfaceCulling = false;
-    material.zBuffer = 0;
-    material.additiveBlending = false;
+    initSpriteMaterial(material, 1);
     for (QuadRecord& patch : patches)
         patch.material = &material;
 }
@@ -99,11 +91,7 @@ bool NineGridSpriteNode::isKindOf(s32 id) const
 
 void NineGridSpriteNode::setAtlasTexture(CAtlasTexture* atlas)
 {
-    if (atlas)
-        atlas->grab();
-    if (atlasTexture)
-        atlasTexture->drop();
-    atlasTexture = atlas;
+    holdFrame(atlasTexture, atlas);
     if (!atlas)
         return;
     if (material.getUsedLayerCount() > 0)
@@ -125,15 +113,9 @@ void NineGridSpriteNode::setBottomRightDelta(const Vector2& value)
 
 void NineGridSpriteNode::adjustGrid(Vector2*) {}
 
-CImageTexture* NineGridSpriteNode::drawnPage() const
-{
-    CImageTexture* page = atlasTexture ? atlasTexture->getImageTexture() : nullptr;
-    return page && page->getTexture() ? page : nullptr;
-}
-
 void NineGridSpriteNode::buildPatches()
 {
-    CImageTexture* page = drawnPage();
+    CImageTexture* page = drawablePage(atlasTexture);
     if (!page)
         return;
     const Dimension2D<u32>& size = page->getTexture()->getSize();
@@ -202,13 +184,7 @@ void NineGridSpriteNode::updateAbsoluteColor()
 
 void NineGridSpriteNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!Visible)
-        return;
-    refreshIfDirty();
-    if (CImageTexture* page = drawnPage(); page && absoluteColor.getAlpha() != 0)
-        list.append(RenderEntry{this, reinterpret_cast<uintptr_t>(page), absoluteTransform[14]});
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
+    collectFrameNode(this, drawablePage(atlasTexture), list);
 }
 
 void NineGridSpriteNode::render(IVideoDriver* driver, u32)
@@ -219,7 +195,7 @@ void NineGridSpriteNode::render(IVideoDriver* driver, u32)
         patchesDirty = false;
     }
     QuadBatch* batch = driver ? driver->get2DRenderer() : nullptr;
-    if (!batch || !drawnPage())
+    if (!batch || !drawablePage(atlasTexture))
         return;
     for (const QuadRecord& patch : patches)
         batch->addQuad(patch);

@@ -68,7 +68,4 @@ protected:
     Vector2 TopLeftDelta{10.0f, 10.0f};
     Vector2 BottomRightDelta{10.0f, 10.0f};
     bool patchesDirty = true;
-
-private:
-    CImageTexture* drawnPage() const;
 };

@@ -65,11 +65,9 @@ void ProgressBarNode::updateVisual()
     BaseNode* area = SlidingArea.get();
     if (!knob || !area)
         return;
-    f32 fraction = 0.0f;
-    if (MaxValue > MinValue)
-        fraction = (Value - MinValue) / (MaxValue - MinValue);
+    const f32 fraction = range.fraction();
     const Vector3 areaSize = area->getBounds();
-    const bool horizontal = !(areaSize.y > areaSize.x);
+    const bool horizontal = isHorizontalArea(areaSize);
     Vector3 position = knob->getPosition();
     Vector3 size = knob->getBounds();
     f32& start = horizontal ? position.x : position.y;

@@ -105,31 +105,19 @@ bool SliderNode::onEvent(CEvent* event)
 
 void SliderNode::setMinValue(f32 value)
 {
-    if (!(value < MaxValue))
-        return;
-    MinValue = value;
-    if (value > Value)
-        Value = value;
-    updateKnob();
+    if (range.setMin(value))
+        updateKnob();
 }
 
 void SliderNode::setMaxValue(f32 value)
 {
-    if (!(value > MinValue))
-        return;
-    MaxValue = value;
-    if (value < Value)
-        Value = value;
-    updateKnob();
+    if (range.setMax(value))
+        updateKnob();
 }
 
 void SliderNode::setValue(f32 value)
 {
-    if (value < MinValue)
-        value = MinValue;
-    if (!(value < MaxValue))
-        value = MaxValue;
-    Value = value;
+    range.setValue(value);
     updateKnob();
 }
 
@@ -141,17 +129,17 @@ void SliderNode::setPageSize(f32 value)
 
 f32 SliderNode::pageFraction() const
 {
-    if (!(MaxValue > MinValue))
+    if (!(range.MaxValue > range.MinValue))
         return 0.0f;
-    const f32 fraction = pageSize / (MaxValue - MinValue);
+    const f32 fraction = pageSize / (range.MaxValue - range.MinValue);
     return fraction > 1.0f ? 1.0f : fraction;
 }
 
 template <class Change> void SliderNode::changeByUser(Change change)
 {
-    const f32 before = Value;
+    const f32 before = range.Value;
     change();
-    if (Value != before)
+    if (range.Value != before)
     {
         RefPtr<CEvent> changed(new CValueChangedEvent(this));
         queueEventToParent(DELIVER_HANDLE_THEN_UP, changed.get());
@@ -162,8 +150,7 @@ template <class Change> void SliderNode::changeByUser(Change change)
 
 bool SliderNode::isHorizontal() const
 {
-    const Vector3 bounds = SlidingArea ? SlidingArea->getBounds() : Vector3();
-    return !(bounds.y > bounds.x);
+    return isHorizontalArea(SlidingArea ? SlidingArea->getBounds() : Vector3());
 }
 
 f32 SliderNode::valueToKnobPosition(f32 areaStart, f32 areaLength, f32 knobLength, f32 fraction,
@@ -187,16 +174,14 @@ f32 SliderNode::knobPositionToValue(f32, f32 areaLength, f32 knobLength, f32 poi
         fraction = 0.0f;
     else
         fraction = offset * (1.0f - pageFraction) / travel;
-    return MinValue + (MaxValue - MinValue) * fraction;
+    return range.MinValue + (range.MaxValue - range.MinValue) * fraction;
 }
 
 void SliderNode::updateKnob()
 {
     if (!Knob || !SlidingArea)
         return;
-    f32 fraction = 0.0f;
-    if (MaxValue > MinValue)
-        fraction = (Value - MinValue) / (MaxValue - MinValue);
+    const f32 fraction = range.fraction();
     const f32 page = pageFraction();
 
     const bool horizontal = isHorizontal();
@@ -250,7 +235,7 @@ void SliderNode::setValueFromPoint(const Vector2& point)
     const f32 areaLength = horizontal ? area.x : area.y;
     const Vector3 knob = Knob->getBounds();
     const f32 knobLength = horizontal ? knob.x : knob.y;
-    f32 value = Value;
+    f32 value = range.Value;
     if (KnobType == 0 || KnobType == 2)
     {
         value = knobPositionToValue(0.0f, areaLength, knobLength, along, pageFraction());
@@ -258,11 +243,11 @@ void SliderNode::setValueFromPoint(const Vector2& point)
     else if (KnobType == 1)
     {
         if (areaLength > 0.0f)
-            value = MinValue + along / areaLength * (MaxValue - MinValue);
-        if (value < MinValue)
-            value = MinValue;
-        if (value + pageSize > MaxValue)
-            value = MaxValue - pageSize;
+            value = range.MinValue + along / areaLength * (range.MaxValue - range.MinValue);
+        if (value < range.MinValue)
+            value = range.MinValue;
+        if (value + pageSize > range.MaxValue)
+            value = range.MaxValue - pageSize;
     }
     setValue(value);
 }
@@ -296,20 +281,20 @@ bool SliderNode::onKeyDown(CEvent* event)
         return ControlNode::onKeyDown(event);
     const bool horizontal = isHorizontal();
     const u32 code = key->virtualKey;
-    f32 target = Value;
+    f32 target = range.Value;
     bool handled = true;
     if (code == 35)
-        target = MaxValue;
+        target = range.MaxValue;
     else if (code == 36)
-        target = MinValue;
-    else if (horizontal && code == 37 && Value > MinValue)
-        target = Value - DeltaValue;
-    else if (horizontal && code == 39 && Value < MaxValue)
-        target = Value + DeltaValue;
-    else if (!horizontal && code == 38 && Value < MaxValue)
-        target = Value + DeltaValue;
-    else if (!horizontal && code == 40 && Value > MinValue)
-        target = Value - DeltaValue;
+        target = range.MinValue;
+    else if (horizontal && code == 37 && range.Value > range.MinValue)
+        target = range.Value - DeltaValue;
+    else if (horizontal && code == 39 && range.Value < range.MaxValue)
+        target = range.Value + DeltaValue;
+    else if (!horizontal && code == 38 && range.Value < range.MaxValue)
+        target = range.Value + DeltaValue;
+    else if (!horizontal && code == 40 && range.Value > range.MinValue)
+        target = range.Value - DeltaValue;
     else
         handled = false;
     if (!handled)
@@ -334,9 +319,9 @@ bool SliderNode::onStepButton(CEvent* event)
     if (!pressedEvent || !pressedEvent->control)
         return false;
     if (pressedEvent->control == PrevButton)
-        changeByUser([&] { setValue(Value - DeltaValue); });
+        changeByUser([&] { setValue(range.Value - DeltaValue); });
     else if (pressedEvent->control == NextButton)
-        changeByUser([&] { setValue(Value + DeltaValue); });
+        changeByUser([&] { setValue(range.Value + DeltaValue); });
     return false;
 }
 
@@ -393,9 +378,7 @@ void SliderNode::copyFrom(const BaseNode* other)
     const SliderNode* slider = nodeCast<SliderNode>(other);
     if (!slider || slider == this)
         return;
-    MinValue = slider->MinValue;
-    MaxValue = slider->MaxValue;
-    Value = slider->Value;
+    range = slider->range;
     DeltaValue = slider->DeltaValue;
     KnobType = slider->KnobType;
 }
@@ -405,12 +388,7 @@ void SliderNode::saveProperties(CPropertySet* properties) const
     if (!properties)
         return;
     ControlNode::saveProperties(properties);
-    if (MinValue != 0.0f)
-        properties->setFloat("MinValue", MinValue);
-    if (MaxValue != 100.0f)
-        properties->setFloat("MaxValue", MaxValue);
-    if (Value != 50.0f)
-        properties->setFloat("Value", Value);
+    range.save(properties);
     if (DeltaValue != 5.0f)
         properties->setFloat("DeltaValue", DeltaValue);
     if (KnobType != 0)
@@ -422,12 +400,7 @@ void SliderNode::loadProperties(const CPropertySet* properties)
     if (!properties)
         return;
     ControlNode::loadProperties(properties);
-    if (PropertyRef value = properties->get("MinValue"))
-        MinValue = getFloatValue(value.get());
-    if (PropertyRef value = properties->get("MaxValue"))
-        MaxValue = getFloatValue(value.get());
-    if (PropertyRef value = properties->get("Value"))
-        Value = getFloatValue(value.get());
+    range.load(properties);
     if (PropertyRef value = properties->get("DeltaValue"))
         DeltaValue = getFloatValue(value.get());
     if (PropertyRef value = properties->get("KnobType"))

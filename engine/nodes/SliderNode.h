@@ -4,6 +4,7 @@
 // places and sizes the knob. Horizontal unless the area is taller than wide.
 #pragma once
 
+#include "engine/nodes/ValueRange.h"
 #include "engine/scene/ControlNode.h"
 
 class SliderNode : public ControlNode
@@ -60,9 +61,9 @@ public:
     void setValue(f32 value);
     // The span of the range one page covers (the visible part of a list).
     void setPageSize(f32 value);
-    f32 getMinValue() const { return MinValue; }
-    f32 getMaxValue() const { return MaxValue; }
-    f32 getValue() const { return Value; }
+    f32 getMinValue() const { return range.MinValue; }
+    f32 getMaxValue() const { return range.MaxValue; }
+    f32 getValue() const { return range.Value; }
     f32 getPageSize() const { return pageSize; }
     f32 getDeltaValue() const { return DeltaValue; }
     void setDeltaValue(f32 value) { DeltaValue = value; }
@@ -82,9 +83,7 @@ protected:
     BaseNode* Knob = nullptr;        // one reference
     BaseNode* NextButton = nullptr;  // one reference
     BaseNode* PrevButton = nullptr;  // one reference
-    f32 MinValue = 0.0f;
-    f32 MaxValue = 100.0f;
-    f32 Value = 50.0f;
+    ValueRange range;
     f32 pageSize = 0.0f;
     f32 DeltaValue = 5.0f;
     s32 KnobType = 0;

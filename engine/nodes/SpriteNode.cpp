@@ -4,6 +4,7 @@
 #include "engine/content/ImageTexture.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/content/PropertyContentValues.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
@@ -82,16 +83,7 @@ bool texelAlong(f32 t, f32 low, f32 high, f32 uvLow, f32 uvHigh, bool repeat, u3
 SpriteNode::SpriteNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : BaseNode(ref, parentNode, manager)
 {
-    material.type = MT_sprite_color_modulate;
-    material.usedLayerCount = 1;
-    material.layers[0].wrapMode = 1;
-    material.layers[0].bilinearFilter = true;
-    material.lighting = false;
-    material.gouraudShading = false;
-    material.zWriteEnable = false;
-    material.backfaceCulling = false;
-    material.zBuffer = 0;
-    material.additiveBlending = false;
+    initSpriteMaterial(material, 1);
     quad.material = &material;
     for (StandardVertex& vertex : quad.vertices)
         vertex.pos.z = 1.0f;
@@ -152,11 +144,7 @@ bool SpriteNode::isKindOf(s32 id) const
 
 void SpriteNode::setAtlasTexture(CAtlasTexture* atlas)
 {
-    if (atlas)
-        atlas->grab();
-    if (atlasTexture)
-        atlasTexture->drop();
-    atlasTexture = atlas;
+    holdFrame(atlasTexture, atlas);
     if (!atlas)
         return;
     if (material.getUsedLayerCount() > 0)
@@ -208,15 +196,9 @@ void SpriteNode::setBlendType(s32 value)
 
 // Building and drawing.
 
-CImageTexture* SpriteNode::drawnPage() const
-{
-    CImageTexture* page = atlasTexture ? atlasTexture->getImageTexture() : nullptr;
-    return page && page->getTexture() ? page : nullptr;
-}
-
 void SpriteNode::buildQuad()
 {
-    CImageTexture* page = drawnPage();
+    CImageTexture* page = drawablePage(atlasTexture);
     if (!page)
         return;
     const Dimension2D<u32>& size = page->getTexture()->getSize();
@@ -269,13 +251,7 @@ void SpriteNode::updateAbsoluteColor()
 
 void SpriteNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!Visible)
-        return;
-    refreshIfDirty();
-    if (CImageTexture* page = drawnPage(); page && absoluteColor.getAlpha() != 0)
-        list.append(RenderEntry{this, reinterpret_cast<uintptr_t>(page), absoluteTransform[14]});
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
+    collectFrameNode(this, drawablePage(atlasTexture), list);
 }
 
 void SpriteNode::render(IVideoDriver* driver, u32)
@@ -296,7 +272,7 @@ void SpriteNode::render(IVideoDriver* driver, u32)
 
 bool SpriteNode::hitTest(const Vector2& point)
 {
-    CImageTexture* page = drawnPage();
+    CImageTexture* page = drawablePage(atlasTexture);
     if (!CanBeHit || !Visible || TintColor.getAlpha() <= 20 || !page)
         return false;
     Matrix4 inverse;

@@ -83,8 +83,6 @@ protected:
     bool batched = false;
 
 private:
-    // The texture the sprite draws, or null when the atlas, its page or its driver texture is missing.
-    CImageTexture* drawnPage() const;
     // The quad before the absolute transform and the texture coordinates of its left, top, right
     // and bottom edges, for the hit test.
     Rectf localQuad;

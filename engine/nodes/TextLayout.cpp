@@ -4,6 +4,7 @@
 #include "engine/content/Font.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/video/Texture.h"
 
@@ -31,10 +32,9 @@ bool contains(const StringW& text, wchar c)
 CImageTexture* pageOf(const CFont* font, s32 index)
 {
     const Array<CAtlasTexture*>& pages = font->getTextures();
-    if (index < 0 || u32(index) >= pages.getSize() || !pages[u32(index)])
+    if (index < 0 || u32(index) >= pages.getSize())
         return nullptr;
-    CImageTexture* page = pages[u32(index)]->getImageTexture();
-    return page && page->getTexture() ? page : nullptr;
+    return drawablePage(pages[u32(index)]);
 }
 } // namespace
 

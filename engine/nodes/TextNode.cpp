@@ -6,6 +6,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Font.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/nodes/SpriteSupport.h"
 #include "engine/content/PropertyContentValues.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/VideoDriver.h"
@@ -15,15 +16,7 @@
 TextNode::TextNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : BaseNode(ref, parentNode, manager)
 {
-    glyphMaterial.type = MT_sprite_color_modulate;
-    glyphMaterial.usedLayerCount = 1;
-    glyphMaterial.layers[0].wrapMode = 3;
-    glyphMaterial.layers[0].bilinearFilter = true;
-    glyphMaterial.lighting = false;
-    glyphMaterial.gouraudShading = false;
-    glyphMaterial.zWriteEnable = false;
-    glyphMaterial.backfaceCulling = false;
-    glyphMaterial.zBuffer = 0;
+    initSpriteMaterial(glyphMaterial, 3);
 }
 
 TextNode::~TextNode()
