@@ -1,0 +1,240 @@
+// Frame time per sprite count in a 1280 x 720 window (run under xvfb-run: no vertical sync): the
+// engine's quad batch through the OpenGL driver against SDL2's own renderer (OpenGL backend,
+// batching on) drawing the same 32 x 32 sprites from the same 256 x 256 atlas at the same places.
+// A frame is clear, every sprite, present. Prints the engine / SDL ratio per count at the end.
+#include "engine/core/Random.h"
+#include "engine/io/ContentRef.h"
+#include "engine/io/ImageTexture.h"
+#include "engine/io/SoftwareImage.h"
+#include "engine/platform/GLContextSDL.h"
+#include "engine/platform/OpenGLWindow.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/video/Texture.h"
+#include "engine/video/opengl/OpenGLDriver.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kAtlas = 256;
+constexpr int kSprite = 32;
+constexpr int kFrames = (kAtlas / kSprite) * (kAtlas / kSprite);
+
+struct Sprite
+{
+    SDL_Rect source;
+    SDL_Rect target;
+};
+
+// Both sides draw into one window; each renderer keeps its own context.
+struct Stage
+{
+    SDL_Window* window = nullptr;
+    CGLContextSDL* context = nullptr;
+    COpenGLDriver* driver = nullptr;
+    CImageTexture* atlasPage = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* atlasTexture = nullptr;
+    std::vector<u32> atlasPixels;
+    std::vector<Sprite> sprites;
+    bool ready = false;
+
+    Stage()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        CApplicationParams params;
+        params.driverType = 3;
+        params.width = kWidth;
+        params.height = kHeight;
+        params.colorBits = 32;
+        window = createOpenGLWindow("sprites", 0, 0, params, SDL_WINDOW_SHOWN);
+        context = window ? CGLContextSDL::create(window) : nullptr;
+        driver = context ? COpenGLDriver::create(params, nullptr, context) : nullptr;
+        if (!driver)
+            return;
+
+        // An atlas of 64 frames, each its own colour with a transparent border.
+        atlasPixels.assign(size_t(kAtlas) * kAtlas, 0);
+        for (int y = 0; y < kAtlas; ++y)
+            for (int x = 0; x < kAtlas; ++x)
+            {
+                const int frame = (y / kSprite) * (kAtlas / kSprite) + x / kSprite;
+                const bool border = x % kSprite < 2 || y % kSprite < 2;
+                atlasPixels[size_t(y) * kAtlas + x] =
+                    border ? 0u : 0xFF000000u | u32(frame * 37 % 256) << 16 | u32(frame * 91 % 256) << 8 | 0x80u;
+            }
+        RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8,
+                                                        Dimension2D<u32>(kAtlas, kAtlas), atlasPixels.data(),
+                                                        false, false));
+        // As the game sets up every driver: no mip maps for 2D pages.
+        driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+        ITexture* texture = driver->addTexture(image.get());
+        atlasPage = new CImageTexture(ContentRef(), StringW(u"atlas"), texture);
+        texture->drop();
+
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer)
+            return;
+        atlasTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlas, kAtlas);
+        SDL_UpdateTexture(atlasTexture, nullptr, atlasPixels.data(), kAtlas * 4);
+        SDL_SetTextureBlendMode(atlasTexture, SDL_BLENDMODE_BLEND);
+        ready = atlasTexture != nullptr;
+    }
+
+    ~Stage()
+    {
+        if (atlasTexture)
+            SDL_DestroyTexture(atlasTexture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (context)
+            context->makeCurrent();
+        if (atlasPage)
+            atlasPage->drop();
+        if (driver)
+            driver->drop();
+        if (context)
+            context->drop();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void placeSprites(int count)
+    {
+        CRandom random;
+        sprites.resize(size_t(count));
+        for (Sprite& s : sprites)
+        {
+            const int frame = random.nextIntInRange(0, kFrames - 1);
+            s.source = {frame % (kAtlas / kSprite) * kSprite, frame / (kAtlas / kSprite) * kSprite, kSprite, kSprite};
+            s.target = {random.nextIntInRange(0, kWidth - kSprite), random.nextIntInRange(0, kHeight - kSprite), kSprite,
+                        kSprite};
+        }
+    }
+};
+
+Stage& stage()
+{
+    static Stage instance;
+    return instance;
+}
+
+void engineFrames(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.ready)
+    {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    s.placeSprites(int(state.range(0)));
+    Material material;
+    material.type = MT_sprite_color_modulate;
+    material.lighting = false;
+    material.zBuffer = 0;
+    material.usedLayerCount = 1;
+    material.layers[0].texture = s.atlasPage;
+    material.layers[0].bilinearFilter = false;
+    QuadBatch* batch = s.driver->get2DRenderer();
+    const f32 texel = 1.0f / f32(kAtlas);
+    for (auto _ : state)
+    {
+        // SDL's renderer made its own context current.
+        s.context->makeCurrent();
+        s.driver->beginScene(true, false, Color(0xFF000000));
+        batch->begin();
+        for (const Sprite& sprite : s.sprites)
+        {
+            const f32 l = f32(sprite.target.x), t = f32(sprite.target.y);
+            const Vector2 corners[4] = {{l, t}, {l + kSprite, t}, {l + kSprite, t + kSprite}, {l, t + kSprite}};
+            const f32 u0 = f32(sprite.source.x) * texel, v0 = f32(sprite.source.y) * texel;
+            const f32 u1 = u0 + kSprite * texel, v1 = v0 + kSprite * texel;
+            const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            batch->addQuad(material, corners, uv, 0.0f, Color(0xFFFFFFFF));
+        }
+        batch->end();
+        s.driver->endScene();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void sdlFrames(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.ready)
+    {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    s.placeSprites(int(state.range(0)));
+    for (auto _ : state)
+    {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+        for (const Sprite& sprite : s.sprites)
+            SDL_RenderCopy(s.renderer, s.atlasTexture, &sprite.source, &sprite.target);
+        SDL_RenderPresent(s.renderer);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(engineFrames)->Name("EngineQuadBatchOpenGL")->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(sdlFrames)->Name("SDLRenderCopyOpenGL")->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The console output, and the frame times kept for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the fastest run counts: the slower ones waited for other processes.
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
+                continue;
+            const auto known = times.find(run.benchmark_name());
+            if (known == times.end() || run.GetAdjustedRealTime() < known->second)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void printRatios() const
+    {
+        for (const char* count : {"1000", "10000", "50000"})
+        {
+            const auto engine = times.find(std::string("EngineQuadBatchOpenGL/") + count + "/real_time");
+            const auto sdl = times.find(std::string("SDLRenderCopyOpenGL/") + count + "/real_time");
+            if (engine != times.end() && sdl != times.end() && sdl->second > 0)
+                std::printf("%6s sprites: engine %.3f ms, SDL %.3f ms, engine / SDL %.2f\n", count, engine->second,
+                            sdl->second, engine->second / sdl->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
