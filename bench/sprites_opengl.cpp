@@ -4,8 +4,8 @@
 // A frame is clear, every sprite, present. Prints the engine / SDL ratio per count at the end.
 #include "engine/core/Random.h"
 #include "engine/io/ContentRef.h"
-#include "engine/io/ImageTexture.h"
-#include "engine/io/SoftwareImage.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/platform/GLContextSDL.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/video/QuadBatch.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/Logger.h"
 #include "engine/io/ContentRef.h"
-#include "engine/io/ImageTexture.h"
-#include "engine/io/SoftwareImage.h"
+#include "engine/video/TextureHolder.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/GLContext.h"
 #include "engine/video/opengl/OpenGLAsmShaderRenderer.h"
 #include "engine/video/opengl/OpenGLFBOTexture.h"

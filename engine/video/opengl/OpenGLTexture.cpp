@@ -2,7 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/io/ContentRef.h"
-#include "engine/io/SoftwareImage.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/opengl/OpenGLDriver.h"
 
 #include <cstring>

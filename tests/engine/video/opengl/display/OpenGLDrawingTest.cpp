@@ -1,12 +1,12 @@
 // Drawing through the OpenGL driver: the quad batch, scissor and clip planes, the immediate 2D
 // primitives and images, and a driver reset of the application that makes a new window while
 // the content keeps its textures.
-#include "tests/engine/video/opengl/OpenGLTestWindow.h"
+#include "tests/support/OpenGLTestWindow.h"
 
-#include "engine/core/ServiceRegistry.h"
-#include "engine/io/ContentLoad.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/ImageCodecRegistry.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentLoad.h"
+#include "engine/content/ContentManager.h"
+#include "engine/image/ImageCodecRegistry.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/platform/ApplicationWin32.h"
 #include "tests/engine/platform/PlatformTestSupport.h"

@@ -1,7 +1,7 @@
 // Every built-in material type draws one quad over a known background; the pixel read back is
 // what its texture environment and blending make of the texel, the vertex colour and the
 // background. Shader materials draw with the colours their programs are given.
-#include "tests/engine/video/opengl/OpenGLTestWindow.h"
+#include "tests/support/OpenGLTestWindow.h"
 
 #include "engine/video/ShaderCallback.h"
 

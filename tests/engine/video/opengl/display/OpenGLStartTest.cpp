@@ -1,6 +1,6 @@
 // Start-up on Mesa under Xvfb: what the driver reports, the pixel-format fallbacks of the window,
 // and a context whose multitexture entry points are missing.
-#include "tests/engine/video/opengl/OpenGLTestWindow.h"
+#include "tests/support/OpenGLTestWindow.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Textures in every colour format through upload, lock and unlock; power-of-two padding; render
 // targets on frame-buffer objects and by copy; screenshots. The paths Mesa never takes run with
 // their features switched off.
-#include "tests/engine/video/opengl/OpenGLTestWindow.h"
+#include "tests/support/OpenGLTestWindow.h"
 
 #include "engine/video/opengl/OpenGLTexture.h"
 
