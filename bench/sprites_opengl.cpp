@@ -2,10 +2,11 @@
 // engine's quad batch through the OpenGL driver against SDL2's own renderer (OpenGL backend,
 // batching on) drawing the same 32 x 32 sprites from the same 256 x 256 atlas at the same places.
 // A frame is clear, every sprite, present. Prints the engine / SDL ratio per count at the end.
-#include "engine/core/Random.h"
-#include "engine/io/ContentRef.h"
+// LP_NUM_THREADS=0 keeps Mesa's rasteriser on the calling thread: steadier figures on a busy machine.
 #include "engine/content/ImageTexture.h"
+#include "engine/core/Random.h"
 #include "engine/image/SoftwareImage.h"
+#include "engine/io/ContentRef.h"
 #include "engine/platform/GLContextSDL.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/video/QuadBatch.h"
@@ -16,7 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ constexpr int kHeight = 720;
 constexpr int kAtlas = 256;
 constexpr int kSprite = 32;
 constexpr int kFrames = (kAtlas / kSprite) * (kAtlas / kSprite);
+constexpr int kWarmUpFrames = 3;
 
 struct Sprite
 {
@@ -132,6 +136,27 @@ Stage& stage()
     return instance;
 }
 
+void drawEngineFrame(Stage& s, const Material& material)
+{
+    // SDL's renderer made its own context current.
+    s.context->makeCurrent();
+    s.driver->beginScene(true, false, Color(0xFF000000));
+    QuadBatch* batch = s.driver->get2DRenderer();
+    const f32 texel = 1.0f / f32(kAtlas);
+    batch->begin();
+    for (const Sprite& sprite : s.sprites)
+    {
+        const f32 l = f32(sprite.target.x), t = f32(sprite.target.y);
+        const Vector2 corners[4] = {{l, t}, {l + kSprite, t}, {l + kSprite, t + kSprite}, {l, t + kSprite}};
+        const f32 u0 = f32(sprite.source.x) * texel, v0 = f32(sprite.source.y) * texel;
+        const f32 u1 = u0 + kSprite * texel, v1 = v0 + kSprite * texel;
+        const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        batch->addQuad(material, corners, uv, 0.0f, Color(0xFFFFFFFF));
+    }
+    batch->end();
+    s.driver->endScene();
+}
+
 void engineFrames(benchmark::State& state)
 {
     Stage& s = stage();
@@ -148,27 +173,21 @@ void engineFrames(benchmark::State& state)
     material.usedLayerCount = 1;
     material.layers[0].texture = s.atlasPage;
     material.layers[0].bilinearFilter = false;
-    QuadBatch* batch = s.driver->get2DRenderer();
-    const f32 texel = 1.0f / f32(kAtlas);
+    // The first frames compile the rasteriser's shaders: not timed.
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        drawEngineFrame(s, material);
     for (auto _ : state)
-    {
-        // SDL's renderer made its own context current.
-        s.context->makeCurrent();
-        s.driver->beginScene(true, false, Color(0xFF000000));
-        batch->begin();
-        for (const Sprite& sprite : s.sprites)
-        {
-            const f32 l = f32(sprite.target.x), t = f32(sprite.target.y);
-            const Vector2 corners[4] = {{l, t}, {l + kSprite, t}, {l + kSprite, t + kSprite}, {l, t + kSprite}};
-            const f32 u0 = f32(sprite.source.x) * texel, v0 = f32(sprite.source.y) * texel;
-            const f32 u1 = u0 + kSprite * texel, v1 = v0 + kSprite * texel;
-            const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-            batch->addQuad(material, corners, uv, 0.0f, Color(0xFFFFFFFF));
-        }
-        batch->end();
-        s.driver->endScene();
-    }
+        drawEngineFrame(s, material);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void drawSdlFrame(Stage& s)
+{
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    for (const Sprite& sprite : s.sprites)
+        SDL_RenderCopy(s.renderer, s.atlasTexture, &sprite.source, &sprite.target);
+    SDL_RenderPresent(s.renderer);
 }
 
 void sdlFrames(benchmark::State& state)
@@ -180,19 +199,33 @@ void sdlFrames(benchmark::State& state)
         return;
     }
     s.placeSprites(int(state.range(0)));
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        drawSdlFrame(s);
     for (auto _ : state)
-    {
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
-        for (const Sprite& sprite : s.sprites)
-            SDL_RenderCopy(s.renderer, s.atlasTexture, &sprite.source, &sprite.target);
-        SDL_RenderPresent(s.renderer);
-    }
+        drawSdlFrame(s);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(engineFrames)->Name("EngineQuadBatchOpenGL")->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(sdlFrames)->Name("SDLRenderCopyOpenGL")->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Frame time is wall time; the CPU column counts every thread of the process, the rasteriser's
+// included: the steadier figure on a busy machine.
+BENCHMARK(engineFrames)
+    ->Name("EngineQuadBatchOpenGL")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sdlFrames)
+    ->Name("SDLRenderCopyOpenGL")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 // The console output, and the frame times kept for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -206,9 +239,10 @@ public:
         {
             if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
                 continue;
-            const auto known = times.find(run.benchmark_name());
-            if (known == times.end() || run.GetAdjustedRealTime() < known->second)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const auto known = times.find(name);
+            if (known == times.end() || run.GetAdjustedRealTime() < known->second.first)
+                times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
     }
 
@@ -216,22 +250,39 @@ public:
     {
         for (const char* count : {"1000", "10000", "50000"})
         {
-            const auto engine = times.find(std::string("EngineQuadBatchOpenGL/") + count + "/real_time");
-            const auto sdl = times.find(std::string("SDLRenderCopyOpenGL/") + count + "/real_time");
-            if (engine != times.end() && sdl != times.end() && sdl->second > 0)
-                std::printf("%6s sprites: engine %.3f ms, SDL %.3f ms, engine / SDL %.2f\n", count, engine->second,
-                            sdl->second, engine->second / sdl->second);
+            const auto engine = times.find(std::string("EngineQuadBatchOpenGL/") + count);
+            const auto sdl = times.find(std::string("SDLRenderCopyOpenGL/") + count);
+            if (engine == times.end() || sdl == times.end() || sdl->second.first <= 0 || sdl->second.second <= 0)
+                continue;
+            std::printf("%6s sprites: frame engine %.2f ms, SDL %.2f ms, engine / SDL %.2f; process CPU engine "
+                        "%.2f ms, SDL %.2f ms, engine / SDL %.2f\n",
+                        count, engine->second.first, sdl->second.first, engine->second.first / sdl->second.first,
+                        engine->second.second, sdl->second.second, engine->second.second / sdl->second.second);
         }
     }
 
 private:
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times; // fastest frame: real, CPU
 };
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Unless asked otherwise: five runs of each, the two sides taking turns in random order, so
+    // that both meet the same load from other processes; the fastest run counts.
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i)
+        chosen = chosen || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    if (!chosen)
+    {
+        arguments.push_back(repetitions);
+        arguments.push_back(interleaving);
+    }
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
