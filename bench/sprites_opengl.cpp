@@ -7,7 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/ContentRef.h"
-#include "engine/platform/GLContextSDL.h"
+#include "engine/video/GLContext.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
@@ -42,13 +42,13 @@ struct Sprite
 struct Stage
 {
     SDL_Window* window = nullptr;
-    CGLContextSDL* context = nullptr;
     COpenGLDriver* driver = nullptr;
     CImageTexture* atlasPage = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* atlasTexture = nullptr;
     std::vector<u32> atlasPixels;
     std::vector<Sprite> sprites;
+    Material spriteMaterial;
     bool ready = false;
 
     Stage()
@@ -61,8 +61,8 @@ struct Stage
         params.height = kHeight;
         params.colorBits = 32;
         window = createOpenGLWindow("sprites", 0, 0, params, SDL_WINDOW_SHOWN);
-        context = window ? CGLContextSDL::create(window) : nullptr;
-        driver = context ? COpenGLDriver::create(params, nullptr, context) : nullptr;
+        params.externalWindow = window;
+        driver = window ? static_cast<COpenGLDriver*>(createOpenGLDriver(params, nullptr)) : nullptr;
         if (!driver)
             return;
 
@@ -84,6 +84,12 @@ struct Stage
         ITexture* texture = driver->addTexture(image.get());
         atlasPage = new CImageTexture(ContentRef(), StringW(u"atlas"), texture);
         texture->drop();
+        spriteMaterial.type = MT_sprite_color_modulate;
+        spriteMaterial.lighting = false;
+        spriteMaterial.zBuffer = 0;
+        spriteMaterial.usedLayerCount = 1;
+        spriteMaterial.layers[0].texture = atlasPage;
+        spriteMaterial.layers[0].bilinearFilter = false;
 
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -103,14 +109,10 @@ struct Stage
             SDL_DestroyTexture(atlasTexture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
-        if (context)
-            context->makeCurrent();
         if (atlasPage)
             atlasPage->drop();
         if (driver)
             driver->drop();
-        if (context)
-            context->drop();
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -136,10 +138,10 @@ Stage& stage()
     return instance;
 }
 
-void drawEngineFrame(Stage& s, const Material& material)
+void drawEngineFrame(Stage& s)
 {
     // SDL's renderer made its own context current.
-    s.context->makeCurrent();
+    s.driver->getContext()->makeCurrent();
     s.driver->beginScene(true, false, Color(0xFF000000));
     QuadBatch* batch = s.driver->get2DRenderer();
     const f32 texel = 1.0f / f32(kAtlas);
@@ -151,34 +153,10 @@ void drawEngineFrame(Stage& s, const Material& material)
         const f32 u0 = f32(sprite.source.x) * texel, v0 = f32(sprite.source.y) * texel;
         const f32 u1 = u0 + kSprite * texel, v1 = v0 + kSprite * texel;
         const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        batch->addQuad(material, corners, uv, 0.0f, Color(0xFFFFFFFF));
+        batch->addQuad(s.spriteMaterial, corners, uv, 0.0f, Color(0xFFFFFFFF));
     }
     batch->end();
     s.driver->endScene();
-}
-
-void engineFrames(benchmark::State& state)
-{
-    Stage& s = stage();
-    if (!s.ready)
-    {
-        state.SkipWithError("no OpenGL window (run under xvfb-run)");
-        return;
-    }
-    s.placeSprites(int(state.range(0)));
-    Material material;
-    material.type = MT_sprite_color_modulate;
-    material.lighting = false;
-    material.zBuffer = 0;
-    material.usedLayerCount = 1;
-    material.layers[0].texture = s.atlasPage;
-    material.layers[0].bilinearFilter = false;
-    // The first frames compile the rasteriser's shaders: not timed.
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        drawEngineFrame(s, material);
-    for (auto _ : state)
-        drawEngineFrame(s, material);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void drawSdlFrame(Stage& s)
@@ -190,7 +168,7 @@ void drawSdlFrame(Stage& s)
     SDL_RenderPresent(s.renderer);
 }
 
-void sdlFrames(benchmark::State& state)
+void runFrames(benchmark::State& state, void (*drawFrame)(Stage&))
 {
     Stage& s = stage();
     if (!s.ready)
@@ -199,11 +177,22 @@ void sdlFrames(benchmark::State& state)
         return;
     }
     s.placeSprites(int(state.range(0)));
+    // The first frames compile the rasteriser's shaders: not timed.
     for (int i = 0; i < kWarmUpFrames; ++i)
-        drawSdlFrame(s);
+        drawFrame(s);
     for (auto _ : state)
-        drawSdlFrame(s);
+        drawFrame(s);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void engineFrames(benchmark::State& state)
+{
+    runFrames(state, &drawEngineFrame);
+}
+
+void sdlFrames(benchmark::State& state)
+{
+    runFrames(state, &drawSdlFrame);
 }
 
 // Frame time is wall time; the CPU column counts every thread of the process, the rasteriser's

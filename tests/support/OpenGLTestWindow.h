@@ -48,11 +48,12 @@ public:
         window = createOpenGLWindow("OpenGL test", 0, 0, params, SDL_WINDOW_SHOWN);
         if (!window)
             return;
+        CApplicationParams withWindow = params;
+        withWindow.externalWindow = window;
         const CGLContextSDL::ProcLookup previous = CGLContextSDL::setProcLookup(lookup);
-        context = CGLContextSDL::create(window);
+        driver = static_cast<COpenGLDriver*>(createOpenGLDriver(withWindow, nullptr));
         CGLContextSDL::setProcLookup(previous);
-        if (context)
-            driver = COpenGLDriver::create(params, nullptr, context);
+        context = driver ? driver->getContext() : nullptr;
     }
 
     ~COpenGLTestWindow()
@@ -60,8 +61,6 @@ public:
         // The driver and its context go before their window.
         if (driver)
             driver->drop();
-        if (context)
-            context->drop();
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -121,7 +120,7 @@ public:
     RefPtr<CSoftwareImage> screenshot() const { return RefPtr<CSoftwareImage>(driver->createScreenShot()); }
 
     SDL_Window* window = nullptr;
-    CGLContextSDL* context = nullptr;
+    IGLContext* context = nullptr; // the driver's
     COpenGLDriver* driver = nullptr;
 };
 

@@ -2,34 +2,19 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/Material.h"
-#include "engine/video/MaterialRendererServices.h"
 #include "engine/video/ShaderCallback.h"
 #include "engine/video/opengl/OpenGLDriver.h"
 
 #include <cstdio>
 #include <cstring>
 
-COpenGLAsmShaderRenderer::COpenGLAsmShaderRenderer(COpenGLDriver* owner, IShaderCallback* shaderCallback,
-                                                   CMaterialRenderer* base, s32 data)
-    : COpenGLMaterialRenderer(owner), callback(shaderCallback), baseRenderer(base), userData(data)
-{
-    if (callback)
-        callback->grab();
-    if (baseRenderer)
-        baseRenderer->grab();
-}
-
 COpenGLAsmShaderRenderer::~COpenGLAsmShaderRenderer()
 {
-    if (callback)
-        callback->drop();
     const GLEntryPoints& gl = driver->getExtensions().gl;
     if (vertexProgram)
         callGL(gl.glDeleteProgramsARB, 1, &vertexProgram);
     if (pixelProgram)
         callGL(gl.glDeleteProgramsARB, 1, &pixelProgram);
-    if (baseRenderer)
-        baseRenderer->drop();
 }
 
 bool COpenGLAsmShaderRenderer::init(const char* vertexProgramText, const char* pixelProgramText)
@@ -92,11 +77,7 @@ void COpenGLAsmShaderRenderer::onSetMaterial(const Material& material, const Mat
         if (baseRenderer)
             baseRenderer->onSetMaterial(material, material, true, services);
     }
-    if (callback)
-        callback->onMaterialSet(material);
-    for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
-        driver->setActiveTexture(stage, COpenGLDriver::getLayerTexture(material, stage));
-    services->setBasicRenderStates(material, last, reset);
+    applyLayers(material, last, reset, services);
 }
 
 void COpenGLAsmShaderRenderer::onUnsetMaterial()
@@ -114,9 +95,4 @@ bool COpenGLAsmShaderRenderer::onRender(IMaterialRendererServices* services, s32
     if (callback && (vertexProgram || pixelProgram))
         callback->setConstants(services, userData);
     return true;
-}
-
-bool COpenGLAsmShaderRenderer::isTransparent() const
-{
-    return baseRenderer ? baseRenderer->isTransparent() : false;
 }

@@ -2,18 +2,14 @@
 // drawn over the states of a base material type.
 #pragma once
 
-#include "engine/video/opengl/OpenGLMaterialRenderers.h"
+#include "engine/video/opengl/OpenGLShaderRenderer.h"
 
 #include <GL/gl.h>
 
-class IShaderCallback;
-
-class COpenGLAsmShaderRenderer : public COpenGLMaterialRenderer
+class COpenGLAsmShaderRenderer : public COpenGLShaderRenderer
 {
 public:
-    // callback and baseRenderer may be null; both are referenced.
-    COpenGLAsmShaderRenderer(COpenGLDriver* driver, IShaderCallback* callback, CMaterialRenderer* baseRenderer,
-                             s32 userData);
+    using COpenGLShaderRenderer::COpenGLShaderRenderer;
     ~COpenGLAsmShaderRenderer() override;
 
     // Compiles the programs (a null text makes no program of that kind); false, logged, when one
@@ -24,14 +20,10 @@ public:
                        IMaterialRendererServices* services) override;
     void onUnsetMaterial() override;
     bool onRender(IMaterialRendererServices* services, s32 vertexType) override;
-    bool isTransparent() const override;
 
 private:
     bool createProgram(GLuint& program, GLenum target, const char* text);
 
-    IShaderCallback* callback;
-    CMaterialRenderer* baseRenderer;
     GLuint vertexProgram = 0;
     GLuint pixelProgram = 0;
-    s32 userData;
 };

@@ -165,9 +165,14 @@ private:
     // The immediate image draws' own 2D state (texture states with alpha and alpha channel).
     void setImmediate2DStates(bool alpha, bool texture, bool alphaChannel);
     void enterImmediate2DMode();
-    // The clip of an immediate draw through the scissor test, and back to the nodes' scissor.
-    void beginImmediateClip(const Recti& clip);
-    void endImmediateClip();
+    // The shared start of the immediate image draws: their 2D state and texture, and the scissor
+    // test for a clip; false when nothing can be drawn. The end puts back the nodes' scissor.
+    bool beginImmediateImage(ITexture* texture, bool alpha, bool alphaChannel, const Recti* scissorClip);
+    void endImmediateImage(const Recti* scissorClip);
+    // One textured quad inside glBegin(GL_QUADS), corner colours (clockwise from the upper left) or
+    // none for the current colour.
+    static void imageQuad(f32 left, f32 top, f32 right, f32 bottom, const Recti& source,
+                          const Dimension2D<u32>& size, const Color* corners);
     // The rectangle clipped by clip (when given) and by the target; false when nothing is left.
     bool clipRectangle(Recti& rect, const Recti* clip) const;
     CSoftwareImage* readBackBuffer();

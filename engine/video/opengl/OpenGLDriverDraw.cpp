@@ -363,10 +363,64 @@ void COpenGLDriver::setImmediate2DStates(bool alpha, bool texture, bool alphaCha
     }
 }
 
+bool COpenGLDriver::beginImmediateImage(ITexture* texture, bool alpha, bool alphaChannel, const Recti* scissorClip)
+{
+    if (!texture || texture->getSize().width == 0 || texture->getSize().height == 0)
+        return false;
+    if (scissorClip && (scissorClip->right < scissorClip->left || scissorClip->bottom < scissorClip->top))
+        return false;
+    enterImmediate2DMode();
+    disableTextures(1);
+    if (!setActiveTexture(0, texture))
+        return false;
+    // The states go to the texture just bound.
+    setImmediate2DStates(alpha, true, alphaChannel);
+    if (scissorClip)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissorClip->left, getCurrentRenderTargetSize().height - scissorClip->bottom,
+                  scissorClip->getWidth(), scissorClip->getHeight());
+    }
+    return true;
+}
+
+void COpenGLDriver::endImmediateImage(const Recti* scissorClip)
+{
+    if (!scissorClip)
+        return;
+    // Back to the scissor the nodes asked for, if any.
+    if (scissorEnabled)
+        setScissorRect(scissorRect);
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void COpenGLDriver::imageQuad(f32 left, f32 top, f32 right, f32 bottom, const Recti& source,
+                              const Dimension2D<u32>& size, const Color* corners)
+{
+    // A padded texture holds the image in its upper-left corner: coordinates divide by the
+    // stored size.
+    const f32 u0 = f32(source.left) / f32(size.width);
+    const f32 v0 = f32(source.top) / f32(size.height);
+    const f32 u1 = f32(source.right) / f32(size.width);
+    const f32 v1 = f32(source.bottom) / f32(size.height);
+    const f32 x[4] = {left, right, right, left};
+    const f32 y[4] = {top, top, bottom, bottom};
+    const f32 u[4] = {u0, u1, u1, u0};
+    const f32 v[4] = {v0, v0, v1, v1};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        if (corners)
+            color4(corners[i]);
+        glTexCoord2f(u[i], v[i]);
+        glVertex2f(x[i], y[i]);
+    }
+}
+
 void COpenGLDriver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& sourceRect,
                                 const Recti* clip, Color color, bool useAlphaChannel)
 {
-    if (!texture || sourceRect.right < sourceRect.left || sourceRect.bottom < sourceRect.top)
+    if (sourceRect.right < sourceRect.left || sourceRect.bottom < sourceRect.top)
         return;
     Recti source = sourceRect;
     s64 left = position.x;
@@ -379,99 +433,38 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const Position2D<s32>& positi
     clipTargetAndSource(left, top, right, bottom, source, Recti(0, 0, target.width, target.height));
     if (right <= left || bottom <= top)
         return;
-
-    enterImmediate2DMode();
-    disableTextures(1);
-    if (!setActiveTexture(0, texture))
+    if (!beginImmediateImage(texture, color.getAlpha() < 255, useAlphaChannel, nullptr))
         return;
-    // The states go to the texture just bound.
-    setImmediate2DStates(color.getAlpha() < 255, true, useAlphaChannel);
-
-    // A padded texture holds the image in its upper-left corner: coordinates divide by the
-    // stored size.
-    const Dimension2D<u32>& size = texture->getSize();
-    const f32 invWidth = 1.0f / f32(size.width);
-    const f32 invHeight = 1.0f / f32(size.height);
-    const f32 u0 = f32(source.left) * invWidth;
-    const f32 v0 = f32(source.top) * invHeight;
-    const f32 u1 = f32(source.right) * invWidth;
-    const f32 v1 = f32(source.bottom) * invHeight;
     color4(color);
     glBegin(GL_QUADS);
-    glTexCoord2f(u0, v0);
-    glVertex2f(GLfloat(left), GLfloat(top));
-    glTexCoord2f(u1, v0);
-    glVertex2f(GLfloat(right), GLfloat(top));
-    glTexCoord2f(u1, v1);
-    glVertex2f(GLfloat(right), GLfloat(bottom));
-    glTexCoord2f(u0, v1);
-    glVertex2f(GLfloat(left), GLfloat(bottom));
+    imageQuad(f32(left), f32(top), f32(right), f32(bottom), source, texture->getSize(), nullptr);
     glEnd();
 }
 
 void COpenGLDriver::draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source,
                                       const Recti* clip, const Color* colors, bool useAlphaChannel)
 {
-    if (!texture)
-        return;
-    if (clip && (clip->right < clip->left || clip->bottom < clip->top))
-        return;
     static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
-    const Color* corner = colors ? colors : white;
-    const bool alpha = corner[0].getAlpha() < 255 || corner[1].getAlpha() < 255 || corner[2].getAlpha() < 255 ||
-                       corner[3].getAlpha() < 255;
-
-    enterImmediate2DMode();
-    disableTextures(1);
-    if (!setActiveTexture(0, texture))
+    const Color* given = colors ? colors : white;
+    const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
+                       given[3].getAlpha() < 255;
+    if (!beginImmediateImage(texture, alpha, useAlphaChannel, clip))
         return;
-    setImmediate2DStates(alpha, true, useAlphaChannel);
-    if (clip)
-        beginImmediateClip(*clip);
-
-    const Dimension2D<u32>& size = texture->getSize();
-    const f32 u0 = f32(source.left) / f32(size.width);
-    const f32 v0 = f32(source.top) / f32(size.height);
-    const f32 u1 = f32(source.right) / f32(size.width);
-    const f32 v1 = f32(source.bottom) / f32(size.height);
+    // Given upper-left, lower-left, lower-right, upper-right; drawn clockwise from the upper left.
+    const Color corners[4] = {given[0], given[3], given[2], given[1]};
     glBegin(GL_QUADS);
-    color4(corner[0]);
-    glTexCoord2f(u0, v0);
-    glVertex2f(GLfloat(destination.left), GLfloat(destination.top));
-    color4(corner[3]);
-    glTexCoord2f(u1, v0);
-    glVertex2f(GLfloat(destination.right), GLfloat(destination.top));
-    color4(corner[2]);
-    glTexCoord2f(u1, v1);
-    glVertex2f(GLfloat(destination.right), GLfloat(destination.bottom));
-    color4(corner[1]);
-    glTexCoord2f(u0, v1);
-    glVertex2f(GLfloat(destination.left), GLfloat(destination.bottom));
+    imageQuad(f32(destination.left), f32(destination.top), f32(destination.right), f32(destination.bottom), source,
+              texture->getSize(), corners);
     glEnd();
-
-    if (clip)
-        endImmediateClip();
+    endImmediateImage(clip);
 }
 
 void COpenGLDriver::draw2DImageRow(ITexture* texture, const Position2D<s32>& position,
                                    const Array<Recti>& sourceRects, const Array<s32>& indices, const Recti* clip,
                                    Color color, bool useAlphaChannel)
 {
-    if (!texture)
+    if (!beginImmediateImage(texture, color.getAlpha() < 255, useAlphaChannel, clip))
         return;
-    if (clip && (clip->right < clip->left || clip->bottom < clip->top))
-        return;
-    enterImmediate2DMode();
-    disableTextures(1);
-    if (!setActiveTexture(0, texture))
-        return;
-    setImmediate2DStates(color.getAlpha() < 255, true, useAlphaChannel);
-    if (clip)
-        beginImmediateClip(*clip);
-
-    const Dimension2D<u32>& size = texture->getSize();
-    const f32 invWidth = 1.0f / f32(size.width);
-    const f32 invHeight = 1.0f / f32(size.height);
     s64 x = position.x;
     const f32 y = f32(position.y);
     color4(color);
@@ -485,38 +478,12 @@ void COpenGLDriver::draw2DImageRow(ITexture* texture, const Position2D<s32>& pos
         const Recti& source = sourceRects[u32(index)];
         if (source.right < source.left || source.bottom < source.top)
             break;
-        const f32 left = f32(x);
-        const f32 right = f32(x + source.getWidth());
-        const f32 bottom = y + f32(source.getHeight());
-        glTexCoord2f(f32(source.left) * invWidth, f32(source.top) * invHeight);
-        glVertex2f(left, y);
-        glTexCoord2f(f32(source.right) * invWidth, f32(source.top) * invHeight);
-        glVertex2f(right, y);
-        glTexCoord2f(f32(source.right) * invWidth, f32(source.bottom) * invHeight);
-        glVertex2f(right, bottom);
-        glTexCoord2f(f32(source.left) * invWidth, f32(source.bottom) * invHeight);
-        glVertex2f(left, bottom);
+        imageQuad(f32(x), y, f32(x + source.getWidth()), y + f32(source.getHeight()), source, texture->getSize(),
+                  nullptr);
         x += source.getWidth();
     }
     glEnd();
-
-    if (clip)
-        endImmediateClip();
-}
-
-void COpenGLDriver::beginImmediateClip(const Recti& clip)
-{
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clip.left, getCurrentRenderTargetSize().height - clip.bottom, clip.getWidth(), clip.getHeight());
-}
-
-void COpenGLDriver::endImmediateClip()
-{
-    // Back to the scissor the nodes asked for, if any.
-    if (scissorEnabled)
-        setScissorRect(scissorRect);
-    else
-        glDisable(GL_SCISSOR_TEST);
+    endImmediateImage(clip);
 }
 
 // Stencil shadows.

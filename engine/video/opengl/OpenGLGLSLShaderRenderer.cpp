@@ -20,25 +20,10 @@ GLint toUniformInt(f32 value)
 }
 } // namespace
 
-COpenGLGLSLShaderRenderer::COpenGLGLSLShaderRenderer(COpenGLDriver* owner, IShaderCallback* shaderCallback,
-                                                     CMaterialRenderer* base, s32 data)
-    : COpenGLMaterialRenderer(owner), callback(shaderCallback), baseRenderer(base), userData(data)
-{
-    if (callback)
-        callback->grab();
-    if (baseRenderer)
-        baseRenderer->grab();
-}
-
 COpenGLGLSLShaderRenderer::~COpenGLGLSLShaderRenderer()
 {
-    if (callback)
-        callback->drop();
     if (program)
         callGL(driver->getExtensions().gl.glDeleteObjectARB, program);
-    uniforms.clear();
-    if (baseRenderer)
-        baseRenderer->drop();
 }
 
 bool COpenGLGLSLShaderRenderer::init(const char* vertexProgramText, const char* pixelProgramText)
@@ -137,7 +122,7 @@ bool COpenGLGLSLShaderRenderer::readUniforms()
 }
 
 void COpenGLGLSLShaderRenderer::onSetMaterial(const Material& material, const Material& last, bool reset,
-                                              IMaterialRendererServices*)
+                                              IMaterialRendererServices* services)
 {
     if (material.type != last.type || reset)
     {
@@ -145,11 +130,7 @@ void COpenGLGLSLShaderRenderer::onSetMaterial(const Material& material, const Ma
         if (baseRenderer)
             baseRenderer->onSetMaterial(material, material, true, this);
     }
-    if (callback)
-        callback->onMaterialSet(material);
-    for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
-        driver->setActiveTexture(stage, COpenGLDriver::getLayerTexture(material, stage));
-    driver->setBasicRenderStates(material, last, reset);
+    applyLayers(material, last, reset, services);
 }
 
 void COpenGLGLSLShaderRenderer::onUnsetMaterial()
@@ -164,11 +145,6 @@ bool COpenGLGLSLShaderRenderer::onRender(IMaterialRendererServices*, s32)
     if (callback && program)
         callback->setConstants(this, userData);
     return true;
-}
-
-bool COpenGLGLSLShaderRenderer::isTransparent() const
-{
-    return baseRenderer ? baseRenderer->isTransparent() : false;
 }
 
 void COpenGLGLSLShaderRenderer::setBasicRenderStates(const Material& material, const Material& last, bool reset)

@@ -5,19 +5,15 @@
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/video/MaterialRendererServices.h"
-#include "engine/video/opengl/OpenGLMaterialRenderers.h"
+#include "engine/video/opengl/OpenGLShaderRenderer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-class IShaderCallback;
-
-class COpenGLGLSLShaderRenderer : public COpenGLMaterialRenderer, public IMaterialRendererServices
+class COpenGLGLSLShaderRenderer : public COpenGLShaderRenderer, public IMaterialRendererServices
 {
 public:
-    // callback and baseRenderer may be null; both are referenced.
-    COpenGLGLSLShaderRenderer(COpenGLDriver* driver, IShaderCallback* callback, CMaterialRenderer* baseRenderer,
-                              s32 userData);
+    using COpenGLShaderRenderer::COpenGLShaderRenderer;
     ~COpenGLGLSLShaderRenderer() override;
 
     // Compiles and links the programs (either may be null); false, logged, on any failure or
@@ -28,7 +24,6 @@ public:
                        IMaterialRendererServices* services) override;
     void onUnsetMaterial() override;
     bool onRender(IMaterialRendererServices* services, s32 vertexType) override;
-    bool isTransparent() const override;
 
     void setBasicRenderStates(const Material& material, const Material& lastMaterial,
                               bool resetAllRenderStates) override;
@@ -53,9 +48,6 @@ private:
     bool readUniforms();
     void logInfo(GLhandleARB object);
 
-    IShaderCallback* callback;
-    CMaterialRenderer* baseRenderer;
     GLhandleARB program = 0;
     Array<Uniform> uniforms;
-    s32 userData;
 };
