@@ -7,8 +7,8 @@
 #include "engine/core/Random.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/ContentRef.h"
-#include "engine/video/GLContext.h"
 #include "engine/platform/OpenGLWindow.h"
+#include "engine/video/GLContext.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/OpenGLDriver.h"
@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -74,7 +74,8 @@ struct Stage
                 const int frame = (y / kSprite) * (kAtlas / kSprite) + x / kSprite;
                 const bool border = x % kSprite < 2 || y % kSprite < 2;
                 atlasPixels[size_t(y) * kAtlas + x] =
-                    border ? 0u : 0xFF000000u | u32(frame * 37 % 256) << 16 | u32(frame * 91 % 256) << 8 | 0x80u;
+                    border ? 0u
+                           : 0xFF000000u | u32(frame * 37 % 256) << 16 | u32(frame * 91 % 256) << 8 | 0x80u;
             }
         RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8,
                                                         Dimension2D<u32>(kAtlas, kAtlas), atlasPixels.data(),
@@ -97,7 +98,8 @@ struct Stage
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer)
             return;
-        atlasTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlas, kAtlas);
+        atlasTexture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlas, kAtlas);
         SDL_UpdateTexture(atlasTexture, nullptr, atlasPixels.data(), kAtlas * 4);
         SDL_SetTextureBlendMode(atlasTexture, SDL_BLENDMODE_BLEND);
         ready = atlasTexture != nullptr;
@@ -125,9 +127,10 @@ struct Stage
         for (Sprite& s : sprites)
         {
             const int frame = random.nextIntInRange(0, kFrames - 1);
-            s.source = {frame % (kAtlas / kSprite) * kSprite, frame / (kAtlas / kSprite) * kSprite, kSprite, kSprite};
-            s.target = {random.nextIntInRange(0, kWidth - kSprite), random.nextIntInRange(0, kHeight - kSprite), kSprite,
+            s.source = {frame % (kAtlas / kSprite) * kSprite, frame / (kAtlas / kSprite) * kSprite, kSprite,
                         kSprite};
+            s.target = {random.nextIntInRange(0, kWidth - kSprite),
+                        random.nextIntInRange(0, kHeight - kSprite), kSprite, kSprite};
         }
     }
 };
@@ -241,12 +244,14 @@ public:
         {
             const auto engine = times.find(std::string("EngineQuadBatchOpenGL/") + count);
             const auto sdl = times.find(std::string("SDLRenderCopyOpenGL/") + count);
-            if (engine == times.end() || sdl == times.end() || sdl->second.first <= 0 || sdl->second.second <= 0)
+            if (engine == times.end() || sdl == times.end() || sdl->second.first <= 0 ||
+                sdl->second.second <= 0)
                 continue;
-            std::printf("%6s sprites: frame engine %.2f ms, SDL %.2f ms, engine / SDL %.2f; process CPU engine "
-                        "%.2f ms, SDL %.2f ms, engine / SDL %.2f\n",
-                        count, engine->second.first, sdl->second.first, engine->second.first / sdl->second.first,
-                        engine->second.second, sdl->second.second, engine->second.second / sdl->second.second);
+            std::printf(
+                "%6s sprites: frame engine %.2f ms, SDL %.2f ms, engine / SDL %.2f; process CPU engine "
+                "%.2f ms, SDL %.2f ms, engine / SDL %.2f\n",
+                count, engine->second.first, sdl->second.first, engine->second.first / sdl->second.first,
+                engine->second.second, sdl->second.second, engine->second.second / sdl->second.second);
         }
     }
 

@@ -20,7 +20,8 @@ void* lookUpWithSDL(const char* name)
 bool isOpenGLModule(const char* path)
 {
     return std::strstr(path, "/libGL.so") || std::strstr(path, "/libGLX_") || std::strstr(path, "/libEGL") ||
-           std::strstr(path, "_dri.so") || std::strstr(path, "/libgallium") || std::strstr(path, "/libglapi.so");
+           std::strstr(path, "_dri.so") || std::strstr(path, "/libgallium") ||
+           std::strstr(path, "/libglapi.so");
 }
 
 int pinModule(dl_phdr_info* info, size_t, void*)
@@ -79,7 +80,8 @@ CGLContextSDL* CGLContextSDL::create(SDL_Window* window)
     }
     // The driver modules are loaded by now.
     keepOpenGLModulesLoaded();
-    CGLContextSDL* result = new CGLContextSDL(window, context, installedLookup ? installedLookup : &lookUpWithSDL);
+    CGLContextSDL* result =
+        new CGLContextSDL(window, context, installedLookup ? installedLookup : &lookUpWithSDL);
     if (!result->makeCurrent())
     {
         CLogger::getInstance()->log("Cannot activate GL rendering context", 3);

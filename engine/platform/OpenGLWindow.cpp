@@ -52,7 +52,8 @@ SDL_Window* createOpenGLWindow(const char* caption, int x, int y, const CApplica
         return window;
     if (params.stencilBuffer)
     {
-        CLogger::getInstance()->log("Cannot create a GL device with stencil buffer, disabling stencil shadows.", 2);
+        CLogger::getInstance()->log(
+            "Cannot create a GL device with stencil buffer, disabling stencil shadows.", 2);
         format.stencilBits = 0;
         if (SDL_Window* window = tryFormat(caption, x, y, params, flags, format))
             return window;

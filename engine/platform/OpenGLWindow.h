@@ -12,7 +12,8 @@ struct SDL_Window;
 // An OpenGL window for params (colour depth, stencil, anti-aliasing), trying in turn: each sample
 // count from min(antiAlias, 16) down to 2; no multisampling; no stencil (logged at level 2); a
 // 16-bit depth buffer unless the colour depth is 16. Null, logged, when nothing fits.
-SDL_Window* createOpenGLWindow(const char* caption, int x, int y, const CApplicationParams& params, u32 sdlFlags);
+SDL_Window* createOpenGLWindow(const char* caption, int x, int y, const CApplicationParams& params,
+                               u32 sdlFlags);
 
 // The creator of video driver type 3: a context for the window in params.externalWindow and the
 // OpenGL driver on it; null, logged, on failure.

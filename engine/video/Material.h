@@ -53,8 +53,8 @@ const char* getBuiltInMaterialTypeName(s32 type);
 struct MaterialLayer
 {
     ITextureHolder* texture = nullptr; // an image texture of the content layer
-    Matrix4* textureMatrix = nullptr; // null means identity
-    u8 wrapMode = 0;                  // 0 repeat, 1 clamp, 2 clamp to edge, 3 clamp to border, 4 mirrored
+    Matrix4* textureMatrix = nullptr;  // null means identity
+    u8 wrapMode = 0;                   // 0 repeat, 1 clamp, 2 clamp to edge, 3 clamp to border, 4 mirrored
     bool bilinearFilter = true;
     bool trilinearFilter = false;
     u8 anisotropicFilter = 0; // 0 means 1

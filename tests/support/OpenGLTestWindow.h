@@ -8,11 +8,11 @@
 //     gl.driver->endScene();
 #pragma once
 
+#include "engine/content/ImageTexture.h"
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
-#include "engine/io/ContentRef.h"
-#include "engine/content/ImageTexture.h"
 #include "engine/image/SoftwareImage.h"
+#include "engine/io/ContentRef.h"
 #include "engine/platform/GLContextSDL.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/video/QuadBatch.h"
@@ -73,7 +73,8 @@ public:
     static RefPtr<CSoftwareImage> makeImage(u32 width, u32 height, Color fill,
                                             ColorFormat format = ColorFormat::A8R8G8B8)
     {
-        RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), format, Dimension2D<u32>(width, height)));
+        RefPtr<CSoftwareImage> image(
+            new CSoftwareImage(ContentRef(), format, Dimension2D<u32>(width, height)));
         image->fill(fill);
         return image;
     }
@@ -110,7 +111,8 @@ public:
                                       {f32(area.right), f32(area.top)},
                                       {f32(area.right), f32(area.bottom)},
                                       {f32(area.left), f32(area.bottom)}};
-        const Vector2 tcoords[4] = {{uv.left, uv.top}, {uv.right, uv.top}, {uv.right, uv.bottom}, {uv.left, uv.bottom}};
+        const Vector2 tcoords[4] = {
+            {uv.left, uv.top}, {uv.right, uv.top}, {uv.right, uv.bottom}, {uv.left, uv.bottom}};
         QuadBatch* batch = driver->get2DRenderer();
         batch->begin();
         batch->addQuad(material, positions, tcoords, 0.0f, color);

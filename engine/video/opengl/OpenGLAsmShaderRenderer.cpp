@@ -32,8 +32,8 @@ bool COpenGLAsmShaderRenderer::createProgram(GLuint& program, GLenum target, con
     // An address for the entry points proves nothing: the extension must be listed.
     if (!extensions.has(vertex ? GLE_ARB_vertex_program : GLE_ARB_fragment_program))
     {
-        CLogger::getInstance()->log(vertex ? "Vertex programs are not available." : "Pixel programs are not available.",
-                                    1);
+        CLogger::getInstance()->log(
+            vertex ? "Vertex programs are not available." : "Pixel programs are not available.", 1);
         return false;
     }
     callGL(extensions.gl.glGenProgramsARB, 1, &program);

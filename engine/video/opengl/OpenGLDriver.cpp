@@ -1,10 +1,10 @@
 #include "engine/video/opengl/OpenGLDriver.h"
 
 #include "engine/core/Logger.h"
-#include "engine/io/ContentRef.h"
-#include "engine/video/TextureHolder.h"
 #include "engine/image/SoftwareImage.h"
+#include "engine/io/ContentRef.h"
 #include "engine/video/GLContext.h"
+#include "engine/video/TextureHolder.h"
 #include "engine/video/opengl/OpenGLAsmShaderRenderer.h"
 #include "engine/video/opengl/OpenGLFBOTexture.h"
 #include "engine/video/opengl/OpenGLGLSLShaderRenderer.h"
@@ -28,7 +28,6 @@ u32 floorPowerOfTwo(u32 value)
         power <<= 1;
     return value == 0 ? 0 : power;
 }
-
 } // namespace
 
 StringW makeOpenGLDriverName(const char* version)
@@ -199,8 +198,8 @@ void COpenGLDriver::clearBuffers(bool clearBackBuffer, bool clearZBuffer, Color 
     GLbitfield mask = 0;
     if (clearBackBuffer)
     {
-        glClearColor(f32(color.getRed()) / 255.0f, f32(color.getGreen()) / 255.0f, f32(color.getBlue()) / 255.0f,
-                     f32(color.getAlpha()) / 255.0f);
+        glClearColor(f32(color.getRed()) / 255.0f, f32(color.getGreen()) / 255.0f,
+                     f32(color.getBlue()) / 255.0f, f32(color.getAlpha()) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (clearZBuffer)
@@ -251,8 +250,8 @@ CSoftwareImage* COpenGLDriver::readBackBuffer()
 {
     if (screenSize.width <= 0 || screenSize.height <= 0)
         return nullptr;
-    CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::R8G8B8,
-                                               Dimension2D<u32>(u32(screenSize.width), u32(screenSize.height)));
+    CSoftwareImage* image = new CSoftwareImage(
+        ContentRef(), ColorFormat::R8G8B8, Dimension2D<u32>(u32(screenSize.width), u32(screenSize.height)));
     if (!image->getData())
     {
         image->drop();
@@ -366,8 +365,9 @@ bool COpenGLDriver::setRenderTarget(s32 target, bool clearBackBuffer, bool clear
         setRenderTarget(static_cast<ITexture*>(nullptr), false, false, color);
     if (target == 1)
     {
-        CLogger::getInstance()->log(
-            "Fatal Error: For render textures call setRenderTarget with the actual texture as first parameter.", 3);
+        CLogger::getInstance()->log("Fatal Error: For render textures call setRenderTarget with the actual "
+                                    "texture as first parameter.",
+                                    3);
         return false;
     }
     // The context is double-buffered and never stereo: the stereo types fall to the left buffer.
@@ -400,7 +400,8 @@ void COpenGLDriver::bindForTextureWork(GLuint textureName)
 void COpenGLDriver::restoreStage0()
 {
     const ITexture* texture = currentTexture[0];
-    glBindTexture(GL_TEXTURE_2D, texture ? static_cast<const COpenGLTexture*>(texture)->getOpenGLTextureName() : 0);
+    glBindTexture(GL_TEXTURE_2D,
+                  texture ? static_cast<const COpenGLTexture*>(texture)->getOpenGLTextureName() : 0);
 }
 
 void COpenGLDriver::forgetTexture(const ITexture* texture)
@@ -448,9 +449,9 @@ s32 COpenGLDriver::addShaderMaterial(const char* vertexProgram, const char* pixe
     return type;
 }
 
-s32 COpenGLDriver::addHighLevelShaderMaterial(const char* vertexProgram, const char*, s32, const char* pixelProgram,
-                                              const char*, s32, IShaderCallback* callback, s32 baseMaterial,
-                                              s32 userData)
+s32 COpenGLDriver::addHighLevelShaderMaterial(const char* vertexProgram, const char*, s32,
+                                              const char* pixelProgram, const char*, s32,
+                                              IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
     COpenGLGLSLShaderRenderer* renderer =
         new COpenGLGLSLShaderRenderer(this, callback, getRendererOfType(baseMaterial), userData);
@@ -462,8 +463,8 @@ s32 COpenGLDriver::addHighLevelShaderMaterial(const char* vertexProgram, const c
 void COpenGLDriver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
 {
     for (s32 i = 0; data && i < registerCount; ++i)
-        callGL(extensions.gl.glProgramLocalParameter4fvARB, GLenum(GL_VERTEX_PROGRAM_ARB), GLuint(startRegister + i),
-               data + 4 * i);
+        callGL(extensions.gl.glProgramLocalParameter4fvARB, GLenum(GL_VERTEX_PROGRAM_ARB),
+               GLuint(startRegister + i), data + 4 * i);
 }
 
 void COpenGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
@@ -476,13 +477,15 @@ void COpenGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s
 bool COpenGLDriver::setVertexShaderConstant(const char*, const f32*, s32)
 {
     CLogger::getInstance()->log(
-        "Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().", 1);
+        "Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().",
+        1);
     return false;
 }
 
 bool COpenGLDriver::setPixelShaderConstant(const char*, const f32*, s32)
 {
     CLogger::getInstance()->log(
-        "Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().", 1);
+        "Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().",
+        1);
     return false;
 }

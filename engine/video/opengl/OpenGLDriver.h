@@ -25,7 +25,8 @@ class COpenGLDriver : public CNullVideoDriver, public IMaterialRendererServices
 public:
     // A driver drawing with context, which must be current; null (after the failure's log line)
     // when it cannot start. One reference for the caller.
-    static COpenGLDriver* create(const CApplicationParams& params, IFileSystem* fileSystem, IGLContext* context);
+    static COpenGLDriver* create(const CApplicationParams& params, IFileSystem* fileSystem,
+                                 IGLContext* context);
 
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* presentWindow = nullptr,
                     const Recti* presentSourceRect = nullptr) override;

@@ -104,10 +104,12 @@ void clipTargetAndSource(s64& left, s64& top, s64& right, s64& bottom, Recti& so
 } // namespace
 
 void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
-                                            u32 primitiveCount, s32 vertexType, s32 indexType, s32 primitiveType)
+                                            u32 primitiveCount, s32 vertexType, s32 indexType,
+                                            s32 primitiveType)
 {
     const u32 stride = getVertexSize(vertexType);
-    if (!vertices || primitiveCount == 0 || vertexCount == 0 || stride == 0 || !checkPrimitiveCount(primitiveCount))
+    if (!vertices || primitiveCount == 0 || vertexCount == 0 || stride == 0 ||
+        !checkPrimitiveCount(primitiveCount))
         return;
     CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType,
                                               indexType, primitiveType);
@@ -363,7 +365,8 @@ void COpenGLDriver::setImmediate2DStates(bool alpha, bool texture, bool alphaCha
     }
 }
 
-bool COpenGLDriver::beginImmediateImage(ITexture* texture, bool alpha, bool alphaChannel, const Recti* scissorClip)
+bool COpenGLDriver::beginImmediateImage(ITexture* texture, bool alpha, bool alphaChannel,
+                                        const Recti* scissorClip)
 {
     if (!texture || texture->getSize().width == 0 || texture->getSize().height == 0)
         return false;
@@ -444,7 +447,8 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const Position2D<s32>& positi
 void COpenGLDriver::draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source,
                                       const Recti* clip, const Color* colors, bool useAlphaChannel)
 {
-    static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF),
+                                   Color(0xFFFFFFFF)};
     const Color* given = colors ? colors : white;
     const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
                        given[3].getAlpha() < 255;
@@ -453,15 +457,15 @@ void COpenGLDriver::draw2DImageScaled(ITexture* texture, const Recti& destinatio
     // Given upper-left, lower-left, lower-right, upper-right; drawn clockwise from the upper left.
     const Color corners[4] = {given[0], given[3], given[2], given[1]};
     glBegin(GL_QUADS);
-    imageQuad(f32(destination.left), f32(destination.top), f32(destination.right), f32(destination.bottom), source,
-              texture->getSize(), corners);
+    imageQuad(f32(destination.left), f32(destination.top), f32(destination.right), f32(destination.bottom),
+              source, texture->getSize(), corners);
     glEnd();
     endImmediateImage(clip);
 }
 
 void COpenGLDriver::draw2DImageRow(ITexture* texture, const Position2D<s32>& position,
-                                   const Array<Recti>& sourceRects, const Array<s32>& indices, const Recti* clip,
-                                   Color color, bool useAlphaChannel)
+                                   const Array<Recti>& sourceRects, const Array<s32>& indices,
+                                   const Recti* clip, Color color, bool useAlphaChannel)
 {
     if (!beginImmediateImage(texture, color.getAlpha() < 255, useAlphaChannel, clip))
         return;
@@ -478,8 +482,8 @@ void COpenGLDriver::draw2DImageRow(ITexture* texture, const Position2D<s32>& pos
         const Recti& source = sourceRects[u32(index)];
         if (source.right < source.left || source.bottom < source.top)
             break;
-        imageQuad(f32(x), y, f32(x + source.getWidth()), y + f32(source.getHeight()), source, texture->getSize(),
-                  nullptr);
+        imageQuad(f32(x), y, f32(x + source.getWidth()), y + f32(source.getHeight()), source,
+                  texture->getSize(), nullptr);
         x += source.getWidth();
     }
     glEnd();

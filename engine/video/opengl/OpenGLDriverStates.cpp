@@ -196,7 +196,8 @@ void COpenGLDriver::setBasicRenderStates(const Material& material, const Materia
 {
     if (reset || material.colorMaterial != last.colorMaterial)
     {
-        static const GLenum modes[] = {GL_DIFFUSE, GL_AMBIENT, GL_EMISSION, GL_SPECULAR, GL_AMBIENT_AND_DIFFUSE};
+        static const GLenum modes[] = {GL_DIFFUSE, GL_AMBIENT, GL_EMISSION, GL_SPECULAR,
+                                       GL_AMBIENT_AND_DIFFUSE};
         setEnabled(GL_COLOR_MATERIAL, material.colorMaterial != 0);
         if (material.colorMaterial >= 1 && material.colorMaterial <= 5)
             glColorMaterial(GL_FRONT_AND_BACK, modes[material.colorMaterial - 1]);
@@ -252,14 +253,17 @@ void COpenGLDriver::setBasicRenderStates(const Material& material, const Materia
     }
 
     if (reset || material.wireframe != last.wireframe || material.pointCloud != last.pointCloud)
-        glPolygonMode(GL_FRONT_AND_BACK, material.wireframe ? GL_LINE : material.pointCloud ? GL_POINT : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, material.wireframe    ? GL_LINE
+                                         : material.pointCloud ? GL_POINT
+                                                               : GL_FILL);
     if (reset || material.gouraudShading != last.gouraudShading)
         glShadeModel(material.gouraudShading ? GL_SMOOTH : GL_FLAT);
     if (reset || material.lighting != last.lighting)
         setEnabled(GL_LIGHTING, material.lighting);
     if (reset || material.zBuffer != last.zBuffer)
     {
-        static const GLenum functions[] = {GL_LEQUAL, GL_EQUAL, GL_LESS, GL_NOTEQUAL, GL_GEQUAL, GL_GREATER, GL_ALWAYS};
+        static const GLenum functions[] = {GL_LEQUAL, GL_EQUAL,   GL_LESS,  GL_NOTEQUAL,
+                                           GL_GEQUAL, GL_GREATER, GL_ALWAYS};
         if (material.zBuffer == 0)
             glDisable(GL_DEPTH_TEST);
         else if (material.zBuffer <= 7)
@@ -277,8 +281,9 @@ void COpenGLDriver::setBasicRenderStates(const Material& material, const Materia
     if (reset || material.normalizeNormals != last.normalizeNormals)
         setEnabled(GL_NORMALIZE, material.normalizeNormals);
     if (reset || material.colorMask != last.colorMask)
-        glColorMask((material.colorMask & 2) ? GL_TRUE : GL_FALSE, (material.colorMask & 4) ? GL_TRUE : GL_FALSE,
-                    (material.colorMask & 8) ? GL_TRUE : GL_FALSE, (material.colorMask & 1) ? GL_TRUE : GL_FALSE);
+        glColorMask(
+            (material.colorMask & 2) ? GL_TRUE : GL_FALSE, (material.colorMask & 4) ? GL_TRUE : GL_FALSE,
+            (material.colorMask & 8) ? GL_TRUE : GL_FALSE, (material.colorMask & 1) ? GL_TRUE : GL_FALSE);
     if (reset || material.thickness != last.thickness)
     {
         glPointSize(material.thickness);
@@ -330,7 +335,8 @@ void COpenGLDriver::setWrapMode(const Material& material)
             mode = GL_CLAMP;
             break;
         case 2:
-            mode = version >= 102 || extensions.has(GLE_SGIS_texture_edge_clamp) ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+            mode =
+                version >= 102 || extensions.has(GLE_SGIS_texture_edge_clamp) ? GL_CLAMP_TO_EDGE : GL_CLAMP;
             break;
         case 3:
             mode = version >= 103 || extensions.has(GLE_ARB_texture_border_clamp) ||
@@ -340,7 +346,7 @@ void COpenGLDriver::setWrapMode(const Material& material)
             break;
         case 4:
             mode = version >= 104 || extensions.has(GLE_ARB_texture_mirrored_repeat) ? GL_MIRRORED_REPEAT
-                                                                                      : GL_REPEAT;
+                                                                                     : GL_REPEAT;
             break;
         default:
             break;
@@ -470,7 +476,8 @@ void COpenGLDriver::enableClipPlane(u32 index, bool enable)
 
 // Fog and lights.
 
-void COpenGLDriver::setFog(Color color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range)
+void COpenGLDriver::setFog(Color color, bool linear, f32 start, f32 end, f32 density, bool perPixel,
+                           bool range)
 {
     CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
     glFogi(GL_FOG_MODE, linear ? GL_LINEAR : GL_EXP);

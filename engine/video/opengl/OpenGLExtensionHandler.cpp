@@ -94,7 +94,8 @@ void COpenGLExtensionHandler::readExtensionList(const char* list)
         const size_t length = size_t(end - word);
         for (u32 i = 0; i < GLE_count; ++i)
         {
-            if (std::strlen(kExtensionNames[i]) == length && std::strncmp(kExtensionNames[i], word, length) == 0)
+            if (std::strlen(kExtensionNames[i]) == length &&
+                std::strncmp(kExtensionNames[i], word, length) == 0)
                 featureAvailable[i] = contextHas[i] = true;
         }
         word = end;

@@ -39,7 +39,7 @@ enum OpenGLExtension : u32
 };
 
 // The extension entry points, in the order they are looked up.
-#define QRN_GL_ENTRY_POINTS(X)                                                                              \
+#define QRN_GL_ENTRY_POINTS(X)                                                                               \
     X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                                                         \
     X(PFNGLCLIENTACTIVETEXTUREARBPROC, glClientActiveTextureARB)                                             \
     X(PFNGLGENPROGRAMSARBPROC, glGenProgramsARB)                                                             \

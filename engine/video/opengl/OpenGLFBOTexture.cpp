@@ -37,9 +37,9 @@ StorageFormat getStorageFormat(s32 formatCode)
 
 bool checkFrameBufferStatus(COpenGLDriver* driver)
 {
-    const GLenum status = callGLOr<GLenum>(GL_FRAMEBUFFER_UNSUPPORTED_EXT,
-                                           driver->getExtensions().gl.glCheckFramebufferStatusEXT,
-                                           GLenum(GL_FRAMEBUFFER_EXT));
+    const GLenum status =
+        callGLOr<GLenum>(GL_FRAMEBUFFER_UNSUPPORTED_EXT,
+                         driver->getExtensions().gl.glCheckFramebufferStatusEXT, GLenum(GL_FRAMEBUFFER_EXT));
     const char* reason = nullptr;
     switch (status)
     {
@@ -93,8 +93,8 @@ COpenGLFBOTexture::COpenGLFBOTexture(const Dimension2D<u32>& size, COpenGLDriver
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, storage.filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(size.width), GLsizei(size.height), 0, storage.format,
-                 storage.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
+                 storage.format, storage.type, nullptr);
     driver->restoreStage0();
     callGL(gl.glFramebufferTexture2DEXT, GLenum(GL_FRAMEBUFFER_EXT), GLenum(GL_COLOR_ATTACHMENT0_EXT),
            GLenum(GL_TEXTURE_2D), textureName, 0);
@@ -145,8 +145,8 @@ COpenGLFBODepthTexture::COpenGLFBODepthTexture(const Dimension2D<u32>& size, COp
     {
         callGL(extensions.gl.glGenRenderbuffersEXT, 1, &depthName);
         callGL(extensions.gl.glBindRenderbufferEXT, GLenum(GL_RENDERBUFFER_EXT), depthName);
-        callGL(extensions.gl.glRenderbufferStorageEXT, GLenum(GL_RENDERBUFFER_EXT), GLenum(GL_DEPTH_COMPONENT),
-               GLsizei(size.width), GLsizei(size.height));
+        callGL(extensions.gl.glRenderbufferStorageEXT, GLenum(GL_RENDERBUFFER_EXT),
+               GLenum(GL_DEPTH_COMPONENT), GLsizei(size.width), GLsizei(size.height));
     }
 }
 

@@ -94,7 +94,8 @@ bool COpenGLGLSLShaderRenderer::readUniforms()
     if (count <= 0)
         return true;
     GLint maxLength = 0;
-    callGL(gl.glGetObjectParameterivARB, program, GLenum(GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB), &maxLength);
+    callGL(gl.glGetObjectParameterivARB, program, GLenum(GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB),
+           &maxLength);
     if (maxLength <= 0)
     {
         CLogger::getInstance()->log("GLSL: failed to retrieve uniform information", 1);
@@ -108,7 +109,8 @@ bool COpenGLGLSLShaderRenderer::readUniforms()
         GLint size = 0;
         GLenum type = 0;
         std::memset(name.data(), 0, name.size());
-        callGL(gl.glGetActiveUniformARB, program, GLuint(i), GLsizei(maxLength), &length, &size, &type, name.data());
+        callGL(gl.glGetActiveUniformARB, program, GLuint(i), GLsizei(maxLength), &length, &size, &type,
+               name.data());
         Uniform uniform;
         uniform.name = name.data();
         // An array is listed as its first element; callers name the array.
@@ -147,7 +149,8 @@ bool COpenGLGLSLShaderRenderer::onRender(IMaterialRendererServices*, s32)
     return true;
 }
 
-void COpenGLGLSLShaderRenderer::setBasicRenderStates(const Material& material, const Material& last, bool reset)
+void COpenGLGLSLShaderRenderer::setBasicRenderStates(const Material& material, const Material& last,
+                                                     bool reset)
 {
     driver->setBasicRenderStates(material, last, reset);
 }

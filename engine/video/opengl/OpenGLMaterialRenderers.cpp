@@ -165,7 +165,8 @@ public:
 class CReflection2LayerRenderer : public CBuiltInRenderer
 {
 public:
-    CReflection2LayerRenderer(COpenGLDriver* owner, bool transparent) : CBuiltInRenderer(owner, 2, transparent)
+    CReflection2LayerRenderer(COpenGLDriver* owner, bool transparent)
+        : CBuiltInRenderer(owner, 2, transparent)
     {
     }
     void setOwnStates(const Material& material, const Material& last, bool reset) override
@@ -288,7 +289,8 @@ public:
     {
         // Out-of-range parameters must not reach the conversion undefined.
         const f32 param = material.typeParam;
-        const s32 packed = param >= 2147483647.0f || param <= -2147483648.0f || param != param ? 0 : s32(param);
+        const s32 packed =
+            param >= 2147483647.0f || param <= -2147483648.0f || param != param ? 0 : s32(param);
         const u32 source = (u32(packed) >> 8) & 0xFF;
         const u32 destination = u32(packed) & 0xFF;
         const u32 modulation = (u32(packed) >> 16) & 0xFF;
@@ -314,10 +316,17 @@ public:
 private:
     static GLenum blendFactor(u32 code)
     {
-        static const GLenum factors[] = {GL_ZERO,           GL_ONE,       GL_DST_COLOR,
-                                         GL_ONE_MINUS_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
-                                         GL_SRC_ALPHA,      GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-                                         GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+        static const GLenum factors[] = {GL_ZERO,
+                                         GL_ONE,
+                                         GL_DST_COLOR,
+                                         GL_ONE_MINUS_DST_COLOR,
+                                         GL_SRC_COLOR,
+                                         GL_ONE_MINUS_SRC_COLOR,
+                                         GL_SRC_ALPHA,
+                                         GL_ONE_MINUS_SRC_ALPHA,
+                                         GL_DST_ALPHA,
+                                         GL_ONE_MINUS_DST_ALPHA,
+                                         GL_SRC_ALPHA_SATURATE};
         return code < sizeof(factors) / sizeof(factors[0]) ? factors[code] : GL_ZERO;
     }
     static bool usesAlpha(u32 code) { return code >= 6 && code <= 10; }
@@ -369,7 +378,8 @@ void registerOpenGLMaterialRenderers(COpenGLDriver* driver)
     driver->addAndDropMaterialRenderer(MT_trans_alphach, new CTransAlphaChannelRenderer(driver));
     driver->addAndDropMaterialRenderer(MT_trans_alphach_ref, new CTransAlphaChannelRefRenderer(driver));
     driver->addAndDropMaterialRenderer(MT_trans_vertex_alpha, new CTransVertexAlphaRenderer(driver));
-    driver->addAndDropMaterialRenderer(MT_trans_reflection_2layer, new CReflection2LayerRenderer(driver, true));
+    driver->addAndDropMaterialRenderer(MT_trans_reflection_2layer,
+                                       new CReflection2LayerRenderer(driver, true));
     driver->addAndDropMaterialRenderer(MT_onetexture_blend, new COneTextureBlendRenderer(driver));
     driver->addAndDropMaterialRenderer(MT_sprite_color_modulate, new CSpriteRenderer(driver, 1, GL_MODULATE));
     driver->addAndDropMaterialRenderer(MT_sprite_color_add, new CSpriteRenderer(driver, 1, GL_ADD));

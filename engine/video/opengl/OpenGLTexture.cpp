@@ -1,8 +1,8 @@
 #include "engine/video/opengl/OpenGLTexture.h"
 
 #include "engine/core/Logger.h"
-#include "engine/io/ContentRef.h"
 #include "engine/image/SoftwareImage.h"
+#include "engine/io/ContentRef.h"
 #include "engine/video/opengl/OpenGLDriver.h"
 
 #include <cstring>
@@ -156,8 +156,8 @@ void COpenGLTexture::uploadTexture(CSoftwareImage* source)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, upload->getPitch() % 4 != 0 ? 1 : 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(upload->getWidth()), GLsizei(upload->getHeight()), 0,
-                 pixelFormat, pixelType, upload->getData());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(upload->getWidth()), GLsizei(upload->getHeight()),
+                 0, pixelFormat, pixelType, upload->getData());
     driver->restoreStage0();
 
     textureMemory = u32(upload->getDataSize());
@@ -229,8 +229,8 @@ void COpenGLTexture::unlock()
             flipImageRows(lockImage->getData(), lockImage->getPitch(), lockImage->getHeight());
         driver->bindForTextureWork(textureName);
         glPixelStorei(GL_UNPACK_ALIGNMENT, lockImage->getPitch() % 4 != 0 ? 1 : 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(lockImage->getWidth()), GLsizei(lockImage->getHeight()),
-                        pixelFormat, pixelType, lockImage->getData());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(lockImage->getWidth()),
+                        GLsizei(lockImage->getHeight()), pixelFormat, pixelType, lockImage->getData());
         driver->restoreStage0();
     }
     readOnlyLock = false;
@@ -261,6 +261,7 @@ void COpenGLTexture::unbindRTT()
 void COpenGLTexture::copyFromFrameBuffer()
 {
     driver->bindForTextureWork(textureName);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(textureSize.width), GLsizei(textureSize.height));
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(textureSize.width),
+                        GLsizei(textureSize.height));
     driver->restoreStage0();
 }

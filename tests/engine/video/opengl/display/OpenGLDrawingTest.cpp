@@ -47,7 +47,8 @@ protected:
 TEST_F(OpenGLDrawingTest, QuadBatchDrawsEveryQuadAcrossFlushesAndMaterials)
 {
     // 48 x 32 quads of 2 x 2 pixels: more than one batch holds, with a textured material between.
-    RefPtr<CImageTexture> white = gl.makeImageTexture(COpenGLTestWindow::makeImage(2, 2, Color(0xFFFFFFFF)).get());
+    RefPtr<CImageTexture> white =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(2, 2, Color(0xFFFFFFFF)).get());
     const Material textured = COpenGLTestWindow::makeMaterial(MT_solid, white.get());
     QuadBatch* batch = gl.driver->get2DRenderer();
     begin();
@@ -67,7 +68,8 @@ TEST_F(OpenGLDrawingTest, QuadBatchDrawsEveryQuadAcrossFlushesAndMaterials)
     EXPECT_EQ(primitives, 48u * 32u * 2u);
     for (const Position2D<s32> p : {Position2D<s32>(0, 0), Position2D<s32>(95, 63), Position2D<s32>(61, 42),
                                     Position2D<s32>(23, 21), Position2D<s32>(50, 63)})
-        EXPECT_TRUE(colorNear(shot->getPixel(u32(p.x), u32(p.y)), Color(255, 5 * (p.x / 2), 8 * (p.y / 2), 128)))
+        EXPECT_TRUE(
+            colorNear(shot->getPixel(u32(p.x), u32(p.y)), Color(255, 5 * (p.x / 2), 8 * (p.y / 2), 128)))
             << p.x << "," << p.y;
 }
 
@@ -145,13 +147,14 @@ TEST_F(OpenGLDrawingTest, ImmediateImagesClipWithTheirTextureCoordinates)
     begin();
     // Clipped on the left: only the blue half remains, still at its own place.
     const Recti clip(24, 0, 96, 64);
-    gl.driver->draw2DImage(texture.get(), Position2D<s32>(20, 10), Recti(0, 0, 8, 8), &clip, Color(0xFFFFFFFF),
-                           false);
+    gl.driver->draw2DImage(texture.get(), Position2D<s32>(20, 10), Recti(0, 0, 8, 8), &clip,
+                           Color(0xFFFFFFFF), false);
     // Scaled up four times, clipped to its top half, with the nodes' scissor still on afterwards.
     gl.driver->setScissorRect(Recti(0, 0, 96, 60));
     gl.driver->enableScissor(true);
     const Recti scaleClip(40, 30, 72, 46);
-    gl.driver->draw2DImageScaled(texture.get(), Recti(40, 30, 72, 62), Recti(0, 0, 8, 8), &scaleClip, nullptr, false);
+    gl.driver->draw2DImageScaled(texture.get(), Recti(40, 30, 72, 62), Recti(0, 0, 8, 8), &scaleClip, nullptr,
+                                 false);
     gl.drawQuad(plain, Recti(0, 56, 96, 64), Color(0xFF00FF00));
     gl.driver->enableScissor(false);
     // A row of the two halves, then an index without a rectangle ends it.
@@ -163,8 +166,8 @@ TEST_F(OpenGLDrawingTest, ImmediateImagesClipWithTheirTextureCoordinates)
     indices.append(1);
     indices.append(7);
     indices.append(0);
-    gl.driver->draw2DImageRow(texture.get(), Position2D<s32>(0, 20), rects, indices, nullptr, Color(0xFFFFFFFF),
-                              false);
+    gl.driver->draw2DImageRow(texture.get(), Position2D<s32>(0, 20), rects, indices, nullptr,
+                              Color(0xFFFFFFFF), false);
     RefPtr<CSoftwareImage> shot = finish();
 
     EXPECT_TRUE(colorNear(shot->getPixel(22, 12), Color(0xFF000000)));

@@ -34,7 +34,8 @@ Rgba operator*(Rgba x, Rgba y)
 
 Rgba operator+(Rgba x, Rgba y)
 {
-    return {std::min(x.r + y.r, 1.0f), std::min(x.g + y.g, 1.0f), std::min(x.b + y.b, 1.0f), std::min(x.a + y.a, 1.0f)};
+    return {std::min(x.r + y.r, 1.0f), std::min(x.g + y.g, 1.0f), std::min(x.b + y.b, 1.0f),
+            std::min(x.a + y.a, 1.0f)};
 }
 
 Rgba scaled(Rgba x, f32 s)
@@ -83,7 +84,10 @@ const RendererCase kRendererCases[] = {
     {"solid", MT_solid, 0, false, [] { return T * V; }},
     {"solid_2layer", MT_solid_2layer, 0, false, [] { return U; }},
     // Stage 1 adds the detail texel less one half.
-    {"detail_map", MT_detail_map, 0, false, [] { return T * V + Rgba{U.r - 0.5f, U.g - 0.5f, U.b - 0.5f, 0}; }},
+    {"detail_map", MT_detail_map, 0, false,
+     [] {
+         return T * V + Rgba{U.r - 0.5f, U.g - 0.5f, U.b - 0.5f, 0};
+     }},
     // A one-colour texture: the generated coordinates cannot matter.
     {"sphere_map", MT_sphere_map, 0, false, [] { return T * V; }},
     {"reflection_2layer", MT_reflection_2layer, 0, false, [] { return T * V * U; }},
@@ -93,7 +97,8 @@ const RendererCase kRendererCases[] = {
     {"trans_vertex_alpha", MT_trans_vertex_alpha, 0, false, [] { return blendAlpha(T * V, V.a, B); }},
     {"trans_reflection_2layer", MT_trans_reflection_2layer, 0, false, [] { return blendAdd(T * V * U, B); }},
     // Source factor one, destination zero, colour scale 1.
-    {"onetexture_blend one zero", MT_onetexture_blend, f32((1 << 16) | (1 << 8) | 0), false, [] { return T * V; }},
+    {"onetexture_blend one zero", MT_onetexture_blend, f32((1 << 16) | (1 << 8) | 0), false,
+     [] { return T * V; }},
     // Source alpha, one minus source alpha: the alpha comes from the texture alone.
     {"onetexture_blend alpha", MT_onetexture_blend, f32((1 << 16) | (6 << 8) | 7), false,
      [] { return blendAlpha(T * V, T.a, B); }},
@@ -118,8 +123,10 @@ TEST_P(OpenGLRendererTest, DrawsTheQuadWithItsBlend)
     const RendererCase& c = GetParam();
     COpenGLTestWindow gl;
     ASSERT_NE(gl.driver, nullptr);
-    RefPtr<CImageTexture> layer0 = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xC0FF8040)).get());
-    RefPtr<CImageTexture> layer1 = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF808080)).get());
+    RefPtr<CImageTexture> layer0 =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xC0FF8040)).get());
+    RefPtr<CImageTexture> layer1 =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF808080)).get());
     Material material = COpenGLTestWindow::makeMaterial(c.type, layer0.get(), layer1.get());
     material.typeParam = c.typeParam;
     material.additiveBlending = c.additive;
@@ -147,7 +154,8 @@ TEST(OpenGLRenderers, AlphaReferenceFollowsTypeParam)
     COpenGLTestWindow gl;
     ASSERT_NE(gl.driver, nullptr);
     // Alpha 0x60 (0.376) passes a reference of 0.25 but not the default of 0.5.
-    RefPtr<CImageTexture> texture = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0x60FFFFFF)).get());
+    RefPtr<CImageTexture> texture =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0x60FFFFFF)).get());
     Material material = COpenGLTestWindow::makeMaterial(MT_trans_alphach, texture.get());
     for (const f32 reference : {0.0f, 0.25f, 0.0f})
     {
@@ -224,7 +232,8 @@ TEST(OpenGLShaderMaterials, HighLevelMaterialTakesTheNextTypeAndItsUniforms)
                                               MT_solid, 0),
               30);
 
-    RefPtr<CImageTexture> white = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFFFFFF)).get());
+    RefPtr<CImageTexture> white =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFFFFFF)).get());
     gl.driver->beginScene(true, true, Color(0xFF000000));
     gl.drawQuad(COpenGLTestWindow::makeMaterial(type, white.get()), Recti(0, 0, 96, 64), Color(0xFFFFFFFF));
     RefPtr<CSoftwareImage> shot = gl.screenshot();
@@ -242,11 +251,12 @@ TEST(OpenGLShaderMaterials, ProgramsThatDoNotCompileMakeNoType)
     ASSERT_NE(gl.driver, nullptr);
     CLogCapture log;
     IGPUProgrammingServices* gpu = gl.driver->getGPUProgrammingServices();
-    EXPECT_EQ(gpu->addHighLevelShaderMaterial(nullptr, "main", 0, "void main() { nonsense; }", "main", 0, nullptr,
-                                              MT_solid, 0),
+    EXPECT_EQ(gpu->addHighLevelShaderMaterial(nullptr, "main", 0, "void main() { nonsense; }", "main", 0,
+                                              nullptr, MT_solid, 0),
               -1);
     EXPECT_TRUE(log.contains("INF: GLSL shader failed to compile"));
-    EXPECT_EQ(gpu->addShaderMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, nothing;\nEND\n", nullptr, MT_solid, 0),
+    EXPECT_EQ(gpu->addShaderMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, nothing;\nEND\n", nullptr,
+                                     MT_solid, 0),
               -1);
     EXPECT_TRUE(log.contains("INF: Pixel shader compilation failed at position"));
     EXPECT_EQ(gl.driver->getMaterialRendererCount(), 29u);

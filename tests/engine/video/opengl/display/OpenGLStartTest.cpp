@@ -107,8 +107,10 @@ TEST(OpenGLStart, WithoutMultitextureEntryPointsOneStageServesAll)
     EXPECT_EQ(gl.driver->getTextureUnitCount(), 1u);
 
     // The two-texture sprite type binds stage 0 first: stage 1 must not bind over it.
-    RefPtr<CImageTexture> red = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFF0000)).get());
-    RefPtr<CImageTexture> blue = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF0000FF)).get());
+    RefPtr<CImageTexture> red =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFF0000)).get());
+    RefPtr<CImageTexture> blue =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF0000FF)).get());
     for (s32 type : {MT_sprite_2t_alpha_modulate_color_modulate, MT_solid_2layer, MT_detail_map})
     {
         gl.driver->beginScene(true, true, Color(0xFF000000));

@@ -25,13 +25,17 @@ class OpenGLTextureTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_NE(gl.driver, nullptr); }
 
-    RefPtr<ITexture> addTexture(CSoftwareImage* image) { return RefPtr<ITexture>(gl.driver->addTexture(image)); }
+    RefPtr<ITexture> addTexture(CSoftwareImage* image)
+    {
+        return RefPtr<ITexture>(gl.driver->addTexture(image));
+    }
 
     // Draws texture over the whole screen, v = 0 at the top, and reads the screen back.
     RefPtr<CSoftwareImage> drawFullScreen(CImageTexture* texture, const Rectf& uv = Rectf(0, 0, 1, 1))
     {
         gl.driver->beginScene(true, true, Color(0xFF000000));
-        gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, texture), Recti(0, 0, 96, 64), Color(0xFFFFFFFF), uv);
+        gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, texture), Recti(0, 0, 96, 64),
+                    Color(0xFFFFFFFF), uv);
         RefPtr<CSoftwareImage> shot = gl.screenshot();
         gl.driver->endScene();
         return shot;
@@ -73,7 +77,8 @@ TEST_F(OpenGLTextureTest, SixteenBitTexturesDrawTheirColours)
 
 TEST_F(OpenGLTextureTest, ATopRowWrittenThroughLockDrawsAtTheTop)
 {
-    RefPtr<CImageTexture> texture = gl.makeImageTexture(COpenGLTestWindow::makeImage(8, 8, Color(0xFF0000FF)).get());
+    RefPtr<CImageTexture> texture =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(8, 8, Color(0xFF0000FF)).get());
     ITexture* driverTexture = texture->getTexture();
     u32* pixels = static_cast<u32*>(driverTexture->lock());
     ASSERT_NE(pixels, nullptr);
@@ -97,7 +102,8 @@ TEST_F(OpenGLTextureTest, ATopRowWrittenThroughLockDrawsAtTheTop)
 
 TEST_F(OpenGLTextureTest, AReadOnlyLockUploadsNothing)
 {
-    RefPtr<CImageTexture> texture = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF00FF00)).get());
+    RefPtr<CImageTexture> texture =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF00FF00)).get());
     ITexture* driverTexture = texture->getTexture();
     u32* pixels = static_cast<u32*>(driverTexture->lock(true));
     ASSERT_NE(pixels, nullptr);
@@ -142,7 +148,8 @@ TEST_F(OpenGLTextureTest, WithoutNonPowerOfTwoSupportImagesArePadded)
 TEST_F(OpenGLTextureTest, CreationFlagsChooseFormatAndKeptImage)
 {
     gl.driver->setTextureCreationFlag(TCF_no_alpha_channel, true);
-    RefPtr<ITexture> opaque = addTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFFFFFF), ColorFormat::A1R5G5B5).get());
+    RefPtr<ITexture> opaque =
+        addTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFFFFFF), ColorFormat::A1R5G5B5).get());
     EXPECT_EQ(opaque->getColorFormat(), ColorFormat::R5G6B5);
     EXPECT_NE(opaque->getImage(), nullptr);
     gl.driver->setTextureCreationFlag(TCF_no_alpha_channel, false);
@@ -161,7 +168,8 @@ TEST_F(OpenGLTextureTest, CreationFlagsChooseFormatAndKeptImage)
 TEST_F(OpenGLTextureTest, MipMapsMadeByHandWhenTheContextMakesNone)
 {
     gl.driver->enableFeature(VF_mip_map_auto_update, false);
-    RefPtr<CImageTexture> texture = gl.makeImageTexture(COpenGLTestWindow::makeImage(64, 64, Color(0xFF40C020)).get());
+    RefPtr<CImageTexture> texture =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(64, 64, Color(0xFF40C020)).get());
     ASSERT_TRUE(texture->getTexture()->hasMipMaps());
     // A 4 x 4 quad samples a small level: it must exist and hold the picture.
     Material material = COpenGLTestWindow::makeMaterial(MT_solid, texture.get());
@@ -175,7 +183,8 @@ TEST_F(OpenGLTextureTest, MipMapsMadeByHandWhenTheContextMakesNone)
 
 TEST_F(OpenGLTextureTest, ATextureMadeBetweenDrawsDoesNotReplaceTheBoundOne)
 {
-    RefPtr<CImageTexture> green = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF00FF00)).get());
+    RefPtr<CImageTexture> green =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF00FF00)).get());
     const Material material = COpenGLTestWindow::makeMaterial(MT_solid, green.get());
     gl.driver->beginScene(true, true, Color(0xFF000000));
     gl.drawQuad(material, Recti(0, 0, 48, 64), Color(0xFFFFFFFF));
@@ -191,13 +200,16 @@ TEST_F(OpenGLTextureTest, ATextureMadeBetweenDrawsDoesNotReplaceTheBoundOne)
 
 TEST_F(OpenGLTextureTest, ADestroyedTextureLeavesNoStageBehind)
 {
-    RefPtr<CImageTexture> red = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFF0000)).get());
+    RefPtr<CImageTexture> red =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFFFF0000)).get());
     gl.driver->beginScene(true, true, Color(0xFF000000));
     gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, red.get()), Recti(0, 0, 96, 64), Color(0xFFFFFFFF));
     red.reset();
     // A texture at the same address must be bound anew; an untextured quad must not sample.
-    RefPtr<CImageTexture> blue = gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF0000FF)).get());
-    gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, blue.get()), Recti(0, 0, 48, 64), Color(0xFFFFFFFF));
+    RefPtr<CImageTexture> blue =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(4, 4, Color(0xFF0000FF)).get());
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, blue.get()), Recti(0, 0, 48, 64),
+                Color(0xFFFFFFFF));
     gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid), Recti(48, 0, 96, 64), Color(0xFF00FF00));
     RefPtr<CSoftwareImage> shot = gl.screenshot();
     gl.driver->endScene();
@@ -216,7 +228,8 @@ TEST_P(OpenGLRenderTargetTest, DrawnContentReadsBackTheRightWayUp)
     gl.driver->enableFeature(VF_frame_buffer_object, frameBufferObjects);
     if (!frameBufferObjects)
         gl.driver->disableExtension(GLE_MESA_pack_invert);
-    RefPtr<ITexture> target(gl.driver->addRenderTargetTexture(Dimension2D<u32>(32, 32), ColorFormat::A8R8G8B8));
+    RefPtr<ITexture> target(
+        gl.driver->addRenderTargetTexture(Dimension2D<u32>(32, 32), ColorFormat::A8R8G8B8));
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->isRenderTarget());
     EXPECT_EQ(target->isFrameBufferObject(), frameBufferObjects);
@@ -304,8 +317,9 @@ TEST_F(OpenGLTextureTest, AnotherDriversTextureIsRefused)
     EXPECT_TRUE(gl.driver->setActiveTexture(0, foreign.get()));
     EXPECT_FALSE(gl.driver->setActiveTexture(4, foreign.get()));
     EXPECT_FALSE(gl.driver->setRenderTarget(1, false, false, Color(0)));
-    EXPECT_TRUE(log.contains("ERR: Fatal Error: For render textures call setRenderTarget with the actual texture as "
-                             "first parameter."));
+    EXPECT_TRUE(
+        log.contains("ERR: Fatal Error: For render textures call setRenderTarget with the actual texture as "
+                     "first parameter."));
     EXPECT_FALSE(gl.driver->setRenderTarget(3, false, false, Color(0)));
     EXPECT_TRUE(gl.driver->setRenderTarget(0, false, false, Color(0)));
 }
