@@ -111,6 +111,9 @@ struct Stage
             SDL_DestroyTexture(atlasTexture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
+        // The atlas's texture is freed in the engine's context.
+        if (driver)
+            driver->getContext()->makeCurrent();
         if (atlasPage)
             atlasPage->drop();
         if (driver)
