@@ -20,7 +20,7 @@ Material spriteMaterial(uintptr_t texture)
     m.usedLayerCount = 1;
     m.lighting = false;
     m.zBuffer = 0;
-    m.layers[0].texture = reinterpret_cast<CImageTexture*>(texture * 64);
+    m.layers[0].texture = reinterpret_cast<ITextureHolder*>(texture * 64);
     return m;
 }
 

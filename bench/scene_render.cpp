@@ -21,7 +21,7 @@ Material spriteMaterial(uintptr_t texture)
     m.usedLayerCount = 1;
     m.lighting = false;
     m.zBuffer = 0;
-    m.layers[0].texture = reinterpret_cast<CImageTexture*>(texture);
+    m.layers[0].texture = reinterpret_cast<ITextureHolder*>(texture);
     return m;
 }
 

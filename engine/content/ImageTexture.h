@@ -1,14 +1,15 @@
-// One whole driver texture made from an image file: the page that atlas frames cut rectangles from.
+// One whole driver texture made from an image file: the page that atlas frames cut rectangles from,
+// and what material layers name to draw with it.
 #pragma once
 
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/io/ContentObject.h"
+#include "engine/video/TextureHolder.h"
 
 class CSoftwareImage;
-class ITexture;
 
-class CImageTexture : public CContentObject
+class CImageTexture : public CContentObject, public ITextureHolder
 {
 public:
     // Takes a reference to texture (null allowed); margins start at 0.
@@ -21,7 +22,7 @@ public:
     u32 getContentType() const override { return kContentType; }
 
     // Null while there is no video driver.
-    ITexture* getTexture() const { return texture; }
+    ITexture* getTexture() const override { return texture; }
     // Replaces the driver texture (null allowed); a page that started without its software image
     // has the new texture drop its image too.
     void setTexture(ITexture* newTexture);

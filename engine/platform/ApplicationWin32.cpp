@@ -10,6 +10,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/platform/CursorControlWin32.h"
 #include "engine/platform/OSOperatorWin32.h"
+#include "engine/platform/OpenGLWindow.h"
 #include "engine/platform/SystemText.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/platform/Win32FileSystem.h"
@@ -177,32 +178,12 @@ bool CApplicationWin32::makeOwnWindow()
     if (params.fullScreen)
         flags |= SDL_WINDOW_BORDERLESS;
     const bool openGL = params.driverType == 3;
-    if (openGL)
-    {
-        // The pixel format is chosen before the window exists, and fixed with it.
-        flags |= SDL_WINDOW_OPENGL;
-        const bool deep = params.colorBits > 16;
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, deep ? 8 : 5);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, deep ? 8 : 6);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, deep ? 8 : 5);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, params.colorBits >= 32 ? 8 : 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, deep ? 24 : 16);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, params.stencilBuffer ? 8 : 0);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, params.antiAlias > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, params.antiAlias > 0 ? params.antiAlias : 0);
-    }
     const int x = params.fullScreen ? 0 : int(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
     const int y = params.fullScreen ? 0 : int(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
-    window = SDL_CreateWindow(caption.c_str(), x, y, params.width, params.height, flags);
-    if (!window && openGL && params.antiAlias > 0)
-    {
-        // Multisampling is a wish: a window without it is better than none.
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    if (openGL)
+        window = createOpenGLWindow(caption.c_str(), x, y, params, flags);
+    else
         window = SDL_CreateWindow(caption.c_str(), x, y, params.width, params.height, flags);
-    }
     if (!window)
     {
         logText("Can't create window", 3);

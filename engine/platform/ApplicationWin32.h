@@ -59,8 +59,8 @@ public:
     bool hasMouseCapture() const { return mouseCaptured; }
 
     // The factories behind the driver types; a type without one fails with its message. Until
-    // their drivers are built, OpenGL (3) and OpenAL (1) make the null drivers and the Direct3D
-    // types (1, 2) fail.
+    // their drivers are built, OpenAL (1) makes the null audio driver and the Direct3D types
+    // (1, 2) fail.
     static void setVideoDriverCreator(u32 driverType, VideoDriverCreator creator);
     static void setAudioDriverCreator(u32 audioDriverType, AudioDriverCreator creator);
 

@@ -7,6 +7,7 @@
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/GammaRamp.h"
+#include "engine/platform/OpenGLWindow.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/VideoDriver.h"
 
@@ -25,10 +26,10 @@ IAudioDriver* createNullAudioDriver(const CAudioDriverParams& params, IFileSyste
     return new CNullAudioDriver(params, fileSystem, loaders);
 }
 
-// Until the OpenGL and OpenAL drivers plug in here, their types make the null drivers; the
-// Direct3D types have no driver, so that the game's fallback to another type runs.
+// The Direct3D types have no driver, so that the game's fallback to another type runs. Until the
+// OpenAL driver plugs in here, its type makes the null audio driver.
 CApplicationWin32::VideoDriverCreator videoCreators[kDriverTypes] = {
-    &CNullVideoDriver::create, nullptr, nullptr, &CNullVideoDriver::create, nullptr, nullptr};
+    &CNullVideoDriver::create, nullptr, nullptr, &createOpenGLDriver, nullptr, nullptr};
 CApplicationWin32::AudioDriverCreator audioCreators[kAudioDriverTypes] = {
     &createNullAudioDriver, &createNullAudioDriver, nullptr, nullptr};
 

@@ -6,7 +6,7 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/Types.h"
 
-class CImageTexture;
+class ITextureHolder;
 
 // Index into the driver's renderer registry. The sprite types 24 to 26 draw every sprite and text.
 enum MaterialType : s32
@@ -52,9 +52,9 @@ const char* getBuiltInMaterialTypeName(s32 type);
 // texture alive. The texture matrix is private to the layer and allocated on first need.
 struct MaterialLayer
 {
-    CImageTexture* texture = nullptr;
-    Matrix4* textureMatrix = nullptr; // null means identity
-    u8 wrapMode = 0;                  // 0 repeat, 1 clamp, 2 clamp to edge, 3 clamp to border, 4 mirrored
+    ITextureHolder* texture = nullptr; // an image texture of the content layer
+    Matrix4* textureMatrix = nullptr;  // null means identity
+    u8 wrapMode = 0;                   // 0 repeat, 1 clamp, 2 clamp to edge, 3 clamp to border, 4 mirrored
     bool bilinearFilter = true;
     bool trilinearFilter = false;
     u8 anisotropicFilter = 0; // 0 means 1

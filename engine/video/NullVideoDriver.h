@@ -107,6 +107,7 @@ public:
     QuadBatch* get2DRenderer() override { return quadBatch; }
     void clearZBuffer() override;
     CSoftwareImage* createScreenShot() override;
+    void requestScreenShot() override {}
     bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
     void enableClipPlane(u32 index, bool enable) override;
     void setScissorRect(const Recti& rect) override { scissorRect = rect; }

@@ -198,7 +198,11 @@ public:
     // The same batch for the driver's whole life.
     virtual QuadBatch* get2DRenderer() = 0;
     virtual void clearZBuffer() = 0;
+    // A new image of the screen, or null; the caller holds the reference.
     virtual CSoftwareImage* createScreenShot() = 0;
+    // Asks the next endScene to keep the finished frame for createScreenShot before presenting it
+    // (what was presented cannot always be read back).
+    virtual void requestScreenShot() = 0;
     virtual bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) = 0;
     virtual void enableClipPlane(u32 index, bool enable) = 0;
     virtual void setScissorRect(const Recti& rect) = 0;

@@ -342,7 +342,8 @@ TEST_F(HeadlessApplication, VideoDriverTypes)
         {4, false, "ERR: OpenGLES1 driver was not compiled in."},
         {5, false, "ERR: OpenGLES2 driver was not compiled in."},
         {9, false, "ERR: Unable to create video driver of unknown type."},
-        {3, true, nullptr},
+        // OpenGL needs a window of a real display; the display tests make one.
+        {3, false, "ERR: Could not create OpenGL driver."},
         {0, true, nullptr},
     };
     bool hadDriver = true;

@@ -4,9 +4,9 @@
 
 namespace
 {
-CImageTexture* fakeTexture(uintptr_t n)
+ITextureHolder* fakeTexture(uintptr_t n)
 {
-    return reinterpret_cast<CImageTexture*>(n * 16);
+    return reinterpret_cast<ITextureHolder*>(n * 16);
 }
 } // namespace
 

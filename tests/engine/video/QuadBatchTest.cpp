@@ -7,9 +7,9 @@
 
 namespace
 {
-CImageTexture* fakeTexture(uintptr_t n)
+ITextureHolder* fakeTexture(uintptr_t n)
 {
-    return reinterpret_cast<CImageTexture*>(n * 16);
+    return reinterpret_cast<ITextureHolder*>(n * 16);
 }
 
 Material spriteMaterial(uintptr_t texture)
