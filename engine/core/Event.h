@@ -64,6 +64,17 @@ protected:
     explicit CEventOf(u32 category) : CEvent(category) {}
 };
 
+// An event that is also a kind of Base (its ids include Base's): built on Base itself, so that
+// eventCast<Base> on it reads a real Base.
+template <typename Base, s32 Id> class CEventKindOf : public Base
+{
+public:
+    static constexpr s32 TypeId = Id;
+    using Base::Base;
+    s32 getTypeId() const override { return Id; }
+    bool isKindOf(s32 id) const override { return id == Id || Base::isKindOf(id); }
+};
+
 // The event as a T when it is one (its isKindOf holds for T's id), else null.
 template <typename T> T* eventCast(CEvent* event)
 {

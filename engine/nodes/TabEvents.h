@@ -7,31 +7,25 @@
 
 class BaseNode;
 
-template <s32 Id, s32... Ancestors> class CTabEventOf : public CEventOf<Id, Ancestors..., EVENT_ID_NODE>
+class CTabChangeEvent : public CEventOf<49, EVENT_ID_NODE>
 {
 public:
-    CTabEventOf(BaseNode* from, BaseNode* to)
-        : CEventOf<Id, Ancestors..., EVENT_ID_NODE>(EVENT_CATEGORY_NODE), oldPage(from), newPage(to)
+    CTabChangeEvent(BaseNode* from, BaseNode* to) : CEventOf(EVENT_CATEGORY_NODE), oldPage(from), newPage(to)
     {
     }
     BaseNode* oldPage; // no reference
     BaseNode* newPage; // no reference
 };
 
-class CTabChangeEvent : public CTabEventOf<49>
+// The switch and the selection are kinds of change.
+class CTabSwitchedEvent : public CEventKindOf<CTabChangeEvent, 50>
 {
 public:
-    using CTabEventOf::CTabEventOf;
+    using CEventKindOf::CEventKindOf;
 };
 
-class CTabSwitchedEvent : public CTabEventOf<50, 49>
+class CTabSelectedEvent : public CEventKindOf<CTabChangeEvent, 51>
 {
 public:
-    using CTabEventOf::CTabEventOf;
-};
-
-class CTabSelectedEvent : public CTabEventOf<51, 49>
-{
-public:
-    using CTabEventOf::CTabEventOf;
+    using CEventKindOf::CEventKindOf;
 };

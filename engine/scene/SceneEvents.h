@@ -7,13 +7,11 @@
 class SceneNode;
 
 // {old scene, new scene, forward}: forward is true for a replace or a push, false going back.
-template <s32 Id, s32... Ancestors>
-class CSceneChangeEventOf : public CEventOf<Id, Ancestors..., EVENT_ID_NODE>
+class CSceneTransitionStartEvent : public CEventOf<45, EVENT_ID_NODE>
 {
 public:
-    CSceneChangeEventOf(SceneNode* from, SceneNode* to, bool isForward)
-        : CEventOf<Id, Ancestors..., EVENT_ID_NODE>(EVENT_CATEGORY_NODE), oldScene(from), newScene(to),
-          forward(isForward)
+    CSceneTransitionStartEvent(SceneNode* from, SceneNode* to, bool isForward)
+        : CEventOf(EVENT_CATEGORY_NODE), oldScene(from), newScene(to), forward(isForward)
     {
     }
     SceneNode* oldScene;
@@ -21,29 +19,21 @@ public:
     bool forward;
 };
 
-class CSceneTransitionStartEvent : public CSceneChangeEventOf<45>
+class CSceneChangedEvent : public CEventKindOf<CSceneTransitionStartEvent, 47>
 {
 public:
-    using CSceneChangeEventOf::CSceneChangeEventOf;
+    using CEventKindOf::CEventKindOf;
 };
 
-class CSceneChangedEvent : public CSceneChangeEventOf<47, 45>
-{
-public:
-    using CSceneChangeEventOf::CSceneChangeEventOf;
-};
-
-// Queued to a scene whose transition state ended, with the completed transition's flags.
-class CSceneTransitionEndEvent : public CEventOf<46, 45, EVENT_ID_NODE>
+// Queued to a scene whose transition state ended, with the completed transition's flags; its
+// forward flag is keepOld (true when the old scene stayed below: a push or a replace).
+class CSceneTransitionEndEvent : public CEventKindOf<CSceneTransitionStartEvent, 46>
 {
 public:
     CSceneTransitionEndEvent(SceneNode* from, SceneNode* to, bool keep, bool staysVisible)
-        : CEventOf(EVENT_CATEGORY_NODE), oldScene(from), newScene(to), keepOld(keep),
-          oldStaysVisible(staysVisible)
+        : CEventKindOf(from, to, keep), keepOld(keep), oldStaysVisible(staysVisible)
     {
     }
-    SceneNode* oldScene;
-    SceneNode* newScene;
     bool keepOld;
     bool oldStaysVisible;
 };

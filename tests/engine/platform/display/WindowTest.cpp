@@ -57,6 +57,13 @@ protected:
         }
     }
 
+    // Settles until the window shows what the test waits for; a loaded X server can take a while.
+    template <typename Done> void settleUntil(Done done)
+    {
+        for (int round = 0; round < 60 && !done(); ++round)
+            settle();
+    }
+
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
 
     CTempFolder folder;
@@ -144,7 +151,7 @@ TEST_F(WindowedApplication, FullScreenAndBack)
     video.fullScreen = true;
     video.desktopSizeInFullScreen = true;
     ASSERT_TRUE(application->resetVideo(video));
-    settle();
+    settleUntil([&] { return (SDL_GetWindowFlags(application->getWindow()) & SDL_WINDOW_FULLSCREEN) != 0; });
     EXPECT_TRUE(application->isFullScreen());
     EXPECT_TRUE(SDL_GetWindowFlags(application->getWindow()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(application->getParams().width, application->getVideoModes()->desktop.width);
@@ -153,10 +160,16 @@ TEST_F(WindowedApplication, FullScreenAndBack)
     video.width = 800;
     video.height = 600;
     ASSERT_TRUE(application->resetVideo(video));
-    settle();
+    int width = 0, height = 0;
+    settleUntil(
+        [&]
+        {
+            SDL_GetWindowSize(application->getWindow(), &width, &height);
+            return !(SDL_GetWindowFlags(application->getWindow()) & SDL_WINDOW_FULLSCREEN) && width == 800 &&
+                   height == 600;
+        });
     EXPECT_FALSE(application->isFullScreen());
     EXPECT_FALSE(SDL_GetWindowFlags(application->getWindow()) & SDL_WINDOW_FULLSCREEN);
-    int width = 0, height = 0;
     SDL_GetWindowSize(application->getWindow(), &width, &height);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
