@@ -2,13 +2,31 @@
 // then those registered with the title when the logos scene becomes current.
 #include "game/main/GameClasses.h"
 
+#include "game/nodes/CircleScrollNode.h"
+#include "game/nodes/ParallaxNode.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/MainMenuScene.h"
 
 void addGameClasses()
 {
     clearGameClasses();
-    // Registered by the game object before the first scene loads (the rectangle again with the title).
+    // Registered by the game object before the first scene loads.
+    addGameClass(StringW(u"GDebugStatsScene"), &createNodeOf<GDebugStatsScene>, GAME_CLASS_AT_START_UP);
+    addGameClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>, GAME_CLASS_AT_START_UP);
+    // The rectangle again with the title.
     addGameClass(StringW(u"GRectangleNode"), &createNodeOf<GRectangleNode>,
                  GAME_CLASS_AT_START_UP | GAME_CLASS_WITH_TITLE);
+    // Registered with the title.
+    addGameClass(StringW(u"GMainMenuScene"), &createNodeOf<GMainMenuScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GProgressBarWithCheckpointsNode"), &createNodeOf<GProgressBarWithCheckpointsNode>,
+                 GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>, GAME_CLASS_WITH_TITLE);
+
+    // Navigation hands the loading scene its mode.
+    GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
 }

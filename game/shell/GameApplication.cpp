@@ -161,6 +161,7 @@ bool GGameApplication::init(const StringW& replayName, const StringW& extraArchi
     }
 
     registerStartUpClasses();
+    installNodeSoundHooks();
     startInputReplay(replayName);
     application->addListener(this, 0);
     registeredListeners.append(this);

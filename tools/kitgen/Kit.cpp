@@ -5,6 +5,7 @@
 #include "tools/kitgen/FontBaker.h"
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
+#include "tools/kitgen/MainMenuScene.h"
 #include "tools/kitgen/MenuArt.h"
 #include "tools/kitgen/Mockups.h"
 #include "tools/kitgen/Palette.h"
@@ -102,6 +103,7 @@ bool buildKit(KitOutput& out)
     makeDocuments(out);
     makeStartupScenes(out);
     makeTemplateCollections(out);
+    makeMainMenuScene(out);
     return true;
 }
 

@@ -189,3 +189,14 @@ public:
     TestApplication* application;
     GGameApplication* game = nullptr;
 };
+
+// Moves the stage's clock and runs main-loop ticks of 20 ms each.
+inline void runGameFor(GameStage& stage, u32 milliseconds)
+{
+    for (u32 done = 0; done < milliseconds; done += 20)
+    {
+        stage.clock.now += 20;
+        stage.application->getTimer()->sampleRealTime();
+        stage.application->tick(true, false, 20, 20, 200);
+    }
+}
