@@ -277,11 +277,6 @@ bool GIntroScene::onSceneTransitionEnd(CEvent* event)
     return true;
 }
 
-bool GIntroScene::onControlPressed(CEvent* event)
-{
-    return GBaseSceneNode::onControlPressed(event);
-}
-
 bool GIntroScene::update(u32 elapsedMs)
 {
     GBaseSceneNode::update(elapsedMs);

@@ -63,7 +63,6 @@ public:
 
     bool onSceneChanged(CEvent* event) override;
     bool onSceneTransitionEnd(CEvent* event) override;
-    bool onControlPressed(CEvent* event) override;
     bool update(u32 elapsedMs) override;
 
     // Called by navigation right after loading, before the scene shows.

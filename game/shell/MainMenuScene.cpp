@@ -176,11 +176,6 @@ bool GMainMenuScene::onChildStateFinished(CEvent* event)
     return false;
 }
 
-bool GMainMenuScene::onHoverEntered(CEvent* event)
-{
-    return GBaseSceneNode::onHoverEntered(event);
-}
-
 bool GMainMenuScene::update(u32 elapsedMs)
 {
     GBaseSceneNode::update(elapsedMs);

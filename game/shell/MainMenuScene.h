@@ -31,7 +31,6 @@ public:
     bool onSceneChanged(CEvent* event) override;
     bool onSceneTransitionEnd(CEvent* event) override;
     bool onControlPressed(CEvent* event) override;
-    bool onHoverEntered(CEvent* event) override;
     // The parallax follows the cursor's last recorded position.
     bool update(u32 elapsedMs) override;
 

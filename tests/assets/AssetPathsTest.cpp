@@ -441,3 +441,45 @@ TEST(AssetPaths, LogosNameTheirImages)
         }
     EXPECT_GE(count, 1);
 }
+
+TEST(AssetPaths, MainMenuHasTheNodesAndStatesTheMenuLooksFor)
+{
+    const XmlElement menu = readKitXml("scenes/MainMenuScene.qscn");
+    EXPECT_EQ(menu.attr("Type"), "GMainMenuScene");
+    const XmlElement* backdrop = findChildNode(menu, "BgScene");
+    ASSERT_TRUE(backdrop);
+    EXPECT_TRUE(stateNames(*backdrop).count("NavFromSlide") && stateNames(*backdrop).count("NavBackToSlide"));
+    const XmlElement* parallax = findChildNode(*backdrop, "ParallaxBg");
+    ASSERT_TRUE(parallax);
+    EXPECT_EQ(parallax->attr("Type"), "GParallaxNode");
+    const XmlElement* credits = findChildNode(*backdrop, "FinalCredits");
+    ASSERT_TRUE(credits);
+    EXPECT_TRUE(stateNames(*credits).count("Appear") && stateNames(*credits).count("Disappear"));
+    const XmlElement* lines = findChildNode(*credits, "Credits");
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(stateNames(*lines).count("Scrolling"));
+    // The end of the scrolling must reach the scene.
+    EXPECT_EQ(propertyOf(*lines, "BubbleAnimStateEvents"), "true");
+    const XmlElement* bubble = findChildNode(menu, "Scene_bubl");
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(findChildNode(*bubble, "WelcomeText"));
+    EXPECT_EQ(findChildNode(*bubble, "WelcomeText")->attr("Type"), "TextNode");
+
+    // Each button's template is in the menu's collection and its caption in the dictionary.
+    const XmlElement* buttons = findChildNode(menu, "Buttons");
+    ASSERT_TRUE(buttons);
+    const XmlElement templates = readKitXml("scenes/TemplateCollection_menu.qscn");
+    std::map<std::string, std::string> texts;
+    for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
+        texts[s.attr("n")] = s.text;
+    for (const char* name : {"NewGameButton", "ChangePlayerButton", "OptionsButton", "AchievementsButton", "QuitButton"})
+    {
+        const XmlElement* button = findChildNode(*buttons, name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->attr("Type"), "ButtonNode") << name;
+        EXPECT_TRUE(findChildNode(templates, propertyOf(*button, "TemplateName"))) << name;
+        const std::string caption = propertyOf(*button, "Text");
+        ASSERT_GE(caption.size(), 3u) << name;
+        EXPECT_FALSE(texts[caption.substr(1, caption.size() - 2)].empty()) << name << " shows " << caption;
+    }
+}

@@ -27,18 +27,6 @@ public:
     std::vector<std::string> states;
 };
 
-template <s32 Kind> class KindScene : public GBaseSceneNode
-{
-public:
-    KindScene(const ContentRef& ref, BaseNode* parent, BaseNode* manager) : GBaseSceneNode(ref, parent, manager) {}
-    bool isKindOf(s32 id) const override { return id == Kind || GBaseSceneNode::isKindOf(id); }
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* manager) const override
-    {
-        return cloneNodeAs<KindScene>(this, parent, manager);
-    }
-};
-
 RefPtr<GBaseSceneNode> makeScene(const char* name)
 {
     RefPtr<GBaseSceneNode> scene(new GBaseSceneNode(ContentRef(), nullptr, nullptr));
@@ -46,16 +34,6 @@ RefPtr<GBaseSceneNode> makeScene(const char* name)
     return scene;
 }
 
-// Moves the stage's clock and runs one main-loop tick.
-void runFor(GameStage& stage, u32 milliseconds)
-{
-    for (u32 done = 0; done < milliseconds; done += 20)
-    {
-        stage.clock.now += 20;
-        stage.application->getTimer()->sampleRealTime();
-        stage.application->tick(true, false, 20, 20, 200);
-    }
-}
 } // namespace
 
 TEST(BaseSceneNodeTest, AspectRatioStateFollowsTheDesktopInFullScreenAndTheDriverInAWindow)
@@ -94,7 +72,7 @@ TEST(BaseSceneNodeTest, UpdateRunsFromArrivalUntilTheSceneIsCovered)
     RefPtr<GBaseSceneNode> first = makeScene("first");
     ASSERT_TRUE(manager->replaceScenes(first.get()));
     EXPECT_EQ(first->getUpdateObject()->getScheduler(), nullptr);
-    runFor(stage, 200);
+    runGameFor(stage, 200);
     // Arrived: registered with the scene's own scheduler and counting while focused.
     EXPECT_EQ(first->getUpdateObject()->getScheduler(), first->getScheduler());
     EXPECT_TRUE(first->isFocused());
@@ -104,13 +82,13 @@ TEST(BaseSceneNodeTest, UpdateRunsFromArrivalUntilTheSceneIsCovered)
     ASSERT_TRUE(first->pushScene(second.get(), false));
     EXPECT_EQ(first->getUpdateObject()->getScheduler(), nullptr);
     const s32 frozen = first->getSceneTime();
-    runFor(stage, 200);
+    runGameFor(stage, 200);
     EXPECT_EQ(first->getSceneTime(), frozen);
     EXPECT_GT(second->getSceneTime(), 0);
 
     // Coming back starts the count again.
     ASSERT_TRUE(second->goBack(0));
-    runFor(stage, 200);
+    runGameFor(stage, 200);
     EXPECT_EQ(first->getUpdateObject()->getScheduler(), first->getScheduler());
     EXPECT_LT(first->getSceneTime(), frozen + 200);
 }
@@ -123,9 +101,9 @@ TEST(BaseSceneNodeTest, EscAndEnterGoBackOnReleaseWhenAsked)
     RefPtr<GBaseSceneNode> below = makeScene("below");
     RefPtr<GBaseSceneNode> menu = makeScene("menu");
     manager->replaceScenes(below.get());
-    runFor(stage, 100);
+    runGameFor(stage, 100);
     below->pushScene(menu.get(), true);
-    runFor(stage, 100);
+    runGameFor(stage, 100);
 
     RefPtr<CKeyUpEvent> escape(new CKeyUpEvent(0, 27, false, false, 0, false));
     RefPtr<CKeyUpEvent> other(new CKeyUpEvent(u'a', 65, false, false, 0, false));
@@ -134,10 +112,10 @@ TEST(BaseSceneNodeTest, EscAndEnterGoBackOnReleaseWhenAsked)
     menu->setBackNavigation(true);
     EXPECT_FALSE(menu->onEvent(other.get()));
     EXPECT_FALSE(menu->onEvent(pressed.get()));
-    runFor(stage, 100);
+    runGameFor(stage, 100);
     EXPECT_EQ(manager->getActiveScene(), menu.get());
     EXPECT_TRUE(menu->onEvent(escape.get()));
-    runFor(stage, 100);
+    runGameFor(stage, 100);
     EXPECT_EQ(manager->getActiveScene(), below.get());
 }
 
@@ -159,7 +137,7 @@ TEST(BaseSceneNodeTest, HeldContentLivesAsLongAsTheScene)
 TEST(BaseSceneNodeTest, DeveloperModePutsOneOverlayOnTheScenes)
 {
     CServiceRegistry::getInstance()->getNodeFactory()->registerNodeClass(
-        StringW(u"GDebugStatsScene"), &createNodeOf<KindScene<GAME_TYPE_DEBUG_STATS_SCENE>>);
+        StringW(u"GDebugStatsScene"), &createNodeOf<KindOfScene<GAME_TYPE_DEBUG_STATS_SCENE>>);
     GameStage stage;
     ASSERT_TRUE(stage.start());
     SceneManager* manager = stage.game->getSceneManager();
@@ -178,9 +156,9 @@ TEST(BaseSceneNodeTest, DeveloperModePutsOneOverlayOnTheScenes)
     RefPtr<GBaseSceneNode> first = makeScene("first");
     RefPtr<GBaseSceneNode> second = makeScene("second");
     manager->replaceScenes(first.get());
-    runFor(stage, 100);
+    runGameFor(stage, 100);
     first->pushScene(second.get(), false);
-    runFor(stage, 100);
+    runGameFor(stage, 100);
     setDeveloperMode(false);
     EXPECT_EQ(overlays(), 1u);
     BaseNode* overlay = manager->findChild(NameId("GDebugStatsScene"), 1);
@@ -191,13 +169,13 @@ TEST(BaseSceneNodeTest, DeveloperModePutsOneOverlayOnTheScenes)
 TEST(BaseSceneNodeTest, NavigationGoesThroughTheLoadingScene)
 {
     CServiceRegistry::getInstance()->getNodeFactory()->registerNodeClass(
-        StringW(u"TestIntroScene"), &createNodeOf<KindScene<GAME_TYPE_INTRO_SCENE>>);
+        StringW(u"TestIntroScene"), &createNodeOf<KindOfScene<GAME_TYPE_INTRO_SCENE>>);
     GameStage stage;
     ASSERT_TRUE(stage.start());
     SceneManager* manager = stage.game->getSceneManager();
     RefPtr<GBaseSceneNode> menu = makeScene("menu");
     manager->replaceScenes(menu.get());
-    runFor(stage, 100);
+    runGameFor(stage, 100);
 
     // No loading scene, then one of the wrong class: nothing changes.
     EXPECT_FALSE(menu->navigateViaLoading(0, StringW(), false));
@@ -220,7 +198,7 @@ TEST(BaseSceneNodeTest, NavigationGoesThroughTheLoadingScene)
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getName(), NameId("Loading"));
     EXPECT_EQ(loading->getSceneBelow(), menu.get());
-    runFor(stage, 100);
+    runGameFor(stage, 100);
 
     // The other modes replace the whole chain.
     EXPECT_TRUE(static_cast<GBaseSceneNode*>(loading)->navigateViaLoading(1, StringW(), false));

@@ -10,6 +10,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
+#include "game/shell/BaseSceneNode.h"
 #include "game/shell/GameApplication.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,19 @@ public:
         return StringW((relative.empty() ? path : path + "/" + relative).c_str());
     }
     std::string path;
+};
+
+// A game scene that is also kind of one more type id (a loading, level, game-play or video scene).
+template <s32 Kind> class KindOfScene : public GBaseSceneNode
+{
+public:
+    KindOfScene(const ContentRef& ref, BaseNode* parent, BaseNode* manager) : GBaseSceneNode(ref, parent, manager) {}
+    bool isKindOf(s32 id) const override { return id == Kind || GBaseSceneNode::isKindOf(id); }
+    using BaseNode::clone;
+    BaseNode* clone(BaseNode* parent, BaseNode* manager) const override
+    {
+        return cloneNodeAs<KindOfScene>(this, parent, manager);
+    }
 };
 
 inline std::string sceneFile(const char* type, const char* name)

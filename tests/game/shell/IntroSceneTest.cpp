@@ -27,19 +27,6 @@ std::string introSceneFile()
            "</SceneNode></SceneNode>\n";
 }
 
-// A game scene that is kind of one more type id (a level, game-play or video scene).
-template <s32 Kind> class KindScene : public GBaseSceneNode
-{
-public:
-    KindScene(const ContentRef& ref, BaseNode* parent, BaseNode* manager) : GBaseSceneNode(ref, parent, manager) {}
-    bool isKindOf(s32 id) const override { return id == Kind || GBaseSceneNode::isKindOf(id); }
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* manager) const override
-    {
-        return cloneNodeAs<KindScene>(this, parent, manager);
-    }
-};
-
 // The stage with the loading scene's class and file, a first game scene, and the scene files the
 // steps push.
 class IntroStage : public GameStage
@@ -49,9 +36,9 @@ public:
     {
         CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
         factory->registerNodeClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>);
-        factory->registerNodeClass(StringW(u"TestLevelScene"), &createNodeOf<KindScene<GAME_TYPE_GAME_LEVEL_SCENE>>);
-        factory->registerNodeClass(StringW(u"TestGamePlayScene"), &createNodeOf<KindScene<GAME_TYPE_GAME_PLAY_SCENE>>);
-        factory->registerNodeClass(StringW(u"TestVideoScene"), &createNodeOf<KindScene<GAME_TYPE_VIDEO_SCENE>>);
+        factory->registerNodeClass(StringW(u"TestLevelScene"), &createNodeOf<KindOfScene<GAME_TYPE_GAME_LEVEL_SCENE>>);
+        factory->registerNodeClass(StringW(u"TestGamePlayScene"), &createNodeOf<KindOfScene<GAME_TYPE_GAME_PLAY_SCENE>>);
+        factory->registerNodeClass(StringW(u"TestVideoScene"), &createNodeOf<KindOfScene<GAME_TYPE_VIDEO_SCENE>>);
         GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
         GIntroScene::setLevelHooks(GIntroScene::LevelHooks());
         folder.write("assets/scenes/IntroScene.qscn", introSceneFile());
