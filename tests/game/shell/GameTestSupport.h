@@ -10,6 +10,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
+#include "tests/engine/video/RecordingDriver.h"
 #include "game/shell/BaseSceneNode.h"
 #include "game/shell/GameApplication.h"
 
@@ -57,6 +58,11 @@ public:
         rectangles.clear();
         return CNullVideoDriver::beginScene(clearBack, clearZ, color, window, source);
     }
+    // With makeTextures set, images become fake textures, so that pictures load.
+    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override
+    {
+        return makeTextures ? new FakeTexture(image) : CNullVideoDriver::createDeviceDependentTexture(image);
+    }
     using CNullVideoDriver::draw2DRectangle;
     void draw2DRectangle(Color color, const Recti& rect, const Recti*) override
     {
@@ -68,6 +74,7 @@ public:
         Recti rect;
     };
     u32 frames = 0;
+    bool makeTextures = false;
     Color clearColor;
     std::vector<Drawn> rectangles;
 };
@@ -107,11 +114,14 @@ public:
             return false;
         }
         lastDriver = new FrameDriver(params);
+        lastDriver->makeTextures = makeTextures;
         return installVideoDriver(lastDriver);
     }
 
     void setWindowCaption(const StringW& caption) override { captions.push_back(caption); }
 
+    // The drivers made from now on make textures of images.
+    bool makeTextures = false;
     // Types whose creation fails: the Direct3D ones by default, as on this platform.
     std::set<u32> failing{1, 2};
     // The next resets that fail whatever their type.

@@ -4,12 +4,15 @@
 #include "GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
+#include "engine/content/AtlasTexture.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/IntroScene.h"
+#include "tests/support/ImageTestFixtures.h"
 
 #include <cmath>
 
@@ -20,6 +23,7 @@ std::string introSceneFile()
     return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GIntroScene\"><Properties><string Name=\"Name\" "
            "Value=\"Loading\"/></Properties>"
            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Scene\"/></Properties>"
+           "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Bg\"/></Properties></SceneNode>"
            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"ProgressBg\"/>"
            "<vector3d Name=\"Bounds\" Value=\"705;10;0\"/></Properties></SceneNode>"
            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Progress\"/>"
@@ -160,6 +164,28 @@ TEST(IntroSceneTest, TheFirstMenuLoadOfTheRunTakesTheLongList)
     EXPECT_EQ(stage.loading()->getStepCount(), 0u);
     runGameFor(stage, 500);
     EXPECT_EQ(stage.activeName(), NameId("Loading"));
+}
+
+TEST(IntroSceneTest, ABackgroundListOfOneNameAlwaysShowsThatPicture)
+{
+    IntroStage stage;
+    const Bytes picture = flatJpeg(8, 8, 200, 40, 40);
+    stage.folder.write("assets/scenes/Loading/Pic.jpg", std::string(picture.begin(), picture.end()));
+    stage.folder.write("assets/levels/common/GlobalConfig.xml",
+                       "<GlobalConfig><IntroSceneBackgrounds><Setting Level=\"0\" Name=\"Pic.jpg\"/>"
+                       "</IntroSceneBackgrounds></GlobalConfig>");
+    stage.application->makeTextures = true;
+    stage.begin();
+    for (int run = 0; run < 3; ++run)
+    {
+        ASSERT_TRUE(stage.first->navigateViaLoading(7, StringW(), false));
+        auto* background = nodeCast<SpriteNode>(stage.loading()->getBackground());
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(background->getAtlasTexture(), nullptr);
+        EXPECT_EQ(background->getAtlasTexture()->getSource().getPath(), StringW(u"scenes/Loading/Pic.jpg"));
+        runGameFor(stage, 100);
+        stage.first = RefPtr<GBaseSceneNode>::shared(stage.loading());
+    }
 }
 
 TEST(IntroSceneTest, LevelPathsComeFromThePlayersLevelIndex)
