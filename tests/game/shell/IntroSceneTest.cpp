@@ -82,13 +82,14 @@ public:
     std::vector<f32> runSteps()
     {
         std::vector<f32> widths;
-        GIntroScene* scene = loading();
+        // Held: a step may replace the chain the scene belongs to.
+        RefPtr<GIntroScene> scene = RefPtr<GIntroScene>::shared(loading());
         for (u32 tick = 0; tick < 200 && scene->getStepIndex() < scene->getStepCount(); ++tick)
         {
             const u32 before = scene->getStepIndex();
             runGameFor(*this, 20);
             if (scene->getStepIndex() != before)
-                widths.push_back(barWidth());
+                widths.push_back(scene->findChild(NameId("Progress"), -1)->getBounds().x);
         }
         return widths;
     }
