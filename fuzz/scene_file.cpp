@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as a scene file through the content manager and its "snod" processor. The
 // file system hands the same bytes out for every scene file the document references through "File",
 // so references to itself, to other names and nested ones all meet the loop refusal and the depth
-// limits; every state item class, the polygon node and the engine node library are registered.
+// limits; every state item class, the polygon node, the engine node library and the game's own
+// nodes are registered.
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
@@ -16,6 +17,10 @@
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
+#include "game/nodes/CircleScrollNode.h"
+#include "game/nodes/ParallaxNode.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
+#include "game/nodes/RectangleNode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -56,6 +61,11 @@ struct World
         CServiceRegistry::getInstance();
         registerEngineNodeClasses(factory.get());
         factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
+        factory->registerNodeClass(StringW(u"GRectangleNode"), &createNodeOf<GRectangleNode>);
+        factory->registerNodeClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>);
+        factory->registerNodeClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>);
+        factory->registerNodeClass(StringW(u"GProgressBarWithCheckpointsNode"),
+                                   &createNodeOf<GProgressBarWithCheckpointsNode>);
         factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
         factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
         factory->registerAnimationItem(StringW(u"SetStates"), &createAnimationItemOf<SetStates>);
