@@ -6,10 +6,16 @@
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/shell/BetaMessageScene.h"
+#include "game/shell/CreditsScene.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/MainMenuScene.h"
+#include "game/shell/OptionsScene.h"
+#include "game/shell/QuitConfirmationScene.h"
+#include "game/shell/SelectPlayerInputNameScene.h"
+#include "game/shell/SelectPlayerScene.h"
 
 void addGameClasses()
 {
@@ -17,11 +23,19 @@ void addGameClasses()
     // Registered by the game object before the first scene loads.
     addGameClass(StringW(u"GDebugStatsScene"), &createNodeOf<GDebugStatsScene>, GAME_CLASS_AT_START_UP);
     addGameClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>, GAME_CLASS_AT_START_UP);
+    // The game object may push the quit question before the logos scene has registered the rest.
+    addGameClass(StringW(u"GQuitConfirmationScene"), &createNodeOf<GQuitConfirmationScene>, GAME_CLASS_AT_START_UP);
     // The rectangle again with the title.
     addGameClass(StringW(u"GRectangleNode"), &createNodeOf<GRectangleNode>,
                  GAME_CLASS_AT_START_UP | GAME_CLASS_WITH_TITLE);
     // Registered with the title.
     addGameClass(StringW(u"GMainMenuScene"), &createNodeOf<GMainMenuScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSelectPlayerScene"), &createNodeOf<GSelectPlayerScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSelectPlayerInputNameScene"), &createNodeOf<GSelectPlayerInputNameScene>,
+                 GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GCreditsScene"), &createNodeOf<GCreditsScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GOptionsScene"), &createNodeOf<GOptionsScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GBetaMessageScene"), &createNodeOf<GBetaMessageScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GProgressBarWithCheckpointsNode"), &createNodeOf<GProgressBarWithCheckpointsNode>,
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);

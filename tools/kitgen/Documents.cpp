@@ -1,5 +1,6 @@
 #include "tools/kitgen/Documents.h"
 
+#include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 #include "tools/kitgen/XmlText.h"
 
@@ -48,6 +49,8 @@ void dictionary(KitOutput& out)
     XmlText xml;
     xml.open("Dictionary");
     for (const auto& [key, value] : kTexts)
+        xml.textElement("s", {{"n", key}}, value);
+    for (const auto& [key, value] : playerSceneTexts())
         xml.textElement("s", {{"n", key}}, value);
     xml.close();
     out.addText("strings/Dictionary.xml", xml.str());

@@ -9,6 +9,7 @@
 #include "tools/kitgen/MenuArt.h"
 #include "tools/kitgen/Mockups.h"
 #include "tools/kitgen/Palette.h"
+#include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/Scenes.h"
 #include "tools/kitgen/SoundKit.h"
 #include "tools/kitgen/UiArt.h"
@@ -104,6 +105,7 @@ bool buildKit(KitOutput& out)
     makeStartupScenes(out);
     makeTemplateCollections(out);
     makeMainMenuScene(out);
+    makePlayerScenes(out);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/kitgen/Scenes.h"
 
+#include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 
 #include <map>
@@ -324,7 +325,9 @@ void makeTemplateCollections(KitOutput& out)
 {
     std::vector<SceneNodeText> templates = commonTemplates();
     out.addText("scenes/TemplateCollection.qscn", collection(templates));
-    out.addText("scenes/TemplateCollection_menu.qscn", collection(templates));
+    std::vector<SceneNodeText> menu = templates;
+    menu.push_back(playerListTemplate());
+    out.addText("scenes/TemplateCollection_menu.qscn", collection(menu));
     templates.push_back(mapLevelMarker());
     out.addText("scenes/TemplateCollection_map.qscn", collection(templates));
 }

@@ -1,0 +1,145 @@
+// GSelectPlayerInputNameScene: typing a new player's name and creating the player.
+#include "game/shell/SelectPlayerInputNameScene.h"
+
+#include "engine/content/ProfileStore.h"
+#include "engine/core/Logger.h"
+#include "engine/nodes/EditNode.h"
+#include "engine/scene/ControlEvents.h"
+#include "engine/scene/SceneEvents.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/SceneControls.h"
+#include "game/shell/SelectPlayerScene.h"
+
+namespace
+{
+constexpr u32 kKeyEscape = 27;
+constexpr u32 kKeyReturn = 13;
+} // namespace
+
+GSelectPlayerInputNameScene::GSelectPlayerInputNameScene(const ContentRef& ref, BaseNode* parentNode,
+                                                         BaseNode* manager)
+    : GBaseSceneNode(ref, parentNode, manager)
+{
+}
+
+BaseNode* GSelectPlayerInputNameScene::clone(BaseNode* parentNode, BaseNode* manager) const
+{
+    return cloneNodeAs<GSelectPlayerInputNameScene>(this, parentNode, manager);
+}
+
+const StringW& GSelectPlayerInputNameScene::getTypeName() const
+{
+    static const StringW name(u"GSelectPlayerInputNameScene");
+    return name;
+}
+
+const StringW& GSelectPlayerInputNameScene::getClassName() const
+{
+    return getTypeName();
+}
+
+s32 GSelectPlayerInputNameScene::getTypeId() const
+{
+    return TypeId;
+}
+
+bool GSelectPlayerInputNameScene::isKindOf(s32 id) const
+{
+    return id == TypeId || GBaseSceneNode::isKindOf(id);
+}
+
+void GSelectPlayerInputNameScene::postLoad()
+{
+    const BaseNode* layer = findSceneLayer(this);
+    nameEdit = findLayerChild<EditNode>(layer, NameId("NameEdit"));
+    okButton = findLayerChild<ControlNode>(layer, NameId("OkButton"));
+}
+
+void GSelectPlayerInputNameScene::confirmName()
+{
+    const StringW name = nameEdit ? nameEdit->getText() : StringW();
+    CProfileStore* store = getProfileStore();
+    // The store itself sets no limit, so the front end keeps to its ten players here.
+    bool accepted = store && !name.empty() && !store->findProfile(name) &&
+                    store->getProfileCount() < GSelectPlayerScene::kMaxPlayers && store->addProfile(name);
+    if (accepted)
+    {
+        if (!store->saveUserFile())
+            CLogger::getInstance()->log("The new player could not be saved yet", 2);
+        goBack(0, navBackFrom(), navBackTo());
+        return;
+    }
+    static const NameId error("Error");
+    setStateRecursive(error, nullptr, 2);
+    if (nameEdit)
+        nameEdit->setFocused(true);
+}
+
+bool GSelectPlayerInputNameScene::onSceneChanged(CEvent* event)
+{
+    if (GBaseSceneNode::onSceneChanged(event))
+        return true;
+    const CSceneChangedEvent* changed = eventCast<CSceneChangedEvent>(event);
+    if (!changed || changed->newScene != this)
+        return false;
+    if (nameEdit)
+        nameEdit->setText(StringW());
+    if (okButton)
+        okButton->setEnabled(false);
+    return true;
+}
+
+bool GSelectPlayerInputNameScene::onValueChanged(CEvent* event)
+{
+    GBaseSceneNode::onValueChanged(event);
+    if (okButton)
+        okButton->setEnabled(nameEdit && !nameEdit->getText().empty());
+    return false;
+}
+
+bool GSelectPlayerInputNameScene::onControlPressed(CEvent* event)
+{
+    if (GBaseSceneNode::onControlPressed(event))
+        return true;
+    const CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event);
+    const NameId name = controlName(pressed ? pressed->control : nullptr);
+    if (name == NameId("OkButton"))
+    {
+        confirmName();
+        return true;
+    }
+    if (name == NameId("CancelButton"))
+    {
+        goBack(0, navBackFrom(), navBackTo());
+        return true;
+    }
+    return false;
+}
+
+bool GSelectPlayerInputNameScene::onKeyUp(CEvent* event)
+{
+    if (GBaseSceneNode::onKeyUp(event))
+        return true;
+    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
+    if (!key)
+        return false;
+    if (key->virtualKey == kKeyEscape)
+    {
+        goBack(0, navBackFrom(), navBackTo());
+        return true;
+    }
+    if (key->virtualKey == kKeyReturn)
+    {
+        if (okButton && okButton->isEnabled())
+            confirmName();
+        return true;
+    }
+    return false;
+}
+
+bool GSelectPlayerInputNameScene::onSceneTransitionEnd(CEvent* event)
+{
+    GBaseSceneNode::onSceneTransitionEnd(event);
+    const CSceneTransitionEndEvent* ended = eventCast<CSceneTransitionEndEvent>(event);
+    return ended && ended->newScene == this;
+}
