@@ -113,6 +113,8 @@ TEST(SelectPlayerScenesTest, NameEntryRefusesEmptyTakenAndEleventhNames)
             stage.store()->addProfile(numbered(i));
         auto* entry = stage.push<GSelectPlayerInputNameScene>(menu, "scenes/SelectPlayerInputNameScene.qscn");
         ASSERT_NE(entry, nullptr);
+        // Held, so that it can be looked at after it went back.
+        RefPtr<GSelectPlayerInputNameScene> held = RefPtr<GSelectPlayerInputNameScene>::shared(entry);
         typeName(entry, c.name);
         EXPECT_TRUE(press(entry, "OkButton"));
         stage.run(400);
