@@ -6,37 +6,6 @@
 #include "engine/scene/SceneEvents.h"
 #include "game/shell/SceneControls.h"
 
-GBetaMessageScene::GBetaMessageScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GBetaMessageScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GBetaMessageScene>(this, parentNode, manager);
-}
-
-const StringW& GBetaMessageScene::getTypeName() const
-{
-    static const StringW name(u"GBetaMessageScene");
-    return name;
-}
-
-const StringW& GBetaMessageScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GBetaMessageScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GBetaMessageScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
-
 bool GBetaMessageScene::onKeyUp(CEvent*)
 {
     return false;

@@ -2,21 +2,15 @@
 // Nothing opens it by path; scene files use it by its class name. Esc and Enter do nothing here.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
-class GBetaMessageScene : public GBaseSceneNode
+class GBetaMessageScene : public GSceneClass<GBetaMessageScene, GAME_TYPE_BETA_MESSAGE_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_BETA_MESSAGE_SCENE;
+    static constexpr const char16_t* kClassName = u"GBetaMessageScene";
 
-    GBetaMessageScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
 
     bool onKeyUp(CEvent* event) override;
     bool onSceneChanged(CEvent* event) override;

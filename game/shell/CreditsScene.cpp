@@ -2,43 +2,7 @@
 #include "game/shell/CreditsScene.h"
 
 #include "engine/nodes/TextNode.h"
-
-namespace
-{
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-} // namespace
-
-GCreditsScene::GCreditsScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GCreditsScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GCreditsScene>(this, parentNode, manager);
-}
-
-const StringW& GCreditsScene::getTypeName() const
-{
-    static const StringW name(u"GCreditsScene");
-    return name;
-}
-
-const StringW& GCreditsScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GCreditsScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GCreditsScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
+#include "game/shell/SceneControls.h"
 
 void GCreditsScene::postLoad()
 {
@@ -69,8 +33,8 @@ bool GCreditsScene::onKeyUp(CEvent* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key || (key->virtualKey != kKeyEscape && key->virtualKey != kKeyReturn))
+    const u32 key = releasedKey(event);
+    if (key != kKeyEscape && key != kKeyReturn)
         return false;
     back();
     return true;

@@ -2,21 +2,15 @@
 // pressed control, Esc or Enter returns to the scene below.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
-class GCreditsScene : public GBaseSceneNode
+class GCreditsScene : public GSceneClass<GCreditsScene, GAME_TYPE_CREDITS_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_CREDITS_SCENE;
+    static constexpr const char16_t* kClassName = u"GCreditsScene";
 
-    GCreditsScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
     // The text lines of the node "Credits" move smoothly instead of in whole pixels.
     void postLoad() override;
 

@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-
 // Writes a player switch and saves the player; false without a player.
 bool storeSwitch(const char* key, bool on)
 {
@@ -35,37 +32,6 @@ GGameApplication* game()
     return GGameApplication::getInstance();
 }
 } // namespace
-
-GOptionsScene::GOptionsScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GOptionsScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GOptionsScene>(this, parentNode, manager);
-}
-
-const StringW& GOptionsScene::getTypeName() const
-{
-    static const StringW name(u"GOptionsScene");
-    return name;
-}
-
-const StringW& GOptionsScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GOptionsScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GOptionsScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
 
 void GOptionsScene::postLoad()
 {
@@ -245,8 +211,8 @@ bool GOptionsScene::onKeyUp(CEvent* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key || (key->virtualKey != kKeyEscape && key->virtualKey != kKeyReturn))
+    const u32 key = releasedKey(event);
+    if (key != kKeyEscape && key != kKeyReturn)
         return false;
     back();
     return true;

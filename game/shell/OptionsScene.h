@@ -3,24 +3,18 @@
 // is written into the current player's settings, saved and applied at once; there is no cancel.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
 class ButtonNode;
 class SliderNode;
 
-class GOptionsScene : public GBaseSceneNode
+class GOptionsScene : public GSceneClass<GOptionsScene, GAME_TYPE_OPTIONS_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_OPTIONS_SCENE;
+    static constexpr const char16_t* kClassName = u"GOptionsScene";
 
-    GOptionsScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
     void postLoad() override;
 
     bool onKeyDown(CEvent* event) override;

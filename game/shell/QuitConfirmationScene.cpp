@@ -7,43 +7,6 @@
 #include "engine/scene/SceneEvents.h"
 #include "game/shell/SceneControls.h"
 
-namespace
-{
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-} // namespace
-
-GQuitConfirmationScene::GQuitConfirmationScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GQuitConfirmationScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GQuitConfirmationScene>(this, parentNode, manager);
-}
-
-const StringW& GQuitConfirmationScene::getTypeName() const
-{
-    static const StringW name(u"GQuitConfirmationScene");
-    return name;
-}
-
-const StringW& GQuitConfirmationScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GQuitConfirmationScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GQuitConfirmationScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
-
 void GQuitConfirmationScene::answerNo()
 {
     static const NameId noTransTo("NoTransTo");
@@ -79,13 +42,13 @@ bool GQuitConfirmationScene::onKeyUp(CEvent* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (key && key->virtualKey == kKeyEscape)
+    const u32 key = releasedKey(event);
+    if (key == kKeyEscape)
     {
         answerNo();
         return true;
     }
-    if (key && key->virtualKey == kKeyReturn)
+    if (key == kKeyReturn)
     {
         answerYes();
         return true;

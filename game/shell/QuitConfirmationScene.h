@@ -2,23 +2,17 @@
 // returns to the scene below unchanged. Above a level the question warns that its progress is lost.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
 class TextNode;
 
-class GQuitConfirmationScene : public GBaseSceneNode
+class GQuitConfirmationScene : public GSceneClass<GQuitConfirmationScene, GAME_TYPE_QUIT_CONFIRMATION_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_QUIT_CONFIRMATION_SCENE;
+    static constexpr const char16_t* kClassName = u"GQuitConfirmationScene";
 
-    GQuitConfirmationScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
 
     bool onKeyUp(CEvent* event) override;
     bool onSceneChanged(CEvent* event) override;

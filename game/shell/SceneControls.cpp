@@ -1,6 +1,7 @@
 // Finding a front-end scene's controls and showing on/off values on buttons.
 #include "game/shell/SceneControls.h"
 
+#include "engine/core/Event.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/scene/SceneNode.h"
 
@@ -8,6 +9,12 @@ BaseNode* findSceneLayer(const BaseNode* scene)
 {
     static const NameId layer("Scene");
     return scene ? scene->findChild(layer, 1) : nullptr;
+}
+
+u32 releasedKey(CEvent* event)
+{
+    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
+    return key ? key->virtualKey : 0;
 }
 
 NameId controlName(const BaseNode* control)

@@ -7,6 +7,13 @@
 #include "engine/scene/BaseNode.h"
 
 class ButtonNode;
+class CEvent;
+
+// Virtual-key codes of the keys the scenes answer.
+inline constexpr u32 kKeyEscape = 27;
+inline constexpr u32 kKeyReturn = 13;
+// The released key of a key-up event; 0 for any other event.
+u32 releasedKey(CEvent* event);
 
 // The scene's direct child "Scene", or null.
 BaseNode* findSceneLayer(const BaseNode* scene);

@@ -10,44 +10,6 @@
 #include "game/shell/SceneControls.h"
 #include "game/shell/SelectPlayerScene.h"
 
-namespace
-{
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-} // namespace
-
-GSelectPlayerInputNameScene::GSelectPlayerInputNameScene(const ContentRef& ref, BaseNode* parentNode,
-                                                         BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GSelectPlayerInputNameScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GSelectPlayerInputNameScene>(this, parentNode, manager);
-}
-
-const StringW& GSelectPlayerInputNameScene::getTypeName() const
-{
-    static const StringW name(u"GSelectPlayerInputNameScene");
-    return name;
-}
-
-const StringW& GSelectPlayerInputNameScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GSelectPlayerInputNameScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GSelectPlayerInputNameScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
-
 void GSelectPlayerInputNameScene::postLoad()
 {
     const BaseNode* layer = findSceneLayer(this);
@@ -120,15 +82,13 @@ bool GSelectPlayerInputNameScene::onKeyUp(CEvent* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key)
-        return false;
-    if (key->virtualKey == kKeyEscape)
+    const u32 key = releasedKey(event);
+    if (key == kKeyEscape)
     {
         goBack(0, navBackFrom(), navBackTo());
         return true;
     }
-    if (key->virtualKey == kKeyReturn)
+    if (key == kKeyReturn)
     {
         if (okButton && okButton->isEnabled())
             confirmName();

@@ -2,24 +2,18 @@
 // returns to the player selection; Cancel and Esc return without one.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
 class ControlNode;
 class EditNode;
 
-class GSelectPlayerInputNameScene : public GBaseSceneNode
+class GSelectPlayerInputNameScene : public GSceneClass<GSelectPlayerInputNameScene, GAME_TYPE_SELECT_PLAYER_INPUT_NAME_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_SELECT_PLAYER_INPUT_NAME_SCENE;
+    static constexpr const char16_t* kClassName = u"GSelectPlayerInputNameScene";
 
-    GSelectPlayerInputNameScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
     void postLoad() override;
 
     bool onKeyUp(CEvent* event) override;

@@ -15,9 +15,6 @@
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-
 NameId navBackToSlide()
 {
     static const NameId name("NavBackToSlide");
@@ -30,37 +27,6 @@ u32 playerCount()
     return store ? store->getProfileCount() : 0;
 }
 } // namespace
-
-GSelectPlayerScene::GSelectPlayerScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GSelectPlayerScene::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GSelectPlayerScene>(this, parentNode, manager);
-}
-
-const StringW& GSelectPlayerScene::getTypeName() const
-{
-    static const StringW name(u"GSelectPlayerScene");
-    return name;
-}
-
-const StringW& GSelectPlayerScene::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GSelectPlayerScene::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GSelectPlayerScene::isKindOf(s32 id) const
-{
-    return id == TypeId || GBaseSceneNode::isKindOf(id);
-}
 
 void GSelectPlayerScene::postLoad()
 {
@@ -220,10 +186,8 @@ bool GSelectPlayerScene::onKeyUp(CEvent* event)
     // Nobody may leave while no player exists.
     if (playerCount() == 0)
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key)
-        return false;
-    if (key->virtualKey == kKeyEscape)
+    const u32 key = releasedKey(event);
+    if (key == kKeyEscape)
     {
         // Without a current player, Esc chooses the highlighted one with every step of a choice,
         // so that the game never runs on a player it has not switched to.
@@ -234,7 +198,7 @@ bool GSelectPlayerScene::onKeyUp(CEvent* event)
             goBack(0, navBackFrom(), navBackToSlide());
         return false;
     }
-    if (key->virtualKey == kKeyReturn)
+    if (key == kKeyReturn)
     {
         choosePlayer();
         return true;

@@ -3,26 +3,20 @@
 // with the name entry above it when no player is selected.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneClass.h"
 
 class ControlNode;
 class ListNode;
 
-class GSelectPlayerScene : public GBaseSceneNode
+class GSelectPlayerScene : public GSceneClass<GSelectPlayerScene, GAME_TYPE_SELECT_PLAYER_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_SELECT_PLAYER_SCENE;
+    static constexpr const char16_t* kClassName = u"GSelectPlayerScene";
     // The most players the front end lets exist.
     static constexpr u32 kMaxPlayers = 10;
 
-    GSelectPlayerScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    using GSceneClass::GSceneClass;
 
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
     void postLoad() override;
 
     bool onKeyUp(CEvent* event) override;
