@@ -160,8 +160,9 @@ bool GMainMenuScene::onKeyUp(CEvent* event)
 bool GMainMenuScene::onMessageBoxClosed(CEvent* event)
 {
     GBaseSceneNode::onMessageBoxClosed(event);
-    const CMessageBoxClosedEvent* closed = eventCast<CMessageBoxClosedEvent>(event);
-    if (closed && closed->result == 0)
+    // The damaged-profiles warning has one button: a box closed any other way (-1) means the same,
+    // or the player would be left in the menu without a player.
+    if (eventCast<CMessageBoxClosedEvent>(event))
         pushPlayerSelection();
     return true;
 }

@@ -271,19 +271,25 @@ TEST(MainMenuSceneTest, WithoutAPlayerTheNameEntryOpensAboveThePlayerSelection)
     stage.show(nodes.menu.get());
     EXPECT_EQ(stage.chain(), (std::vector<std::string>{"SelectPlayerInputNameScene", "SelectPlayerScene", "Menu"}));
 
-    // Damaged saved players: a warning first; its button opens the same two scenes.
-    MenuStage damaged;
-    damaged.folder.write("data/profile.dat", "not a profile at all");
-    ASSERT_TRUE(damaged.start());
-    ASSERT_FALSE(damaged.application->getProfileStore()->isCheckPassed());
-    MenuNodes warned;
-    damaged.show(warned.menu.get());
-    EXPECT_NE(damaged.chain(), (std::vector<std::string>{"SelectPlayerInputNameScene", "SelectPlayerScene", "Menu"}));
-    RefPtr<CEvent> closed(new CMessageBoxClosedEvent(0));
-    EXPECT_TRUE(warned.menu->onEvent(closed.get()));
-    runGameFor(damaged, 200);
-    const std::vector<std::string> chain = damaged.chain();
-    ASSERT_GE(chain.size(), 2u);
-    EXPECT_EQ(chain[0], "SelectPlayerInputNameScene");
-    EXPECT_EQ(chain[1], "SelectPlayerScene");
+    // Damaged saved players: a warning first; its button, or the box closed any other way (-1),
+    // opens the same two scenes.
+    for (const s32 result : {0, -1})
+    {
+        SCOPED_TRACE(result);
+        MenuStage damaged;
+        damaged.folder.write("data/profile.dat", "not a profile at all");
+        ASSERT_TRUE(damaged.start());
+        ASSERT_FALSE(damaged.application->getProfileStore()->isCheckPassed());
+        MenuNodes warned;
+        damaged.show(warned.menu.get());
+        EXPECT_NE(damaged.chain(),
+                  (std::vector<std::string>{"SelectPlayerInputNameScene", "SelectPlayerScene", "Menu"}));
+        RefPtr<CEvent> closed(new CMessageBoxClosedEvent(result));
+        EXPECT_TRUE(warned.menu->onEvent(closed.get()));
+        runGameFor(damaged, 200);
+        const std::vector<std::string> chain = damaged.chain();
+        ASSERT_GE(chain.size(), 2u);
+        EXPECT_EQ(chain[0], "SelectPlayerInputNameScene");
+        EXPECT_EQ(chain[1], "SelectPlayerScene");
+    }
 }
