@@ -42,7 +42,8 @@ public:
     s64 now = 0;
 };
 
-// A null driver that records the frames and the one-colour rectangles drawn into them.
+// A null driver that records the frames and the one-colour rectangles drawn into them, and makes
+// fake textures of images.
 class FrameDriver : public CNullVideoDriver
 {
 public:
@@ -58,11 +59,8 @@ public:
         rectangles.clear();
         return CNullVideoDriver::beginScene(clearBack, clearZ, color, window, source);
     }
-    // With makeTextures set, images become fake textures, so that pictures load.
-    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override
-    {
-        return makeTextures ? new FakeTexture(image) : CNullVideoDriver::createDeviceDependentTexture(image);
-    }
+    // Images become fake textures, so that pictures load.
+    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override { return new FakeTexture(image); }
     using CNullVideoDriver::draw2DRectangle;
     void draw2DRectangle(Color color, const Recti& rect, const Recti*) override
     {
@@ -74,7 +72,6 @@ public:
         Recti rect;
     };
     u32 frames = 0;
-    bool makeTextures = false;
     Color clearColor;
     std::vector<Drawn> rectangles;
 };
@@ -114,14 +111,11 @@ public:
             return false;
         }
         lastDriver = new FrameDriver(params);
-        lastDriver->makeTextures = makeTextures;
         return installVideoDriver(lastDriver);
     }
 
     void setWindowCaption(const StringW& caption) override { captions.push_back(caption); }
 
-    // The drivers made from now on make textures of images.
-    bool makeTextures = false;
     // Types whose creation fails: the Direct3D ones by default, as on this platform.
     std::set<u32> failing{1, 2};
     // The next resets that fail whatever their type.

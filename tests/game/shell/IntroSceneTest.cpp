@@ -175,7 +175,6 @@ TEST(IntroSceneTest, ABackgroundListOfOneNameAlwaysShowsThatPicture)
     stage.folder.write("assets/levels/common/GlobalConfig.xml",
                        "<GlobalConfig><IntroSceneBackgrounds><Setting Level=\"0\" Name=\"Pic.jpg\"/>"
                        "</IntroSceneBackgrounds></GlobalConfig>");
-    stage.application->makeTextures = true;
     stage.begin();
     for (int run = 0; run < 3; ++run)
     {
