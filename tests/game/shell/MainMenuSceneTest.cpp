@@ -243,7 +243,9 @@ TEST(MainMenuSceneTest, NewGameTakesAFreshPlayerToTheFirstLevelAndOthersToTheMap
         ASSERT_NE(stage.loading(), nullptr);
         EXPECT_EQ(stage.loading()->getMode(), c.mode);
         if (CProfile* player = getSelectedPlayer())
+        {
             EXPECT_EQ(player->getInt(SettingKey::LevelIndex), c.levelIndex);
+        }
     }
 }
 
