@@ -190,6 +190,9 @@ private:
     ColorFormat backBufferFormat = ColorFormat::R8G8B8;
 
     s32 renderMode = RM_none;
+    // The immediate image draws set blending, texture environment and matrices behind the
+    // material record: the next material draw applies every state again.
+    bool immediate2D = false;
     Material currentMaterial;
     Material lastMaterial;
     bool resetRenderStates = true;

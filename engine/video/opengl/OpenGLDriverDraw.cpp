@@ -297,7 +297,7 @@ void COpenGLDriver::drawPixel(u32 x, u32 y, Color color)
 
 void COpenGLDriver::enterImmediate2DMode()
 {
-    if (renderMode == RM_2d && !transformChanged)
+    if (immediate2D && !transformChanged)
         return;
     if (renderMode == RM_3d)
     {
@@ -325,6 +325,7 @@ void COpenGLDriver::enterImmediate2DMode()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glCullFace(GL_BACK);
     renderMode = RM_2d;
+    immediate2D = true;
 }
 
 void COpenGLDriver::setImmediate2DStates(bool alpha, bool texture, bool alphaChannel)

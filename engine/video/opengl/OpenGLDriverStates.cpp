@@ -124,15 +124,17 @@ bool COpenGLDriver::set3DRenderMode()
     }
     applyMaterial();
     renderMode = RM_3d;
+    immediate2D = false;
     return true;
 }
 
 bool COpenGLDriver::set2DRenderMode()
 {
-    if (renderMode != RM_2d)
+    if (renderMode != RM_2d || immediate2D)
     {
         resetFixedStatesForModeChange();
         renderMode = RM_2d;
+        immediate2D = false;
         resetRenderStates = true;
         transformChanged = true;
     }

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -182,6 +184,25 @@ TEST_F(OpenGLDrawingTest, ImmediateImagesClipWithTheirTextureCoordinates)
     EXPECT_TRUE(colorNear(shot->getPixel(9, 22), Color(0xFF000000)));
 }
 
+TEST_F(OpenGLDrawingTest, AnImmediateImageLeavesTheNextMaterialAllItsStates)
+{
+    RefPtr<CImageTexture> white =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(2, 2, Color(0xFFFFFFFF)).get());
+    const Material sprite = COpenGLTestWindow::makeMaterial(MT_sprite_color_modulate, white.get());
+    begin(Color(0xFF0000FF));
+    gl.drawQuad(sprite, Recti(0, 0, 10, 10), Color(0x80FF0000));
+    // Opaque and without its alpha channel: blending off for the image alone.
+    gl.driver->draw2DImage(white->getTexture(), Position2D<s32>(20, 0), Recti(0, 0, 2, 2), nullptr,
+                           Color(0xFF00FF00), false);
+    gl.drawQuad(sprite, Recti(40, 0, 50, 10), Color(0x80FF0000));
+    RefPtr<CSoftwareImage> shot = finish();
+    EXPECT_TRUE(colorNear(shot->getPixel(5, 5), Color(0xFF80007F)));
+    EXPECT_TRUE(colorNear(shot->getPixel(21, 1), Color(0xFF00FF00)));
+    EXPECT_TRUE(colorNear(shot->getPixel(45, 5), Color(0xFF80007F)));
+    EXPECT_TRUE(colorNear(shot->getPixel(49, 9), Color(0xFF80007F)));
+    EXPECT_TRUE(colorNear(shot->getPixel(50, 10), Color(0xFF0000FF)));
+}
+
 TEST_F(OpenGLDrawingTest, PolygonOutlineAndPointsDraw)
 {
     begin();
@@ -197,6 +218,91 @@ TEST_F(OpenGLDrawingTest, PolygonOutlineAndPointsDraw)
     EXPECT_TRUE(colorNear(shot->getPixel(48, 32), Color(0xFF000000)));
     EXPECT_TRUE(colorNear(shot->getPixel(5, 5), Color(0xFFFF0000)));
     EXPECT_TRUE(colorNear(shot->getPixel(90, 5), Color(0xFF00FF00)));
+}
+
+// Two triangles over x in [left, right] at depth z, wound clockwise on screen (front-facing)
+// or the other way round.
+std::vector<Vector3> volumeQuad(f32 left, f32 right, f32 z, bool front)
+{
+    std::vector<Vector3> v = {{left, -1, z}, {left, 1, z},  {right, 1, z},
+                              {left, -1, z}, {right, 1, z}, {right, -1, z}};
+    if (!front)
+    {
+        std::swap(v[1], v[2]);
+        std::swap(v[4], v[5]);
+    }
+    return v;
+}
+
+TEST(OpenGLStencilShadows, AVolumeShadesWhereItsStencilCountIsLeft)
+{
+    struct Case
+    {
+        const char* name;
+        bool zFail;
+        bool front;      // front faces count up for depth-pass, back faces for depth-fail
+        bool occluded;   // a nearer quad over the whole screen makes the volume fail the depth test
+        bool shadowLeft; // where the shadow shows: the volume's half, or nowhere
+    };
+    const Case cases[] = {
+        {"depth pass, front faces", false, true, false, true},
+        {"depth pass, hidden behind an occluder", false, true, true, false},
+        {"depth fail, back faces behind an occluder", true, false, true, true},
+        {"depth fail, nothing in front", true, false, false, false},
+    };
+    CApplicationParams params = openGLTestParams();
+    params.stencilBuffer = true;
+    COpenGLTestWindow gl(params);
+    ASSERT_NE(gl.driver, nullptr);
+    ASSERT_TRUE(gl.driver->queryFeature(VF_stencil_buffer));
+    Material depth = COpenGLTestWindow::makeMaterial(MT_solid);
+    depth.zBuffer = 1;
+    depth.backfaceCulling = false;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gl.driver->beginScene(true, true, Color(0xFF000000));
+        glClear(GL_STENCIL_BUFFER_BIT);
+        gl.driver->setMaterial(depth);
+        gl.driver->set3DRenderMode();
+        if (c.occluded)
+        {
+            // Depth only: the occluder's colour must not show.
+            const std::vector<Vector3> near = volumeQuad(-1, 1, -0.5f, true);
+            StandardVertex vertices[6];
+            for (u32 i = 0; i < 6; ++i)
+                vertices[i] = StandardVertex{near[i], Color(0xFF000000), Vector2()};
+            gl.driver->drawVertexPrimitiveList(vertices, 6, nullptr, 2, VT_standard, IT_16bit, PT_triangles);
+        }
+        const std::vector<Vector3> volume = volumeQuad(-1, 0, 0.0f, c.front);
+        gl.driver->drawStencilShadowVolume(volume.data(), s32(volume.size()), c.zFail);
+        gl.driver->clearZBuffer();
+        const Color shade(0xFFFF4000);
+        gl.driver->drawStencilShadow(true, shade, shade, shade, shade);
+        RefPtr<CSoftwareImage> shot = gl.screenshot();
+        gl.driver->endScene();
+        EXPECT_TRUE(colorNear(shot->getPixel(20, 32), c.shadowLeft ? shade : Color(0xFF000000)));
+        EXPECT_TRUE(colorNear(shot->getPixel(70, 32), Color(0xFF000000)));
+    }
+    // The shadow cleared the stencil buffer behind it.
+    GLubyte stencil = 1;
+    glReadPixels(20, 32, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 0);
+}
+
+TEST(OpenGLStencilShadows, WithoutAStencilBufferNothingIsDrawn)
+{
+    COpenGLTestWindow gl;
+    ASSERT_NE(gl.driver, nullptr);
+    ASSERT_FALSE(gl.driver->queryFeature(VF_stencil_buffer));
+    gl.driver->beginScene(true, true, Color(0xFF000000));
+    const std::vector<Vector3> volume = volumeQuad(-1, 1, 0.0f, true);
+    gl.driver->drawStencilShadowVolume(volume.data(), s32(volume.size()), false);
+    gl.driver->drawStencilShadow(false, Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF),
+                                 Color(0xFFFFFFFF));
+    RefPtr<CSoftwareImage> shot = gl.screenshot();
+    gl.driver->endScene();
+    EXPECT_TRUE(colorNear(shot->getPixel(48, 32), Color(0xFF000000)));
 }
 
 std::string pngBytes(u32 width, u32 height, Color fill)
