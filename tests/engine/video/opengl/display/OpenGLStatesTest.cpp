@@ -1,8 +1,11 @@
-// Render states that only show in 3D or in OpenGL's own state: dynamic lights sharing the
-// hardware lights, and the viewport kept inside the target.
+// Render states: materials applied only when they change, the 2D projection after 3D drawing,
+// dynamic lights sharing the hardware lights, and the viewport kept inside the target.
 #include "tests/support/OpenGLTestWindow.h"
 
 #include "engine/video/Light.h"
+#include "engine/video/MaterialRenderer.h"
+
+#include <vector>
 
 namespace
 {
@@ -33,6 +36,68 @@ void drawLitQuad(IVideoDriver* driver, const Vector3& normal)
     for (u32 i = 0; i < 4; ++i)
         vertices[i] = NormalsVertex{corners[i], Color(0xFFFFFFFF), Vector2(), normal};
     driver->drawVertexPrimitiveList(vertices, 4, nullptr, 2, VT_normals, IT_16bit, PT_triangle_fan);
+}
+
+// Records its applications; draws as the solid type does.
+class CountingRenderer : public CMaterialRenderer
+{
+public:
+    explicit CountingRenderer(CMaterialRenderer* solid) : base(solid) {}
+    void onSetMaterial(const Material& material, const Material& last, bool reset,
+                       IMaterialRendererServices* services) override
+    {
+        lastTextures.push_back(last.layers[0].texture);
+        resets.push_back(reset);
+        base->onSetMaterial(material, last, reset, services);
+    }
+    void onUnsetMaterial() override { ++unsets; }
+
+    CMaterialRenderer* base;
+    std::vector<ITextureHolder*> lastTextures;
+    std::vector<bool> resets;
+    s32 unsets = 0;
+};
+
+TEST(OpenGLStates, AMaterialIsAppliedOnlyWhenItChanges)
+{
+    COpenGLTestWindow gl;
+    ASSERT_NE(gl.driver, nullptr);
+    CountingRenderer* renderer = new CountingRenderer(gl.driver->getMaterialRenderer(MT_solid));
+    const s32 type = gl.driver->addMaterialRenderer(BuiltInMaterialTypeCount, renderer);
+    renderer->drop();
+    ASSERT_EQ(type, BuiltInMaterialTypeCount);
+    RefPtr<CImageTexture> red =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(2, 2, Color(0xFFFF0000)).get());
+    RefPtr<CImageTexture> blue =
+        gl.makeImageTexture(COpenGLTestWindow::makeImage(2, 2, Color(0xFF0000FF)).get());
+
+    gl.driver->beginScene(true, true, Color(0xFF000000));
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(type, red.get()), Recti(0, 0, 10, 10), Color(0xFFFFFFFF));
+    const size_t first = renderer->resets.size();
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(type, red.get()), Recti(10, 0, 20, 10), Color(0xFFFFFFFF));
+    EXPECT_EQ(renderer->resets.size(), first);
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(type, blue.get()), Recti(20, 0, 30, 10), Color(0xFFFFFFFF));
+    ASSERT_EQ(renderer->resets.size(), first + 1);
+    EXPECT_EQ(renderer->lastTextures.back(), red.get());
+    EXPECT_FALSE(renderer->resets.back());
+
+    // 3D with a projection of its own unsets the type; 2D again brings back the 2D projection
+    // though no 2D matrix changed.
+    Matrix4 squeeze;
+    squeeze[0] = 0.25f;
+    gl.driver->setTransform(TS_projection, squeeze);
+    gl.driver->setMaterial(COpenGLTestWindow::makeMaterial(MT_solid));
+    gl.driver->set3DRenderMode();
+    EXPECT_EQ(renderer->unsets, 1);
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(type, blue.get()), Recti(40, 0, 96, 64), Color(0xFFFFFFFF));
+    EXPECT_EQ(renderer->lastTextures.back(), nullptr);
+    RefPtr<CSoftwareImage> shot = gl.screenshot();
+    gl.driver->endScene();
+    EXPECT_TRUE(colorNear(shot->getPixel(15, 5), Color(0xFFFF0000)));
+    EXPECT_TRUE(colorNear(shot->getPixel(25, 5), Color(0xFF0000FF)));
+    EXPECT_TRUE(colorNear(shot->getPixel(41, 62), Color(0xFF0000FF)));
+    EXPECT_TRUE(colorNear(shot->getPixel(94, 1), Color(0xFF0000FF)));
+    EXPECT_TRUE(colorNear(shot->getPixel(35, 30), Color(0xFF000000)));
 }
 
 TEST(OpenGLStates, DynamicLightsShareTheHardwareLightsAndLightFromTheirDirection)
