@@ -300,6 +300,19 @@ TEST_F(OpenGLTextureTest, CopiedRenderTargetsAreLimitedToTheScreen)
     }
 }
 
+TEST_F(OpenGLTextureTest, AFrameBufferTargetThatCannotBeCompletedIsNotMade)
+{
+    CLogCapture log;
+    EXPECT_EQ(gl.driver->addRenderTargetTexture(Dimension2D<u32>(0, 0), ColorFormat::A8R8G8B8), nullptr);
+    EXPECT_TRUE(log.contains("ERR: FBO error"));
+    EXPECT_TRUE(log.contains("INF: FBO incomplete"));
+    // Drawing still goes to the screen.
+    gl.driver->beginScene(true, true, Color(0xFF00FF00));
+    RefPtr<CSoftwareImage> shot = gl.screenshot();
+    gl.driver->endScene();
+    EXPECT_TRUE(colorNear(shot->getPixel(48, 32), Color(0xFF00FF00)));
+}
+
 TEST_F(OpenGLTextureTest, AnotherDriversTextureIsRefused)
 {
     CLogCapture log;
