@@ -1,0 +1,116 @@
+// The kit's scene files load through the content manager with the engine's and the game's node
+// classes, and its message-box templates work as the game uses them: shown over a scene through the
+// scene manager's hooks, filled from the kit's dictionary in the kit's fonts, and closed by a click
+// on one of their buttons, whose index reaches the scene below.
+#include "tests/assets/KitScenes.h"
+
+#include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/MessageBoxNode.h"
+#include "engine/nodes/NineGridSpriteNode.h"
+#include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TextNode.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string property(const XmlElement& node, const std::string& name)
+{
+    if (const XmlElement* properties = node.child("Properties"))
+        for (const XmlElement& p : properties->children)
+            if (p.attr("Name") == name)
+                return p.attr("Value");
+    return std::string();
+}
+
+// Walks a scene file's elements beside the nodes made from them: every element became a node of its
+// class, and every picture and font it names was found.
+void expectNodesOf(const std::string& file, const XmlElement& element, const BaseNode* node)
+{
+    const std::string type = element.attr("Type");
+    const std::string where = file + ": " + type + " " + property(element, "Name");
+    EXPECT_EQ(std::string(String(node->getTypeName().c_str()).c_str()), type) << where;
+    if (!property(element, "AtlasTexture").empty())
+    {
+        if (const SpriteNode* sprite = nodeCast<SpriteNode>(node))
+            EXPECT_TRUE(sprite->getAtlasTexture()) << where;
+        if (const NineGridSpriteNode* grid = nodeCast<NineGridSpriteNode>(node))
+            EXPECT_TRUE(grid->getAtlasTexture()) << where;
+    }
+    if (const TextNode* text = nodeCast<TextNode>(node); text && !property(element, "Font").empty())
+        EXPECT_TRUE(text->getFont()) << where;
+    std::vector<const XmlElement*> elements;
+    for (const XmlElement& child : element.children)
+        if (child.name == "SceneNode")
+            elements.push_back(&child);
+    ASSERT_EQ(elements.size(), node->getChildren().getSize()) << where;
+    for (u32 i = 0; i < elements.size(); ++i)
+        expectNodesOf(file, *elements[i], node->getChildren()[i]);
+}
+
+std::string shown(const TextNode* text)
+{
+    return text ? std::string(String(text->getShownText().c_str()).c_str()) : std::string("unbound");
+}
+} // namespace
+
+TEST(KitScenes, SceneFilesLoadWithEveryNodeTheyName)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    for (const std::string& file : kitFiles())
+    {
+        if (file.size() < 5 || file.compare(file.size() - 5, 5, ".qscn") != 0)
+            continue;
+        // The root of these two is a scene class of the game shell's own.
+        if (file == "scenes/LogosScene.qscn" || file == "scenes/IntroScene.qscn")
+            continue;
+        RefPtr<BaseNode> root = kit.loadScene(file);
+        ASSERT_TRUE(root) << file;
+        expectNodesOf(file, readKitXml(file), root.get());
+    }
+}
+
+TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
+{
+    const struct
+    {
+        const char* templateName;
+        std::initializer_list<const char16_t*> buttons;
+        size_t press;
+    } boxes[] = {{"MessageBox1Button", {u"%OkBtn%"}, 0}, {"MessageBox2Buttons", {u"%Yes%", u"%No%"}, 1}};
+    for (const char* collection :
+         {"scenes/TemplateCollection.qscn", "scenes/TemplateCollection_menu.qscn", "scenes/TemplateCollection_map.qscn"})
+    {
+        for (const auto& box : boxes)
+        {
+            SCOPED_TRACE(std::string(collection) + " " + box.templateName);
+            KitSceneWorld kit;
+            ASSERT_TRUE(kit.mounted);
+            ASSERT_TRUE(kit.show(collection));
+            MessageBoxNode* shownBox = kit.showBox(box.templateName, box.buttons, u"%Warning%", u"%QuitConfirmation%");
+            ASSERT_NE(shownBox, nullptr);
+            kit.advance(400); // the way in
+            EXPECT_EQ(kit.manager->getActiveScene(), shownBox);
+
+            // Texts expanded from the dictionary and laid out in the kit's fonts.
+            EXPECT_EQ(shown(shownBox->getTitleText()), "Warning");
+            ASSERT_NE(shownBox->getBodyText(), nullptr);
+            EXPECT_GT(shownBox->getBodyText()->getShownText().length(), 10u);
+            EXPECT_FALSE(shownBox->getBodyText()->getQuads().isEmpty());
+            ASSERT_EQ(shownBox->getButtons().getSize(), box.buttons.size());
+            const ButtonNode* pressed = shownBox->getButtons()[u32(box.press)];
+            ASSERT_NE(pressed->getTextChild(), nullptr);
+            EXPECT_FALSE(pressed->getTextChild()->getQuads().isEmpty());
+            // The box lies on the screen, centred over the scene.
+            const Vector2 centre = KitSceneWorld::centreOf(shownBox);
+            EXPECT_NEAR(centre.x, 400.0f, 1.0f);
+            EXPECT_NEAR(centre.y, 300.0f, 1.0f);
+
+            kit.clickAt(KitSceneWorld::centreOf(pressed));
+            kit.advance(600); // the press, then the way out
+            EXPECT_EQ(kit.manager->getActiveScene(), kit.scene.get());
+            EXPECT_EQ(kit.log, (std::vector<std::string>{"48:" + std::to_string(box.press)}));
+        }
+    }
+}
