@@ -71,7 +71,13 @@ TEST_F(KitLoading, FontsLoadWithPagesGlyphsAndKerning)
             continue;
         RefPtr<CFont> font = load<CFont>(file);
         ASSERT_TRUE(font) << file;
-        EXPECT_EQ(font->getGlyphs().getSize(), 95u) << file;
+        // Printable ASCII and Latin-1 (no soft hyphen): typed names such as "Zoë" draw their letters.
+        EXPECT_EQ(font->getGlyphs().getSize(), 95u + 94u) << file;
+        for (char16_t c : std::u16string(u"\u00eb\u00e9\u00df\u00d8\u00c5\u00f1"))
+        {
+            ASSERT_TRUE(font->getCharMap().findNode(c)) << file << " lacks " << u32(c);
+            EXPECT_GT(font->getGlyph(c).width, 0.0f) << file << " " << u32(c);
+        }
         for (u32 i = 0; i < font->getTextures().getSize(); ++i)
             EXPECT_TRUE(font->getTextures()[i]) << file;
         EXPECT_GT(font->getLineHeight(), 10.0f) << file;

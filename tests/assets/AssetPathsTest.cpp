@@ -45,6 +45,21 @@ std::vector<int> numbers(const std::string& text)
     return result;
 }
 
+// Text of the kit's documents (UTF-8) as the engine's reader makes it: one unit per character.
+std::u16string utf16(const std::string& text)
+{
+    std::u16string result;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xC0 && lead < 0xE0 && i + 1 < text.size())
+            result.push_back(char16_t(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
+        else
+            result.push_back(char16_t(lead));
+    }
+    return result;
+}
+
 std::pair<int, int> pngSize(const std::string& relative)
 {
     const std::string bytes = readKitFile(relative);
@@ -190,7 +205,7 @@ TEST(AssetPaths, AtlasPagesExistAndFramesLieOnThem)
     }
 }
 
-TEST(AssetPaths, FontsNameTheirPagesAndHoldEveryPrintableCharacter)
+TEST(AssetPaths, FontsNameTheirPagesAndHoldEveryPrintableAndLatinCharacter)
 {
     const std::vector<std::string> fonts = filesEndingIn("fonts/", ".qfnt");
     ASSERT_GE(fonts.size(), 5u);
@@ -212,18 +227,21 @@ TEST(AssetPaths, FontsNameTheirPagesAndHoldEveryPrintableCharacter)
             }
             else if (e.name == "c")
             {
-                ASSERT_EQ(e.attr("c").size(), 1u) << font;
-                characters.insert(static_cast<unsigned char>(e.attr("c")[0]));
+                const std::u16string c = utf16(e.attr("c"));
+                ASSERT_EQ(c.size(), 1u) << font;
+                characters.insert(int(c[0]));
                 checkRectangles(font, pages, e, "i");
             }
             else if (e.name == "k")
             {
-                EXPECT_EQ(e.attr("c").size(), 2u) << font;
+                EXPECT_EQ(utf16(e.attr("c")).size(), 2u) << font;
                 ++pairs;
             }
         }
         for (int c = 32; c <= 126; ++c)
             EXPECT_TRUE(characters.count(c)) << font << " lacks '" << char(c) << "'";
+        for (int c = 0xC0; c <= 0xFF; ++c)
+            EXPECT_TRUE(characters.count(c)) << font << " lacks the letter " << c;
         EXPECT_GT(pairs, 0) << font << " has no kerning pairs";
     }
 }

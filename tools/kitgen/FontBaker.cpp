@@ -6,12 +6,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace
 {
-constexpr uint32_t kFirst = 32;
-constexpr uint32_t kLast = 126;
 constexpr int kPage = 512;
+
+// Printable ASCII, then the printable Latin-1 letters and signs, so that typed names such as "Zoë"
+// or "José" show; anything else draws as the space.
+std::vector<uint32_t> fontCharacters()
+{
+    std::vector<uint32_t> characters;
+    for (uint32_t c = 32; c <= 126; ++c)
+        characters.push_back(c);
+    for (uint32_t c = 0xA1; c <= 0xFF; ++c)
+        if (c != 0xAD) // the soft hyphen is never drawn
+            characters.push_back(c);
+    return characters;
+}
+
+std::string utf8(uint32_t c)
+{
+    if (c < 0x80)
+        return std::string(1, char(c));
+    return std::string{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+}
 constexpr int kGap = 2;
 
 struct BakedGlyph
@@ -44,8 +64,9 @@ bool bakeFont(const FontSpec& spec, KitOutput& out)
     const int lineTop = face.ascender() + pad;
     const int lineHeight = face.ascender() + face.descender() + 2 * pad + shadowReach;
 
+    const std::vector<uint32_t> characters = fontCharacters();
     std::vector<BakedGlyph> glyphs;
-    for (uint32_t c = kFirst; c <= kLast; ++c)
+    for (uint32_t c : characters)
     {
         const GlyphMask mask = face.render(c);
         BakedGlyph glyph{c, Canvas(), 0, 0, mask.advance};
@@ -146,17 +167,17 @@ bool bakeFont(const FontSpec& spec, KitOutput& out)
         const int beforeY = w == 0 ? 0 : g.beforeY;
         const int afterX = g.advance - g.beforeX - w;
         const int afterY = lineHeight - beforeY - h;
-        xml.leaf("c", {{"c", std::string(1, char(g.character))},
+        xml.leaf("c", {{"c", utf8(g.character)},
                        {"i", std::to_string(g.page)},
                        {"r", std::to_string(g.x) + "," + std::to_string(g.y) + "," + std::to_string(g.x + w) + "," +
                                  std::to_string(g.y + h)},
                        {"b", std::to_string(g.beforeX) + "," + std::to_string(beforeY)},
                        {"a", std::to_string(afterX) + "," + std::to_string(afterY)}});
     }
-    for (uint32_t first = kFirst; first <= kLast; ++first)
-        for (uint32_t second = kFirst; second <= kLast; ++second)
+    for (uint32_t first : characters)
+        for (uint32_t second : characters)
             if (const int amount = face.kerning(first, second))
-                xml.leaf("k", {{"c", std::string{char(first), char(second)}}, {"k", std::to_string(amount)}});
+                xml.leaf("k", {{"c", utf8(first) + utf8(second)}, {"k", std::to_string(amount)}});
     xml.close();
     out.addText("fonts/" + spec.name + ".qfnt", xml.str());
     return true;

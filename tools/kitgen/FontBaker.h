@@ -1,5 +1,5 @@
 // Bakes bitmap fonts (".qfnt" descriptions with whole page images) from scalable faces: every printable
-// ASCII character with its spacing, the face's kerning pairs, and an optional outline and shadow
+// ASCII and Latin-1 character with its spacing, the face's kerning pairs, and an optional outline and shadow
 // drawn into the glyphs.
 #pragma once
 
