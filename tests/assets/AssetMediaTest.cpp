@@ -1,6 +1,13 @@
 // The kit's sounds and videos decode: every Ogg Vorbis file with the libraries the audio driver uses,
-// the WAV file as PCM, and both videos as a Theora picture stream with a Vorbis sound track.
+// the WAV file as PCM, every sound file as a sound of the OpenAL driver (OpenAL Soft's null
+// backend), and both videos as a Theora picture stream with a Vorbis sound track.
 #include "tests/assets/AssetTestSupport.h"
+
+#include "engine/audio/OpenALAudioDriver.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundLoaderRegistry.h"
+#include "engine/io/ContentRef.h"
+#include "engine/io/FileSystem.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -9,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -156,6 +164,28 @@ TEST(KitMedia, EveryOggVorbisSoundDecodes)
         ov_clear(&vorbis);
     }
     EXPECT_GE(sounds, 10);
+}
+
+TEST(KitMedia, EverySoundFilePlaysThroughTheOpenALDriver)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1); // never a real device in tests
+    RefPtr<CFileSystem> files(new CFileSystem());
+    ASSERT_TRUE(files->addFileArchive(wideText(kitFolder()), nullptr));
+    RefPtr<CSoundLoaderRegistry> loaders(new CSoundLoaderRegistry());
+    RefPtr<COpenALAudioDriver> driver(COpenALAudioDriver::create(CAudioDriverParams{1, 0u}, files.get(), loaders.get()));
+    ASSERT_TRUE(driver);
+    int sounds = 0;
+    for (const std::string& file : kitFiles())
+    {
+        if (file.rfind("sounds/", 0) != 0 || file.find(".xml") != std::string::npos)
+            continue;
+        ++sounds;
+        RefPtr<ISound> sound(driver->createSound(wideText(file), ContentRef()));
+        ASSERT_TRUE(sound) << file;
+        EXPECT_TRUE(sound->play()) << file;
+        sound->stop();
+    }
+    EXPECT_GE(sounds, 12);
 }
 
 TEST(KitMedia, TheWaveSoundIsSixteenBitPcm)
