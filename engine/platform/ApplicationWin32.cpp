@@ -604,15 +604,6 @@ void CApplicationWin32::checkResize()
     postNew(new CWindowResizedEvent(size.width, size.height));
 }
 
-// Leak checking: SDL keeps the desktop's bus connection (D-Bus) open for the life of the process,
-// and the bus library keeps its buffers until it is shut down, which SDL leaves undone.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-#endif
-
 // The factory.
 
 CApplication* createApplication(const CApplicationParams& params)

@@ -26,6 +26,17 @@ SDL_Window* tryFormat(const char* caption, int x, int y, const CApplicationParam
 }
 } // namespace
 
+// Leak checking: SDL keeps the desktop's bus connection (D-Bus) open for the life of the process,
+// and the bus library keeps its buffers until it is shut down, which SDL leaves undone. Defined
+// here, beside the window every program and display test makes (the application's window code
+// calls createOpenGLWindow), so that each of them links it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 SDL_Window* createOpenGLWindow(const char* caption, int x, int y, const CApplicationParams& params, u32 flags)
 {
     keepOpenGLModulesLoaded();
