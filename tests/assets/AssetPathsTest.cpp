@@ -143,15 +143,6 @@ const XmlElement* findChildNode(const XmlElement& node, const std::string& name)
     return nullptr;
 }
 
-std::string propertyOf(const XmlElement& node, const std::string& name)
-{
-    if (const XmlElement* properties = node.child("Properties"))
-        for (const XmlElement& p : properties->children)
-            if (p.attr("Name") == name)
-                return p.attr("Value");
-    return std::string();
-}
-
 std::set<std::string> stateNames(const XmlElement& node)
 {
     std::set<std::string> names;

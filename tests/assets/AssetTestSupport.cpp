@@ -142,6 +142,15 @@ XmlElement readKitXml(const std::string& relative)
     return document.children.empty() ? XmlElement{} : document.children.front();
 }
 
+std::string propertyOf(const XmlElement& node, const std::string& name)
+{
+    if (const XmlElement* properties = node.child("Properties"))
+        for (const XmlElement& p : properties->children)
+            if (p.attr("Name") == name)
+                return p.attr("Value");
+    return std::string();
+}
+
 std::string resolveAgainst(const std::string& base, const std::string& relative)
 {
     return narrow(resolvePath(wideText(base), wideText(relative)));

@@ -27,6 +27,9 @@ struct XmlElement
     void visit(const std::function<void(const XmlElement&, const XmlElement*)>& visitor) const;
 };
 
+// The value of a scene node element's property of that name ("Properties" child), empty when absent.
+std::string propertyOf(const XmlElement& node, const std::string& name);
+
 // Wide text of a path, as the engine's file system takes it.
 StringW wideText(const std::string& text);
 

@@ -14,31 +14,28 @@
 
 namespace
 {
-std::string property(const XmlElement& node, const std::string& name)
-{
-    if (const XmlElement* properties = node.child("Properties"))
-        for (const XmlElement& p : properties->children)
-            if (p.attr("Name") == name)
-                return p.attr("Value");
-    return std::string();
-}
-
 // Walks a scene file's elements beside the nodes made from them: every element became a node of its
 // class, and every picture and font it names was found.
 void expectNodesOf(const std::string& file, const XmlElement& element, const BaseNode* node)
 {
     const std::string type = element.attr("Type");
-    const std::string where = file + ": " + type + " " + property(element, "Name");
+    const std::string where = file + ": " + type + " " + propertyOf(element, "Name");
     EXPECT_EQ(std::string(String(node->getTypeName().c_str()).c_str()), type) << where;
-    if (!property(element, "AtlasTexture").empty())
+    if (!propertyOf(element, "AtlasTexture").empty())
     {
         if (const SpriteNode* sprite = nodeCast<SpriteNode>(node))
+        {
             EXPECT_TRUE(sprite->getAtlasTexture()) << where;
+        }
         if (const NineGridSpriteNode* grid = nodeCast<NineGridSpriteNode>(node))
+        {
             EXPECT_TRUE(grid->getAtlasTexture()) << where;
+        }
     }
-    if (const TextNode* text = nodeCast<TextNode>(node); text && !property(element, "Font").empty())
+    if (const TextNode* text = nodeCast<TextNode>(node); text && !propertyOf(element, "Font").empty())
+    {
         EXPECT_TRUE(text->getFont()) << where;
+    }
     std::vector<const XmlElement*> elements;
     for (const XmlElement& child : element.children)
         if (child.name == "SceneNode")
