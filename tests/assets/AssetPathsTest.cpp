@@ -62,14 +62,18 @@ std::u16string utf16(const std::string& text)
 
 std::pair<int, int> pngSize(const std::string& relative)
 {
+    // Read once per page: a document checks hundreds of rectangles against a few pages.
+    static std::map<std::string, std::pair<int, int>> sizes;
+    if (const auto known = sizes.find(relative); known != sizes.end())
+        return known->second;
     const std::string bytes = readKitFile(relative);
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
-        return {0, 0};
+        return sizes[relative] = {0, 0};
     auto big = [&](size_t at) {
         return (int(uint8_t(bytes[at])) << 24) | (int(uint8_t(bytes[at + 1])) << 16) | (int(uint8_t(bytes[at + 2])) << 8) |
                int(uint8_t(bytes[at + 3]));
     };
-    return {big(16), big(20)};
+    return sizes[relative] = {big(16), big(20)};
 }
 
 // Checks that each rectangle lies on its page; pages are picture files resolved against the document.
