@@ -40,9 +40,21 @@ void expectNodesOf(const std::string& file, const XmlElement& element, const Bas
     for (const XmlElement& child : element.children)
         if (child.name == "SceneNode")
             elements.push_back(&child);
-    ASSERT_EQ(elements.size(), node->getChildren().getSize()) << where;
-    for (u32 i = 0; i < elements.size(); ++i)
-        expectNodesOf(file, *elements[i], node->getChildren()[i]);
+    // A node may make children of its own (a list its items): each element is matched, in order, with
+    // the next child of its class and name.
+    const auto& children = node->getChildren();
+    u32 next = 0;
+    for (const XmlElement* child : elements)
+    {
+        const NameId name(propertyOf(*child, "Name").c_str());
+        while (next < children.getSize() &&
+               !(String(children[next]->getTypeName().c_str()) == String(child->attr("Type").c_str()) &&
+                 children[next]->getName() == name))
+            ++next;
+        ASSERT_LT(next, children.getSize()) << where << " lacks its child " << child->attr("Type") << " "
+                                            << propertyOf(*child, "Name");
+        expectNodesOf(file, *child, children[next++]);
+    }
 }
 
 std::string shown(const TextNode* text)
