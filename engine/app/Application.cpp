@@ -225,6 +225,8 @@ bool CApplication::run()
             return true;
     }
     checkResize();
+    // A stepped clock moves exactly one step per tick and is never slept on.
+    const bool stepped = timer->advanceStep();
 
     const bool shown = usesExternalWindow || notMinimized;
     const bool keepRunning = runWhileInactive && !isFullScreen();
@@ -235,7 +237,7 @@ bool CApplication::run()
     tick(update, render, active ? minUpdateStep : kInactiveStep, active ? maxUpdateStep : kInactiveStep,
          kMaxLag);
 
-    if (usesExternalWindow)
+    if (usesExternalWindow || stepped)
         return true;
     if (!update || !active)
         sleep(20, false);

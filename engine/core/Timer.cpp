@@ -35,6 +35,31 @@ IClockSource* getSystemClockSource()
     return &source;
 }
 
+CSteppedClockSource::CSteppedClockSource(u32 stepMilliseconds) : step(stepMilliseconds ? stepMilliseconds : 1) {}
+
+bool CSteppedClockSource::queryFrequency(s64& frequency)
+{
+    frequency = 1000;
+    return true;
+}
+
+bool CSteppedClockSource::readCounter(s64& count)
+{
+    count = now;
+    return true;
+}
+
+u32 CSteppedClockSource::getTickCount()
+{
+    return u32(u64(now));
+}
+
+bool CSteppedClockSource::advanceStep()
+{
+    now += step;
+    return true;
+}
+
 CTimer::CTimer(IClockSource* source)
 {
     clock.source = source ? source : getSystemClockSource();
@@ -59,6 +84,14 @@ u32 CTimer::getRealTime() const
 void CTimer::sampleRealTime()
 {
     lastRealTime = getRealTime();
+}
+
+bool CTimer::advanceStep()
+{
+    if (!clock.source->advanceStep())
+        return false;
+    sampleRealTime();
+    return true;
 }
 
 u32 CTimer::getVirtualTime() const

@@ -16,9 +16,32 @@ public:
     virtual bool readCounter(s64& count) = 0;
     // Milliseconds of the coarse system tick, the fallback without a counter.
     virtual u32 getTickCount() = 0;
+    // A source that moves only when told moves one step here and returns true; a source that
+    // moves by itself returns false.
+    virtual bool advanceStep() { return false; }
 };
 
 IClockSource* getSystemClockSource();
+
+// A clock that stands still until advanced, then jumps by a fixed step: runs driven by it give the
+// same updates on every machine, and never wait for real time.
+class CSteppedClockSource : public IClockSource
+{
+public:
+    // 0 is stored as 1.
+    explicit CSteppedClockSource(u32 stepMilliseconds);
+
+    bool queryFrequency(s64& frequency) override;
+    bool readCounter(s64& count) override;
+    u32 getTickCount() override;
+    bool advanceStep() override;
+
+    u32 getStep() const { return step; }
+
+private:
+    u32 step;
+    s64 now = 0;
+};
 
 struct CPerformanceClock
 {
@@ -37,6 +60,9 @@ public:
     u32 getRealTime() const;
     // Called by the main loop at the start of each step.
     void sampleRealTime();
+    // Moves a stepped source one step and samples it; false (nothing done) for a source that moves
+    // by itself.
+    bool advanceStep();
 
     // accumulated while stopped; accumulated + (lastRealTime - startTime) while running.
     u32 getVirtualTime() const;

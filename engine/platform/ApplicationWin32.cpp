@@ -608,7 +608,12 @@ void CApplicationWin32::checkResize()
 
 CApplication* createApplication(const CApplicationParams& params)
 {
-    CApplicationWin32* application = new CApplicationWin32(params);
+    return createApplication(params, nullptr);
+}
+
+CApplication* createApplication(const CApplicationParams& params, IClockSource* clock)
+{
+    CApplicationWin32* application = new CApplicationWin32(params, clock);
     if (application->getVideoDriver() || params.driverType == 0)
     {
         CApplication::setInstance(application);

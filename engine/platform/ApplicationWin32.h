@@ -116,3 +116,6 @@ private:
 // The factory CApplication::getInstance uses: the application becomes the instance when it has a
 // video driver or was asked for none (type 0); otherwise it is closed and null returned.
 CApplication* createApplication(const CApplicationParams& params);
+// The same with the clock the application's timer reads (null for the system clock); the clock
+// must outlive the application.
+CApplication* createApplication(const CApplicationParams& params, IClockSource* clock);

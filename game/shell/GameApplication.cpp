@@ -10,6 +10,9 @@
 #include "engine/io/ContentTypes.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/PackedArchive.h"
+#include "engine/io/PathUtils.h"
+#include "engine/platform/SystemText.h"
+#include "engine/platform/Win32FileSystem.h"
 #include "engine/content/ProfileStore.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/io/XMLReader.h"
@@ -25,7 +28,11 @@
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/ObjectsConfig.h"
+#include "game/shell/ReplayRecorder.h"
 #include "game/shell/ScreenAlignment.h"
+#include "game/shell/GameUtilities.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -109,6 +116,8 @@ GGameApplication::~GGameApplication()
     // Nothing the application still calls may point at what goes here.
     if (application)
     {
+        if (registeredListeners.linearSearch(GReplayRecorder::getInstance()) != -1)
+            GReplayRecorder::getInstance()->stop();
         for (CEventListener* listener : registeredListeners)
             application->removeListener(listener);
     }
@@ -163,6 +172,8 @@ bool GGameApplication::init(const StringW& replayName, const StringW& extraArchi
     registerStartUpClasses();
     installNodeSoundHooks();
     startInputReplay(replayName);
+    application->addListener(GReplayRecorder::getInstance(), -1000);
+    registeredListeners.append(GReplayRecorder::getInstance());
     application->addListener(this, 0);
     registeredListeners.append(this);
 
@@ -233,6 +244,9 @@ bool GGameApplication::createVideoDriver()
 
 bool GGameApplication::createAudioDriver()
 {
+    // The OpenAL device mixes in real time, which a stepped run does not follow.
+    if (isSteppedClockRun())
+        return application->resetAudio(CAudioDriverParams{0, params.audioOption});
     if (application->resetAudio(CAudioDriverParams{1, params.audioOption}))
         return true;
     return application->resetAudio(CAudioDriverParams{0, params.audioOption});
@@ -297,7 +311,47 @@ bool GGameApplication::showLogos()
     return true;
 }
 
-void GGameApplication::startInputReplay(const StringW&) {}
+void GGameApplication::startInputReplay(const StringW& replayName)
+{
+    if (replayRoot.empty())
+    {
+        replayRoot = CWin32FileSystem::getDocumentsFolder();
+        replayRoot.append(u"/Farrowdale_Replay/");
+    }
+    StringW dayFolder = replayRoot;
+    dayFolder.append(formatLocalTime("%Y_%m_%d/"));
+    GReplayRecorder* recorder = GReplayRecorder::getInstance();
+    if (!replayName.empty())
+    {
+        StringW path = replayRoot;
+        path.append(replayName);
+        recorder->startPlayback(path, application);
+        StringW line(u"Start replay: ");
+        line.append(dayFolder).append(replayName);
+        CLogger::getInstance()->log(line, 1);
+        return;
+    }
+    const StringW stamp = formatLocalTime("-%Y%m%d-%H%M%S");
+    createDirectory(replayRoot, false);
+    createDirectory(dayFolder, false);
+    if (IFileSystem* files = application->getFileSystem())
+    {
+        StringW profile = files->getUserDataFolder();
+        profile.append(u"/profile.dat");
+        StringW copy = dayFolder;
+        copy.append(u"profile").append(stamp).append(u".dat");
+        // No profile yet, or no room: the recording goes on without its copy.
+        std::error_code ignored;
+        std::filesystem::copy_file(toUtf8(profile), toUtf8(copy), std::filesystem::copy_options::overwrite_existing,
+                                   ignored);
+    }
+    recordingPath = dayFolder;
+    recordingPath.append(u"replay").append(stamp).append(u".rec");
+    recorder->startRecording(recordingPath);
+    StringW line(u"Start recording: ");
+    line.append(recordingPath);
+    CLogger::getInstance()->log(line, 1);
+}
 
 void GGameApplication::testDeveloperMode(bool) {}
 

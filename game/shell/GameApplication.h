@@ -47,6 +47,13 @@ public:
     // One main-loop step; false once the application has closed.
     bool runStep();
 
+    // The folder replays are written to and named from ("/Farrowdale_Replay/" in the documents
+    // folder unless set before init).
+    void setReplayRoot(const StringW& folder) { replayRoot = folder; }
+    const StringW& getReplayRoot() const { return replayRoot; }
+    // The recording of this run, empty while a replay plays.
+    const StringW& getRecordingPath() const { return recordingPath; }
+
     // Keeps a reference to the object until the game object dies; null is ignored.
     void retainObject(CRefCounted* object);
 
@@ -135,9 +142,16 @@ private:
     GVolumeFades volumeFades;
     // Update time since the content cache was last trimmed.
     s32 cacheTrimClock = 0;
+    StringW replayRoot;
+    StringW recordingPath;
     // Listener registrations made by init, undone by the destructor.
     Array<CEventListener*> registeredListeners;
 };
+
+// Test runs only (QRN_TEST_STEPPED_CLOCK set and not "0"): the application's clock moves one
+// update step per main-loop step and never waits, and sound goes to the null audio driver, so
+// that a replay gives the same run on every machine.
+bool isSteppedClockRun();
 
 // The program: one instance per user, the game object's start-up, the main loop. arguments are
 // the command line, the program first; the next one, when given, names a replay to play back.

@@ -4,7 +4,29 @@
 #include "engine/platform/ApplicationWin32.h"
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/Win32FileSystem.h"
+#include "engine/core/Timer.h"
 #include "game/shell/GameApplication.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// The game's update step: one tick of the test clock.
+constexpr u32 kTestClockStep = 20;
+
+CApplication* createSteppedApplication(const CApplicationParams& params)
+{
+    static CSteppedClockSource clock(kTestClockStep);
+    return createApplication(params, &clock);
+}
+} // namespace
+
+bool isSteppedClockRun()
+{
+    const char* value = std::getenv("QRN_TEST_STEPPED_CLOCK");
+    return value && value[0] && std::strcmp(value, "0") != 0;
+}
 
 s32 gameMain(const Array<StringW>& arguments)
 {
@@ -14,7 +36,8 @@ s32 gameMain(const Array<StringW>& arguments)
         return 0;
 
     // The application the game object creates is the desktop one, with its window.
-    CApplication::setFactory(&createApplication);
+    CApplication::setFactory(isSteppedClockRun() ? &createSteppedApplication
+                                                 : static_cast<CApplication::Factory>(&createApplication));
     const StringW replayName = arguments.getSize() >= 2 ? arguments[1] : StringW();
 
     GGameApplication* game = new GGameApplication();

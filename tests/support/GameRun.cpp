@@ -1,6 +1,9 @@
 // GameRun: the program as a child process with a private user, and X screenshots through xwd.
 #include "GameRun.h"
 
+#include <png.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -62,6 +65,66 @@ std::string GameFolders::userDataFolder() const
     return data + "/OrvaneEntertainment/OrvaneWestharrow/Farrowdale";
 }
 
+std::string GameFolders::profilePath() const
+{
+    return userDataFolder() + "/profile.dat";
+}
+
+std::string GameFolders::replayRoot() const
+{
+    return home + "/Farrowdale_Replay/";
+}
+
+namespace
+{
+// Files below folder (one level of subfolders too) whose names start with prefix and end with
+// suffix, sorted by name.
+std::vector<std::string> findFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                                   bool subfolders)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        if (subfolders && entry.is_directory())
+        {
+            const std::vector<std::string> inner = findFiles(entry.path().string(), prefix, suffix, false);
+            found.insert(found.end(), inner.begin(), inner.end());
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
+std::vector<std::string> GameFolders::recordings() const
+{
+    return findFiles(replayRoot(), "replay-", ".rec", true);
+}
+
+std::vector<std::string> GameFolders::profileCopies() const
+{
+    return findFiles(replayRoot(), "profile-", ".dat", true);
+}
+
+std::vector<std::string> GameFolders::screenshots() const
+{
+    std::vector<std::string> found;
+    for (int n = 0;; ++n)
+    {
+        const std::string path = userDataFolder() + "/screenshot" + std::to_string(n) + ".png";
+        if (!std::filesystem::exists(path))
+            break;
+        found.push_back(path);
+    }
+    return found;
+}
+
 GameRun::GameRun() : shared(std::make_shared<GameFolders>()) {}
 
 GameRun::GameRun(const GameRun& sameUser) : shared(sameUser.shared) {}
@@ -97,6 +160,10 @@ bool GameRun::start(const std::string& program, const std::string& workingFolder
         setenv("XDG_DATA_HOME", shared->data.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", shared->runtime.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        if (steppedClock)
+            setenv("QRN_TEST_STEPPED_CLOCK", "1", 1);
+        else
+            unsetenv("QRN_TEST_STEPPED_CLOCK");
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
@@ -108,6 +175,16 @@ bool GameRun::start(const std::string& program, const std::string& workingFolder
     close(logFile);
     exitCode = -1;
     return true;
+}
+
+bool GameRun::startReplay(const std::string& program, const std::string& workingFolder, const ReplayScript& replay,
+                          const std::string& name)
+{
+    std::filesystem::create_directories(shared->replayRoot());
+    if (!replay.save(shared->replayRoot() + name))
+        return false;
+    steppedClock = true;
+    return start(program, workingFolder, {name});
 }
 
 std::string GameRun::log() const
@@ -224,4 +301,73 @@ bool Screenshot::savePpm(const std::string& path) const
         file.write(rgb, 3);
     }
     return bool(file);
+}
+
+bool Screenshot::load(const std::string& pngPath)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, pngPath.c_str()))
+        return false;
+    // BGRA bytes in memory are 0xAARRGGBB words on this little-endian machine.
+    image.format = PNG_FORMAT_BGRA;
+    width = int(image.width);
+    height = int(image.height);
+    pixels.assign(size_t(width) * size_t(height), 0);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        pixels.clear();
+        width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+size_t Screenshot::countNear(uint32_t rgb, int tolerance) const
+{
+    size_t n = 0;
+    for (uint32_t p : pixels)
+    {
+        bool near = true;
+        for (int shift = 0; shift <= 16; shift += 8)
+            near = near && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= tolerance;
+        n += near ? 1 : 0;
+    }
+    return n;
+}
+
+std::string WorkFolder::kitFolder()
+{
+    return QRN_KIT_FOLDER;
+}
+
+WorkFolder::WorkFolder(const std::string& assets)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qrn-work-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    if (assets.empty())
+        std::filesystem::create_directories(path + "/assets");
+    else
+        std::filesystem::create_directory_symlink(assets, path + "/assets");
+}
+
+WorkFolder::~WorkFolder()
+{
+    // Removes the link, never what it points to.
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void WorkFolder::write(const std::string& relative, const std::string& text) const
+{
+    // Never into the source tree through a linked kit.
+    if (relative.rfind("assets/", 0) == 0 && std::filesystem::is_symlink(path + "/assets"))
+    {
+        std::fprintf(stderr, "WorkFolder: not writing %s into a linked asset folder\n", relative.c_str());
+        return;
+    }
+    std::filesystem::path file = std::filesystem::path(path) / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
 }

@@ -14,6 +14,8 @@
 #include "game/shell/GameSettings.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/ReplayRecorder.h"
+#include "engine/platform/SystemText.h"
 
 namespace
 {
@@ -79,9 +81,10 @@ TEST(GameApplicationTest, StartUpRegistersEverythingInOrderAndShowsTheFirstScene
     EXPECT_NE(application->getAudioDriver(), nullptr);
     EXPECT_EQ(application->getParams().audioDriverType, 0u);
 
-    // Listeners: the game object, the content manager, two schedulers, the main scene manager and
-    // the first scene's own scheduler.
-    EXPECT_EQ(application->getListenerCount(), listenersBefore + 6);
+    // Listeners: the replay recorder, the game object, the content manager, two schedulers, the
+    // main scene manager and the first scene's own scheduler.
+    EXPECT_EQ(application->getListenerCount(), listenersBefore + 7);
+    EXPECT_TRUE(application->isListening(GReplayRecorder::getInstance()));
     EXPECT_TRUE(application->isListening(game));
     EXPECT_TRUE(application->isListening(game->getContentManager()));
     EXPECT_TRUE(application->isListening(game->getScheduler()));
@@ -103,9 +106,16 @@ TEST(GameApplicationTest, StartUpRegistersEverythingInOrderAndShowsTheFirstScene
     EXPECT_FLOAT_EQ(game->getSceneManager()->getScale().y, 1024.0f / 768.0f);
     EXPECT_NE(text.find("Stretched"), std::string::npos);
 
-    // The game object's end takes back every registration it made.
+    // Every run is recorded, beside a copy of the profile file as it was at the start.
+    EXPECT_TRUE(GReplayRecorder::getInstance()->isRecording());
+    const std::string recording = toUtf8(game->getRecordingPath());
+    EXPECT_TRUE(std::filesystem::exists(recording)) << recording;
+    EXPECT_EQ(recording.rfind(stage.folder.path + "/Farrowdale_Replay/", 0), 0u) << recording;
+
+    // The game object's end takes back every registration it made and ends the recording.
     game->drop();
     stage.game = nullptr;
+    EXPECT_FALSE(GReplayRecorder::getInstance()->isActive());
     EXPECT_EQ(GGameApplication::getInstance(), nullptr);
     EXPECT_EQ(application->getListenerCount(), listenersBefore);
     EXPECT_EQ(application->getRefCount(), 1);

@@ -199,6 +199,7 @@ public:
     bool start()
     {
         game = new GGameApplication();
+        game->setReplayRoot(folder.wide("Farrowdale_Replay/"));
         return game->init(StringW(), folder.wide("assets"));
     }
 

@@ -1,0 +1,47 @@
+// Profiles for end-to-end runs: a player stored before the program starts, and the profile file a
+// run saved, read back through the game's own profile store.
+#pragma once
+
+#include "GameRun.h"
+
+#include "engine/content/ProfileStore.h"
+#include "engine/io/FileSystem.h"
+#include "game/shell/GameSettings.h"
+
+#include <filesystem>
+#include <memory>
+
+// The profile store over a run's user data folder, with the game's settings defaults. The file
+// system it reads through lives as long as the store.
+class SavedProfiles
+{
+public:
+    explicit SavedProfiles(const GameFolders& folders) : files(new CFileSystem())
+    {
+        std::filesystem::create_directories(folders.userDataFolder());
+        files->setUserDataFolder(StringW(folders.userDataFolder().c_str()));
+        store = std::make_unique<CProfileStore>(files.get(), nullptr);
+        store->setKey(CProfileStore::getDefaultKey());
+        registerSettingsDefaults(store.get());
+    }
+
+    // Reads "profile.dat"; false when it is missing or unreadable.
+    bool load() { return store->load(); }
+    CProfileStore* operator->() const { return store.get(); }
+    CProfileStore& get() const { return *store; }
+
+private:
+    RefPtr<CFileSystem> files;
+    std::unique_ptr<CProfileStore> store;
+};
+
+// Stores one selected player, windowed (Xvfb has no window manager, and a full-screen start
+// covers the whole display), before the run starts.
+inline bool storeWindowedPlayer(const GameFolders& folders, const char* name = "Tester")
+{
+    SavedProfiles profiles(folders);
+    if (!profiles->addProfile(StringW(name)) || !profiles->selectProfile(profiles->getProfileCount() - 1))
+        return false;
+    profiles->getSelectedProfile()->setBool(SettingKey::FullScreen, false);
+    return profiles->saveUserFile();
+}
