@@ -11,6 +11,7 @@
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/LogosScene.h"
 #include "game/shell/MainMenuScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitConfirmationScene.h"
@@ -22,6 +23,7 @@ void addGameClasses()
     clearGameClasses();
     // Registered by the game object before the first scene loads.
     addGameClass(StringW(u"GDebugStatsScene"), &createNodeOf<GDebugStatsScene>, GAME_CLASS_AT_START_UP);
+    addGameClass(StringW(u"GLogosScene"), &createNodeOf<GLogosScene>, GAME_CLASS_AT_START_UP);
     addGameClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>, GAME_CLASS_AT_START_UP);
     // The game object may push the quit question before the logos scene has registered the rest.
     addGameClass(StringW(u"GQuitConfirmationScene"), &createNodeOf<GQuitConfirmationScene>, GAME_CLASS_AT_START_UP);

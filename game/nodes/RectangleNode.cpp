@@ -134,8 +134,8 @@ void GRectangleNode::loadProperties(const CPropertySet* properties)
     if (!properties)
         return;
     BaseNode::loadProperties(properties);
-    if (properties->indexOf("BorderColor") >= 0)
+    if (properties->hasValue("BorderColor"))
         borderColor = getColorValue(properties->get("BorderColor").get());
-    if (properties->indexOf("FillColor") >= 0)
+    if (properties->hasValue("FillColor"))
         fillColor = getColorValue(properties->get("FillColor").get());
 }
