@@ -199,7 +199,15 @@ void GReplayRecorder::startPlayback(const StringW& path, CApplication* applicati
     target = application;
     active = true;
     if (!readRecord())
-        stop();
+        endPlayback();
+}
+
+void GReplayRecorder::endPlayback()
+{
+    String line("Replay finished (");
+    line.append(totalRecords).append(" records in the file)");
+    CLogger::getInstance()->log(line, 1);
+    stop();
 }
 
 void GReplayRecorder::stop()
@@ -438,7 +446,7 @@ bool GReplayRecorder::onUpdate(CEvent* event)
         if (target)
             passThrough = false;
         if (target && !readRecord())
-            stop();
+            endPlayback();
         if (closes)
         {
             stop();

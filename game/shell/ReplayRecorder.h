@@ -85,6 +85,8 @@ private:
     // The game screen's transform from window pixels to scene units and back.
     static Matrix4 getScreenTransform();
     void closeFile();
+    // The file ran out or could not be read on: input goes back to the player.
+    void endPlayback();
 
     s32 totalRecords = 0;
     bool recording = false;

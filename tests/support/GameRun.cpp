@@ -187,6 +187,29 @@ bool GameRun::startReplay(const std::string& program, const std::string& working
     return start(program, workingFolder, {name});
 }
 
+bool GameRun::startRecorded(const std::string& program, const std::string& workingFolder, const std::string& recording)
+{
+    // "replay-STAMP.rec" began with "profile-STAMP.dat" beside it.
+    const std::filesystem::path source(recording);
+    const std::string name = source.filename().string();
+    if (name.rfind("replay", 0) != 0)
+        return false;
+    const std::string stamp = source.stem().string().substr(6);
+    std::error_code error;
+    std::filesystem::create_directories(shared->userDataFolder(), error);
+    std::filesystem::copy_file(source.parent_path() / ("profile" + stamp + ".dat"), shared->profilePath(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    std::filesystem::create_directories(shared->replayRoot(), error);
+    std::filesystem::copy_file(source, shared->replayRoot() + name, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error)
+        return false;
+    steppedClock = true;
+    return start(program, workingFolder, {name});
+}
+
 std::string GameRun::log() const
 {
     std::ifstream file(logPath, std::ios::binary);

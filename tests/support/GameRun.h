@@ -67,6 +67,9 @@ public:
     // playing it back.
     bool startReplay(const std::string& program, const std::string& workingFolder, const ReplayScript& replay,
                      const std::string& name = "test.rec");
+    // Plays back the recording of an earlier run (a path from GameFolders::recordings()): copies it
+    // into the replay root and installs the profile copy taken when it began as "profile.dat".
+    bool startRecorded(const std::string& program, const std::string& workingFolder, const std::string& recording);
     // The stepped test clock for runs started from now on (startReplay always uses it).
     void setSteppedClock(bool on) { steppedClock = on; }
     // Waits until the log holds text; false after timeoutMs or when the program ended without it.

@@ -1,11 +1,7 @@
 // The program end to end under Xvfb: it opens its window on the assets of its working folder, quits
 // cleanly on SIGTERM (the window system's close request), lets a second start leave at once, and
 // fails with exit code 1 when the first scene is missing.
-#include "GameRun.h"
-
-#include "engine/content/ProfileStore.h"
-#include "engine/io/FileSystem.h"
-#include "game/shell/GameSettings.h"
+#include "GameProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,53 +14,12 @@ namespace
 {
 constexpr int kStartTimeout = 30000;
 
-// A working folder with a small assets tree.
-class AssetFolder
+// A first scene of plain nodes: enough to start and run.
+void writeFirstScene(const WorkFolder& work)
 {
-public:
-    AssetFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qrn-assets-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        std::filesystem::create_directories(path + "/assets/scenes");
-    }
-    ~AssetFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-
-    void write(const std::string& relative, const std::string& text) const
-    {
-        std::filesystem::path file = std::filesystem::path(path) / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-
-    // A first scene of plain nodes: enough to start and run.
-    void firstScene() const
-    {
-        write("assets/scenes/LogosScene.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\"><Properties>"
-                                               "<string Name=\"Name\" Value=\"LogosScene\" /></Properties>"
-                                               "</SceneNode>\n");
-    }
-
-    std::string path;
-};
-
-// Stores one selected player whose setting asks for a window.
-void storeWindowedPlayer(const GameFolders& folders)
-{
-    std::filesystem::create_directories(folders.userDataFolder());
-    RefPtr<CFileSystem> files(new CFileSystem());
-    files->setUserDataFolder(StringW(folders.userDataFolder().c_str()));
-    CProfileStore store(files.get(), nullptr);
-    store.setKey(CProfileStore::getDefaultKey());
-    registerSettingsDefaults(&store);
-    ASSERT_TRUE(store.addProfile(StringW(u"Tester")));
-    ASSERT_TRUE(store.selectProfile(0));
-    store.getSelectedProfile()->setBool(SettingKey::FullScreen, false);
-    ASSERT_TRUE(store.saveUserFile());
+    work.write("assets/scenes/LogosScene.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\"><Properties>"
+                                                "<string Name=\"Name\" Value=\"LogosScene\" /></Properties>"
+                                                "</SceneNode>\n");
 }
 
 std::string windowList()
@@ -84,10 +39,10 @@ std::string windowList()
 
 TEST(GameRunTest, OpensItsWindowAndQuitsCleanlyOnTerm)
 {
-    AssetFolder assets;
-    assets.firstScene();
+    WorkFolder assets("");
+    writeFirstScene(assets);
     GameRun run;
-    storeWindowedPlayer(run.folders());
+    ASSERT_TRUE(storeWindowedPlayer(run.folders()));
     ASSERT_TRUE(run.start(QRN_GAME_PROGRAM, assets.path));
     ASSERT_TRUE(run.waitForLog("Game screen aligned", kStartTimeout)) << run.log();
     // A real window of the desktop application, captioned with the title.
@@ -101,10 +56,10 @@ TEST(GameRunTest, OpensItsWindowAndQuitsCleanlyOnTerm)
 
 TEST(GameRunTest, ASecondStartLeavesAtOnce)
 {
-    AssetFolder assets;
-    assets.firstScene();
+    WorkFolder assets("");
+    writeFirstScene(assets);
     GameRun first;
-    storeWindowedPlayer(first.folders());
+    ASSERT_TRUE(storeWindowedPlayer(first.folders()));
     ASSERT_TRUE(first.start(QRN_GAME_PROGRAM, assets.path));
     ASSERT_TRUE(first.waitForLog("Game screen aligned", kStartTimeout)) << first.log();
 
@@ -121,7 +76,7 @@ TEST(GameRunTest, ASecondStartLeavesAtOnce)
 
 TEST(GameRunTest, AMissingFirstSceneFailsTheStart)
 {
-    AssetFolder assets;
+    WorkFolder assets("");
     GameRun run;
     ASSERT_TRUE(run.start(QRN_GAME_PROGRAM, assets.path));
     EXPECT_EQ(run.wait(kStartTimeout), 1) << run.log();

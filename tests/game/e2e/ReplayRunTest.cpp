@@ -1,0 +1,78 @@
+// Replays end to end on the sample kit and the stepped clock: a replayed quit ends the run, so does
+// Shift+Esc, and a recorded run plays back to its own end from the profile it began with.
+#include "GameProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+constexpr int kTimeout = 60000;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+} // namespace
+
+TEST(ReplayRunTest, AReplayedQuitEndsTheRun)
+{
+    WorkFolder work;
+    GameRun run;
+    ASSERT_TRUE(storeWindowedPlayer(run.folders()));
+    // Two seconds of logos, then the quit record.
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, ReplayScript().wait(100).quit()));
+    EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+    const std::string log = run.log();
+    EXPECT_NE(log.find("Start replay: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Game screen aligned"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERR: Failed"), std::string::npos) << log;
+    // Playing back records nothing.
+    EXPECT_TRUE(run.folders().recordings().empty());
+}
+
+TEST(ReplayRunTest, ShiftEscEndsAReplay)
+{
+    WorkFolder work;
+    GameRun run;
+    ASSERT_TRUE(storeWindowedPlayer(run.folders()));
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path,
+                                ReplayScript().wait(10).key(27, 0, ReplayScript::kShift).wait(100000).quit()));
+    EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+    EXPECT_NE(run.log().find("Replay stopped by Shift+Esc"), std::string::npos) << run.log();
+}
+
+TEST(ReplayRunTest, ARecordedRunPlaysBackToItsOwnEnd)
+{
+    WorkFolder work;
+    GameRun recorded;
+    ASSERT_TRUE(storeWindowedPlayer(recorded.folders()));
+    recorded.setSteppedClock(true);
+    ASSERT_TRUE(recorded.start(QRN_GAME_PROGRAM, work.path));
+    ASSERT_TRUE(recorded.waitForLog("Start recording: ", kTimeout)) << recorded.log();
+    ASSERT_TRUE(recorded.waitForLog("Game screen aligned", kTimeout)) << recorded.log();
+    ASSERT_TRUE(recorded.sendSignal(SIGTERM));
+    ASSERT_EQ(recorded.wait(kTimeout), 0) << recorded.log();
+
+    const std::vector<std::string> recordings = recorded.folders().recordings();
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recorded.folders().profileCopies().size(), 1u);
+    // The window's close request, then the quit that closing the window sends.
+    const std::string bytes = readFile(recordings[0]);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 2), std::string("\x18\0", 2));
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x19\0", 2));
+
+    // Another user's machine: the replay starts from the profile the recording began with and
+    // ends by itself, closed by the recorded close request.
+    GameRun replayed;
+    ASSERT_TRUE(replayed.startRecorded(QRN_GAME_PROGRAM, work.path, recordings[0]));
+    EXPECT_EQ(replayed.wait(kTimeout), 0) << replayed.log();
+    EXPECT_NE(replayed.log().find("closeDevice() was called"), std::string::npos) << replayed.log();
+}
