@@ -37,7 +37,6 @@
 namespace
 {
 GGameApplication* gameInstance = nullptr;
-bool developerMode = false;
 
 void logInfo(const char* text)
 {
@@ -79,16 +78,6 @@ constexpr GroupDefaults kGroupDefaults[] = {
     {3, 4, 1, 0, 1000},
 };
 } // namespace
-
-bool isDeveloperMode()
-{
-    return developerMode;
-}
-
-void setDeveloperMode(bool on)
-{
-    developerMode = on;
-}
 
 GGameApplication* GGameApplication::getInstance()
 {
@@ -353,7 +342,6 @@ void GGameApplication::startInputReplay(const StringW& replayName)
     CLogger::getInstance()->log(line, 1);
 }
 
-void GGameApplication::testDeveloperMode(bool) {}
 
 bool GGameApplication::runStep()
 {
@@ -463,16 +451,5 @@ bool GGameApplication::onRender(CEvent*)
     driver->draw2DRectangle(black, firstBar, nullptr);
     driver->draw2DRectangle(black, secondBar, nullptr);
     driver->endScene();
-    return false;
-}
-
-// Developer keys and Alt+Enter plug in here.
-bool GGameApplication::onKeyDown(CEvent*)
-{
-    return false;
-}
-
-bool GGameApplication::onKeyUp(CEvent*)
-{
     return false;
 }

@@ -19,15 +19,23 @@
 class CApplication;
 class CContentManager;
 class CScheduler;
+class CSoftwareImage;
 class GGlobalConfig;
 class GLogosConfig;
 class GObjectsConfig;
 class SceneManager;
 class SceneNode;
 
-// The developer flag: extra keys and overlays for the people who make the game.
+// The developer flag: extra keys and overlays for the people who make the game. Switched on by a
+// "cheats" file (unless the packed archive is in use) or by typing the word.
 bool isDeveloperMode();
 void setDeveloperMode(bool on);
+// Set at start-up when "assets.qca" was mounted, cleared by a "cheats" file; while set, typing
+// the word does nothing.
+bool isArchiveMounted();
+void setArchiveMounted(bool on);
+// The two dictionaries F3 switches between in developer mode.
+extern StringW dictionaryPaths[2];
 
 class GGameApplication : public CEventListener
 {
@@ -64,6 +72,16 @@ public:
 
     // The main scene manager's position and scale and the bars from the driver's screen size.
     void alignGameScreen();
+    // The start-up test of the "cheats" file; packedArchiveMounted tells whether "assets.qca" is
+    // in use.
+    void testDeveloperMode(bool packedArchiveMounted);
+
+    // Ctrl+Shift+S: a frame on black and one on white give the alpha of a "screenshotN.png" in
+    // the user data folder. The path written, empty when nothing was.
+    StringW saveTransparentScreenshot();
+    // Renders one frame and returns it as the driver captured it before presenting, or null.
+    CSoftwareImage* renderFrameImage(Color clear);
+
     // Alt+Enter and the options scene; refused going windowed on a small desktop.
     void setFullScreen(bool on);
     // After the player's "AutoWideMode" changed.
@@ -111,8 +129,9 @@ private:
     bool showLogos();
     // Recording or playback of the run's input.
     void startInputReplay(const StringW& replayName);
-    // The "cheats" file; archiveMounted tells whether the packed archive is in use.
-    void testDeveloperMode(bool archiveMounted);
+    // Developer keys.
+    void watchTypedWord(u16 character);
+    void switchDictionary();
 
     // The display's resolution as the application took it at creation.
     Dimension2D<s32> getDesktopSize() const;
@@ -136,7 +155,9 @@ private:
     GLogosConfig* logosConfig = nullptr;         // one reference
     GObjectsConfig* objectsConfig = nullptr;    // one reference
     Array<CRefCounted*> retainedObjects;         // one reference each
-    String typedBuffer;
+    // The last typed characters, oldest first; 0 for a key without a character.
+    char typedKeys[8] = {};
+    u32 typedCount = 0;
     Dimension2D<s32> currentGameSize{1024, 768};
     Material barMaterial;
     GVolumeFades volumeFades;

@@ -24,11 +24,21 @@ std::string readFile(const std::string& path)
 TEST(ReplayRunTest, AReplayedQuitEndsTheRun)
 {
     WorkFolder work;
+    work.enableDeveloperMode();
     GameRun run;
     ASSERT_TRUE(storeWindowedPlayer(run.folders()));
-    // Two seconds of logos, then the quit record.
-    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, ReplayScript().wait(100).quit()));
+    // A second into the logos a screenshot, then the quit record.
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, ReplayScript().wait(50).screenshot().wait(50).quit()));
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+    const std::vector<std::string> shots = run.folders().screenshots();
+    ASSERT_EQ(shots.size(), 1u) << run.log();
+    Screenshot shot;
+    ASSERT_TRUE(shot.load(shots[0]));
+    // The window of the game size (wide on this display); the engine logo's card fills the game
+    // screen.
+    EXPECT_EQ(shot.width, 1228);
+    EXPECT_EQ(shot.height, 768);
+    EXPECT_GT(shot.countNear(0x1F3324, 2), size_t(1024 * 700)) << shots[0];
     const std::string log = run.log();
     EXPECT_NE(log.find("Start replay: "), std::string::npos) << log;
     EXPECT_NE(log.find("Game screen aligned"), std::string::npos) << log;

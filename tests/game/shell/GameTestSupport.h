@@ -7,6 +7,7 @@
 #include "engine/core/Logger.h"
 #include "engine/app/NullApplication.h"
 #include "engine/core/Timer.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
@@ -66,6 +67,21 @@ public:
     {
         rectangles.push_back({color, rect});
     }
+    // A two-pixel frame kept when asked for before the frame ends: the clear colour, then opaque
+    // red. Without the request there is nothing to read back.
+    void requestScreenShot() override { screenShotRequested = true; }
+    CSoftwareImage* createScreenShot() override
+    {
+        if (!screenShotRequested)
+            return nullptr;
+        screenShotRequested = false;
+        CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::R8G8B8, Dimension2D<u32>(2, 1));
+        image->setPixel(0, 0, clearColor);
+        image->setPixel(1, 0, Color(0xFFFF0000u));
+        return image;
+    }
+    bool screenShotRequested = false;
+
     struct Drawn
     {
         Color color;
