@@ -22,6 +22,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
@@ -116,6 +117,7 @@ GGameApplication::~GGameApplication()
     for (CRefCounted* object : retainedObjects)
         object->drop();
     retainedObjects.clear();
+    releaseCursor();
     if (mainSceneManager)
         mainSceneManager->setScheduler(nullptr);
     if (overlaySceneManager)
@@ -125,7 +127,6 @@ GGameApplication::~GGameApplication()
     release(overlaySceneManager);
     release(mainSceneManager);
     release(contentManager);
-    release(cursor);
     release(globalConfig);
     release(logosConfig);
     release(objectsConfig);
@@ -346,6 +347,23 @@ void GGameApplication::startInputReplay(const StringW& replayName)
 bool GGameApplication::runStep()
 {
     return application && application->run();
+}
+
+void GGameApplication::releaseCursor()
+{
+    if (!cursor)
+        return;
+    // The scheduler holds its own reference and would go on moving the old cursor.
+    static_cast<CScheduledObject*>(cursor)->setScheduler(nullptr);
+    release(cursor);
+}
+
+void GGameApplication::createCursor()
+{
+    releaseCursor();
+    cursor = new GCursorNode(ContentRef(), nullptr, mainSceneManager);
+    if (overlayScheduler)
+        cursor->attachToScheduler(overlayScheduler);
 }
 
 void GGameApplication::retainObject(CRefCounted* object)

@@ -20,6 +20,7 @@ class CApplication;
 class CContentManager;
 class CScheduler;
 class CSoftwareImage;
+class GCursorNode;
 class GGlobalConfig;
 class GLogosConfig;
 class GObjectsConfig;
@@ -61,6 +62,10 @@ public:
     const StringW& getReplayRoot() const { return replayRoot; }
     // The recording of this run, empty while a replay plays.
     const StringW& getRecordingPath() const { return recordingPath; }
+
+    // Replaces the cursor by a new one on the overlay scheduler, which loads "scenes/Cursor.qscn".
+    // The loading and player-selection scenes call it once a player is known.
+    void createCursor();
 
     // Keeps a reference to the object until the game object dies; null is ignored.
     void retainObject(CRefCounted* object);
@@ -107,7 +112,7 @@ public:
     CScheduler* getScheduler() const { return mainScheduler; }
     CScheduler* getOverlayScheduler() const { return overlayScheduler; }
     CContentManager* getContentManager() const { return contentManager; }
-    SceneNode* getCursor() const { return cursor; }
+    GCursorNode* getCursor() const { return cursor; }
     GGlobalConfig* getGlobalConfig() const { return globalConfig; }
     GLogosConfig* getLogosConfig() const { return logosConfig; }
     GObjectsConfig* getObjectsConfig() const { return objectsConfig; }
@@ -133,6 +138,8 @@ private:
     void watchTypedWord(u16 character);
     void switchDictionary();
 
+    // Takes the cursor off its scheduler and lets it go.
+    void releaseCursor();
     // The display's resolution as the application took it at creation.
     Dimension2D<s32> getDesktopSize() const;
     // Resets video with newParams; when that fails, logs it and goes back to the previous mode
@@ -140,7 +147,7 @@ private:
     void resetVideoOrRestore(const CApplicationParams& newParams);
 
     CApplication* application = nullptr; // one reference
-    SceneNode* cursor = nullptr;          // one reference
+    GCursorNode* cursor = nullptr;        // one reference
     Dimension2D<f32> uiSize{1024.0f, 768.0f};
     Recti firstBar{0, 0, 0, 768};
     Recti secondBar{1024, 0, 1024, 768};

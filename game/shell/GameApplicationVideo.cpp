@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
@@ -139,6 +140,11 @@ bool GGameApplication::onWindowActivation(CEvent* event)
     // Music and effects pause with the window; speech and the second effects group play on.
     pauseSoundGroup(!activation->active, 1);
     pauseSoundGroup(!activation->active, 0);
+    // Over another window the system arrow shows; back here the player's choice.
+    if (cursor && !activation->active)
+        cursor->setUseWindowsCursor(true);
+    else if (cursor && getSelectedPlayer())
+        cursor->setUseWindowsCursor(getSelectedPlayer()->getBool(SettingKey::WindowsCursor));
     return false;
 }
 

@@ -100,6 +100,24 @@ bool mousePoint(const CEvent* event, Position2D<s32>& point)
            readPoint<CMouseRightUpEvent>(event, point);
 }
 
+template <class T> bool writePoint(CEvent* event, const Position2D<s32>& point)
+{
+    T* mouse = eventCast<T>(event);
+    if (mouse)
+    {
+        mouse->x = point.x;
+        mouse->y = point.y;
+    }
+    return mouse != nullptr;
+}
+
+void setMousePoint(CEvent* event, const Position2D<s32>& point)
+{
+    writePoint<CMouseMoveEvent>(event, point) || writePoint<CMouseLeftDownEvent>(event, point) ||
+        writePoint<CMouseRightDownEvent>(event, point) || writePoint<CMouseLeftUpEvent>(event, point) ||
+        writePoint<CMouseRightUpEvent>(event, point);
+}
+
 struct KeyFields
 {
     u16 character = 0;
@@ -405,13 +423,9 @@ bool GReplayRecorder::readRecord()
         break;
     }
     default:
-    {
-        const f32 x = f32(s16(littleU16(payload)));
-        const f32 y = f32(s16(littleU16(payload + 2)));
-        const Position2D<s32> point = transformPoint(getScreenTransform(), x, y);
-        pending = makeMouseEvent(type, point.x, point.y);
+        // Game-screen units until the record is posted: the window may change size meanwhile.
+        pending = makeMouseEvent(type, s16(littleU16(payload)), s16(littleU16(payload + 2)));
         break;
-    }
     }
     return true;
 }
@@ -432,6 +446,8 @@ bool GReplayRecorder::onUpdate(CEvent* event)
         Position2D<s32> point;
         if (mousePoint(replayed, point))
         {
+            point = transformPoint(getScreenTransform(), f32(point.x), f32(point.y));
+            setMousePoint(replayed, point);
             if (ICursorControl* cursor = application->getCursorControl())
                 cursor->setPosition(point);
         }

@@ -9,6 +9,7 @@
 #include "engine/core/Timer.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
+#include "engine/scene/CursorControl.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
 #include "tests/engine/video/RecordingDriver.h"
@@ -92,6 +93,24 @@ public:
     std::vector<Drawn> rectangles;
 };
 
+// The system cursor as the game sees it: where the test puts it, shown or hidden.
+class FakeCursorControl : public ICursorControl
+{
+public:
+    void setVisible(bool value) override { visible = value; }
+    bool isVisible() const override { return visible; }
+    void setPosition(const Position2D<s32>& value) override { position = value; }
+    Position2D<s32> getPosition() const override { return position; }
+    void updatePosition() override {}
+    Array<Position2D<s32>> getPositions() const override { return positions; }
+    const Array<Position2D<s32>>& getPositionsRef() const override { return positions; }
+    void setCursorImage(const CSoftwareImage*, s32, s32) override {}
+
+    bool visible = true;
+    Position2D<s32> position;
+    Array<Position2D<s32>> positions;
+};
+
 class TestApplication : public CNullApplication
 {
 public:
@@ -131,6 +150,7 @@ public:
     }
 
     void setWindowCaption(const StringW& caption) override { captions.push_back(caption); }
+    ICursorControl* getCursorControl() const override { return const_cast<FakeCursorControl*>(&mouse); }
 
     // Types whose creation fails: the Direct3D ones by default, as on this platform.
     std::set<u32> failing{1, 2};
@@ -138,6 +158,7 @@ public:
     s32 failNext = 0;
     std::vector<u32> tried;
     std::vector<StringW> captions;
+    FakeCursorControl mouse; // never dropped: it lives as long as the application
     FrameDriver* lastDriver = nullptr; // the application holds it
 };
 
@@ -195,6 +216,10 @@ class GameStage
 public:
     GameStage()
     {
+        // The game mounts "assets" and "assets.qca" of the working folder: the stage's own, never
+        // a kit lying beside the test.
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path);
         application = new TestApplication(&clock);
         CApplication::setInstance(application);
         application->setDesktop(1280, 1024);
@@ -210,6 +235,8 @@ public:
         game = nullptr;
         application->drop();
         CApplication::setInstance(nullptr);
+        std::error_code ignored;
+        std::filesystem::current_path(previousFolder, ignored);
     }
 
     bool start()
@@ -221,6 +248,7 @@ public:
 
     StepClock clock;
     TempFolder folder;
+    std::filesystem::path previousFolder;
     TestApplication* application;
     GGameApplication* game = nullptr;
 };

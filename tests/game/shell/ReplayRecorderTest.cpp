@@ -136,6 +136,14 @@ TEST(ReplayRecorderTest, MousePointsAreGameScreenUnitsBothWays)
     stage.update();
     ASSERT_EQ(stage.probe.clicks.size(), 3u);
     EXPECT_EQ(stage.probe.clicks.back(), (std::pair<s32, s32>(640, 512)));
+
+    // The window changes size after the record was read: the click lands where the game screen
+    // is when it is posted.
+    stage.play(ReplayScript().raw(0, 27, std::string("\0\2\x80\1", 4)));
+    stage.stage.game->getSceneManager()->setScale(Vector3(2.0f, 2.0f, 1.0f));
+    stage.update();
+    ASSERT_EQ(stage.probe.clicks.size(), 4u);
+    EXPECT_EQ(stage.probe.clicks.back(), (std::pair<s32, s32>(1024, 768)));
 }
 
 TEST(ReplayRecorderTest, PlaybackPostsRecordsWhenTheClockReachesThemAndSwallowsLiveInput)
