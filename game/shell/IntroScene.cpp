@@ -16,6 +16,7 @@
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
