@@ -199,8 +199,8 @@ TEST_F(SoundManagerTest, VolumesReachRegisteredAndPlayingCues)
 TEST_F(SoundManagerTest, FadesFollowTheClock)
 {
     addCue("Music", 1);
-    SoundCue* music = play("Music", 2000);
-    FakeSound* variant = playingVariant(music);
+    RefPtr<SoundCue> music = RefPtr<SoundCue>::shared(play("Music", 2000));
+    FakeSound* variant = playingVariant(music.get());
     EXPECT_FLOAT_EQ(variant->volume, 0.0f);
     manager->update(500);
     EXPECT_FLOAT_EQ(variant->volume, 0.25f);
