@@ -3,6 +3,7 @@
 #include "ContentFuzzSupport.h"
 
 #include "engine/content/ContentLoad.h"
+#include "engine/content/SoundCue.h"
 #include "engine/content/SoundManager.h"
 #include "engine/content/SoundPack.h"
 
