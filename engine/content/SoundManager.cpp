@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/Sound.h"
+#include "engine/content/ContentProcessorSupport.h"
 #include "engine/content/SoundCue.h"
 
 CSoundManager::CSoundManager(IAudioDriver* driver, CEventListener* app) : audioDriver(driver), application(app)
@@ -70,21 +71,14 @@ bool CSoundManager::onAudioDriverReleased()
         instance->releaseVariants();
         instance->drop();
     }
-    if (audioDriver)
-        audioDriver->drop();
-    audioDriver = nullptr;
+    replaceService<IAudioDriver>(audioDriver, nullptr);
     return false;
 }
 
 bool CSoundManager::onAudioDriverCreated(CEvent* event)
 {
     const CAudioDriverCreatedEvent* created = eventCast<CAudioDriverCreatedEvent>(event);
-    IAudioDriver* next = created ? created->driver : nullptr;
-    if (next)
-        next->grab();
-    if (audioDriver)
-        audioDriver->drop();
-    audioDriver = next;
+    replaceService<IAudioDriver>(audioDriver, created ? created->driver : nullptr);
     return false;
 }
 
