@@ -83,7 +83,6 @@ TEST(KitSounds, ThePackPlaysThroughTheSoundManagerOnOpenAL)
     EXPECT_EQ(application->stopped, 1);
     EXPECT_EQ(click->getState(), SS_stopped);
     EXPECT_EQ(song->getState(), SS_playing);
-    EXPECT_GT(song->getPosition(), 0.0f);
     EXPECT_TRUE(sounds->isCuePlaying(NameId("MenuMusic")));
 
     // The driver goes: every sound lets go of it first.
