@@ -6,6 +6,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/content/SoundManager.h"
 #include "engine/core/Event.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Scheduler.h"
@@ -107,6 +108,8 @@ CApplication::~CApplication()
 {
     // The list holds no references.
     listeners.clear();
+    // Before the driver: the cues' sounds give their sources back to it.
+    release(soundManager);
     release(audioDriver);
     release(videoDriver);
     release(profileStore);
@@ -128,6 +131,8 @@ void CApplication::createSubsystems()
     contentProcessors = new CContentProcessorsManager(videoDriver, audioDriver, fileSystem);
     registerSceneNodeProcessor(contentProcessors, CServiceRegistry::getInstance()->getNodeFactory());
     addListener(contentProcessors, -1);
+    soundManager = new CSoundManager(audioDriver, this);
+    addListener(soundManager, 1);
     lastUpdateTime = timer->getVirtualTime();
     updateLead = 0;
 }

@@ -137,12 +137,14 @@ COpenALAudioDriver::~COpenALAudioDriver()
     link->drop();
     if (context)
     {
+        // A driver made after this one keeps its context current.
+        ALCcontext* previous = alcGetCurrentContext();
         alcMakeContextCurrent(context);
         if (allSources.getSize())
             alDeleteSources(ALsizei(allSources.getSize()), allSources.getData());
         if (allBuffers.getSize())
             alDeleteBuffers(ALsizei(allBuffers.getSize()), allBuffers.getData());
-        alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(previous != context ? previous : nullptr);
         alcDestroyContext(context);
     }
     if (device)

@@ -15,7 +15,9 @@ enum SoundState : s32
 class ISound : public CContentObject
 {
 public:
-    u32 getContentType() const override { return ContentType::Sound; }
+    static constexpr u32 kContentType = ContentType::Sound;
+
+    u32 getContentType() const override { return kContentType; }
 
     virtual s32 getState() const = 0;
     // Milliseconds played.

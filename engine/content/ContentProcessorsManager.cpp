@@ -1,6 +1,7 @@
 #include "engine/content/ContentProcessorsManager.h"
 
 #include "engine/audio/AudioDriver.h"
+#include "engine/content/ContentProcessorSupport.h"
 #include "engine/content/EngineContentProcessors.h"
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
@@ -48,6 +49,16 @@ bool CContentProcessorsManager::onEvent(CEvent* event)
     else if (event && event->getTypeId() == CVideoDriverCreatedEvent::TypeId)
         handler = [](CEventListener* l, CEvent* e)
         { return static_cast<CContentProcessorsManager*>(l)->onVideoDriverCreated(e); };
+    else if (event && event->getTypeId() == CAudioDriverReleasedEvent::TypeId)
+        handler = [](CEventListener* l, CEvent*)
+        { return static_cast<CContentProcessorsManager*>(l)->replaceAudioDriver(nullptr); };
+    else if (event && event->getTypeId() == CAudioDriverCreatedEvent::TypeId)
+        handler = [](CEventListener* l, CEvent* e)
+        {
+            const CAudioDriverCreatedEvent* created = eventCast<CAudioDriverCreatedEvent>(e);
+            return static_cast<CContentProcessorsManager*>(l)->replaceAudioDriver(created ? created->driver
+                                                                                         : nullptr);
+        };
     return dispatchEvent(event, handler);
 }
 
@@ -93,6 +104,14 @@ bool CContentProcessorsManager::onVideoDriverCreated(CEvent* event)
     if (videoDriver)
         videoDriver->drop();
     videoDriver = driver;
+    return false;
+}
+
+bool CContentProcessorsManager::replaceAudioDriver(IAudioDriver* driver)
+{
+    // An old driver kept alive here would outlive its successor and, going last, take the
+    // process-wide audio context with it.
+    replaceService<IAudioDriver>(audioDriver, driver);
     return false;
 }
 

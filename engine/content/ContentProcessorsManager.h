@@ -21,7 +21,7 @@ public:
     CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver, IFileSystem* fileSystem);
     ~CContentProcessorsManager() override;
 
-    // Events 11 and 12 replace the manager's own video-driver reference.
+    // Events 11 to 14 replace the manager's own driver references.
     bool onEvent(CEvent* event) override;
     bool forwardEventDown(s32 mode, CEvent* event) override { return forwardEvent(mode, event); }
 
@@ -44,8 +44,9 @@ public:
     CContentProcessorsManager& operator=(const CContentProcessorsManager&) = delete;
 
 private:
+    bool replaceAudioDriver(IAudioDriver* driver);
+
     IVideoDriver* videoDriver = nullptr;
-    // Never replaced: the sound processor follows the audio driver itself.
     IAudioDriver* audioDriver = nullptr;
     IFileSystem* fileSystem = nullptr;
     Array<IContentProcessor*> processors;

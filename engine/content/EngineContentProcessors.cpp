@@ -8,6 +8,7 @@
 #include "engine/content/ImageTextureProcessor.h"
 #include "engine/content/ParticleCollectionProcessor.h"
 #include "engine/content/ParticleEmitterProcessor.h"
+#include "engine/content/SoundPackProcessor.h"
 #include "engine/content/SoundProcessor.h"
 
 namespace
@@ -32,4 +33,5 @@ void registerEngineContentProcessors(CContentProcessorsManager* manager, IVideoD
     add(manager, new CParticleCollectionProcessor(fileSystem));
     add(manager, new CParticleEmitterProcessor(fileSystem));
     add(manager, new CSoundProcessor(audioDriver));
+    add(manager, new CSoundPackProcessor(fileSystem));
 }

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/Sound.h"
 #include "engine/content/ContentProcessorSupport.h"
+#include "engine/content/ContentProcessorsManager.h"
 
 CSoundProcessor::CSoundProcessor(IAudioDriver* driver) : audioDriver(driver)
 {
@@ -43,4 +44,12 @@ bool CSoundProcessor::onAudioDriverCreated(CEvent* event)
     const CAudioDriverCreatedEvent* created = eventCast<CAudioDriverCreatedEvent>(event);
     replaceService<IAudioDriver>(audioDriver, created ? created->driver : nullptr);
     return false;
+}
+
+IAudioDriver* getContentAudioDriver(CContentManager* manager)
+{
+    CContentProcessorsManager* processors = manager ? manager->getProcessors() : nullptr;
+    IContentProcessor* processor = processors ? processors->getProcessor(ContentType::Sound) : nullptr;
+    const CSoundProcessor* sounds = dynamic_cast<CSoundProcessor*>(processor);
+    return sounds ? sounds->getAudioDriver() : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "engine/content/ContentProcessor.h"
 #include "engine/io/ContentTypes.h"
 
+class CContentManager;
 class IAudioDriver;
 
 class CSoundProcessor : public IContentProcessor
@@ -27,3 +28,6 @@ public:
 private:
     IAudioDriver* audioDriver = nullptr;
 };
+
+// The audio driver that the content manager's "isnd" processor makes sounds with, or null.
+IAudioDriver* getContentAudioDriver(CContentManager* manager);

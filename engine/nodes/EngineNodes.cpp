@@ -10,6 +10,7 @@
 #include "engine/nodes/ParticleSystemNode.h"
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
+#include "engine/nodes/SoundNode.h"
 #include "engine/nodes/SpawnerNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TabSceneNode.h"
@@ -38,5 +39,6 @@ void registerEngineNodeClasses(CNodeFactory* factory)
     factory->registerNodeClass(StringW("ProgressBarNode"), &createNodeOf<ProgressBarNode>);
     factory->registerNodeClass(StringW("TabSceneNode"), &createNodeOf<TabSceneNode>);
     factory->registerNodeClass(StringW("ParticleSystemNode"), &createNodeOf<ParticleSystemNode>);
+    factory->registerNodeClass(StringW("SoundNode"), &createNodeOf<SoundNode>);
     factory->registerNodeClass(StringW("SpawnerNode"), &createNodeOf<SpawnerNode>);
 }

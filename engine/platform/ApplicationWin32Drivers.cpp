@@ -5,6 +5,7 @@
 #include "engine/app/ServiceRegistry.h"
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/NullAudioDriver.h"
+#include "engine/audio/OpenALAudioDriver.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/GammaRamp.h"
 #include "engine/platform/OpenGLWindow.h"
@@ -26,12 +27,17 @@ IAudioDriver* createNullAudioDriver(const CAudioDriverParams& params, IFileSyste
     return new CNullAudioDriver(params, fileSystem, loaders);
 }
 
-// The Direct3D types have no driver, so that the game's fallback to another type runs. Until the
-// OpenAL driver plugs in here, its type makes the null audio driver.
+IAudioDriver* createOpenALAudioDriver(const CAudioDriverParams& params, IFileSystem* fileSystem,
+                                      CSoundLoaderRegistry* loaders)
+{
+    return COpenALAudioDriver::create(params, fileSystem, loaders);
+}
+
+// The Direct3D types have no driver, so that the game's fallback to another type runs.
 CApplicationWin32::VideoDriverCreator videoCreators[kDriverTypes] = {
     &CNullVideoDriver::create, nullptr, nullptr, &createOpenGLDriver, nullptr, nullptr};
 CApplicationWin32::AudioDriverCreator audioCreators[kAudioDriverTypes] = {
-    &createNullAudioDriver, &createNullAudioDriver, nullptr, nullptr};
+    &createNullAudioDriver, &createOpenALAudioDriver, nullptr, nullptr};
 
 void logError(const char* text)
 {

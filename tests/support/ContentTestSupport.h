@@ -153,14 +153,15 @@ inline std::string pngBytes(u32 width, u32 height, u32 argb = 0xFF336699u)
     return bytes;
 }
 
-// A content manager over the current folder with the engine's processors and a texturing driver.
+// A content manager over the current folder with the engine's processors, a texturing driver and
+// the given audio driver (none by default).
 struct ContentWorld
 {
-    explicit ContentWorld(IVideoDriver* video = nullptr)
+    explicit ContentWorld(IVideoDriver* video = nullptr, IAudioDriver* audio = nullptr)
     {
         driver = video ? RefPtr<IVideoDriver>::shared(video) : RefPtr<IVideoDriver>(new TexturingDriver());
         fileSystem.reset(new CFileSystem());
-        processors.reset(new CContentProcessorsManager(driver.get(), nullptr, fileSystem.get()));
+        processors.reset(new CContentProcessorsManager(driver.get(), audio, fileSystem.get()));
         manager.reset(new CContentManager(driver.get(), fileSystem.get(), processors.get()));
     }
     ~ContentWorld()

@@ -21,10 +21,10 @@ void appendPage(SoundBytes& out, const ogg_page& page)
 class VorbisWriter
 {
 public:
-    VorbisWriter(const VorbisSpec& specification, int serial) : spec(specification)
+    VorbisWriter(const VorbisTone& toneToEncode, int serial) : tone(toneToEncode)
     {
         vorbis_info_init(&info);
-        vorbis_encode_init_vbr(&info, long(spec.channels), long(spec.sampleRate), spec.quality);
+        vorbis_encode_init_vbr(&info, long(tone.channels), long(tone.sampleRate), tone.quality);
         vorbis_comment_init(&comment);
         vorbis_analysis_init(&dsp, &info);
         vorbis_block_init(&dsp, &block);
@@ -64,19 +64,19 @@ public:
     {
         const u32 step = 1024;
         u32 seed = 12345;
-        for (u32 done = 0; done < spec.frames; done += step)
+        for (u32 done = 0; done < tone.frames; done += step)
         {
-            const u32 count = spec.frames - done < step ? spec.frames - done : step;
+            const u32 count = tone.frames - done < step ? tone.frames - done : step;
             float** channels = vorbis_analysis_buffer(&dsp, int(count));
             for (u32 i = 0; i < count; ++i)
             {
-                const f64 t = f64(done + i) / spec.sampleRate;
-                const float tone = float(0.5 * std::sin(2.0 * 3.141592653589793 * spec.frequency * t));
-                for (u32 c = 0; c < spec.channels; ++c)
+                const f64 t = f64(done + i) / tone.sampleRate;
+                const float wave = float(0.5 * std::sin(2.0 * 3.141592653589793 * tone.frequency * t));
+                for (u32 c = 0; c < tone.channels; ++c)
                 {
                     seed = seed * 1664525u + 1013904223u;
-                    const float hiss = spec.noise * (float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f);
-                    channels[c][i] = (c % 2 ? -tone : tone) + hiss;
+                    const float hiss = tone.noise * (float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f);
+                    channels[c][i] = (c % 2 ? -wave : wave) + hiss;
                 }
             }
             vorbis_analysis_wrote(&dsp, int(count));
@@ -109,7 +109,7 @@ private:
         }
     }
 
-    VorbisSpec spec;
+    VorbisTone tone;
     vorbis_info info;
     vorbis_comment comment;
     vorbis_dsp_state dsp;
@@ -136,17 +136,17 @@ void putId(SoundBytes& out, const std::string& id)
 }
 } // namespace
 
-SoundBytes encodeVorbis(const VorbisSpec& spec)
+SoundBytes encodeVorbis(const VorbisTone& tone)
 {
     SoundBytes out;
-    VorbisWriter writer(spec, 1234);
+    VorbisWriter writer(tone, 1234);
     writer.writeFirstPage(out);
     writer.writeHeaderPages(out);
     writer.writeAudio(out);
     return out;
 }
 
-SoundBytes encodeTheoraWithVorbis(const VorbisSpec& spec)
+SoundBytes encodeTheoraWithVorbis(const VorbisTone& tone)
 {
     th_info info;
     th_info_init(&info);
@@ -165,7 +165,7 @@ SoundBytes encodeTheoraWithVorbis(const VorbisSpec& spec)
     th_comment_init(&comment);
     ogg_stream_state video;
     ogg_stream_init(&video, 99);
-    VorbisWriter sound(spec, 100);
+    VorbisWriter sound(tone, 100);
 
     SoundBytes out;
     ogg_packet packet;

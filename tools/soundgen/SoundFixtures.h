@@ -11,7 +11,7 @@
 
 using SoundBytes = std::vector<u8>;
 
-struct VorbisSpec
+struct VorbisTone
 {
     u32 channels = 1;
     u32 sampleRate = 44100;
@@ -23,9 +23,9 @@ struct VorbisSpec
 };
 
 // A complete Ogg Vorbis file (one logical stream).
-SoundBytes encodeVorbis(const VorbisSpec& spec);
+SoundBytes encodeVorbis(const VorbisTone& tone);
 // An Ogg file holding a tiny Theora stream, whose first page comes first, and a Vorbis stream.
-SoundBytes encodeTheoraWithVorbis(const VorbisSpec& spec);
+SoundBytes encodeTheoraWithVorbis(const VorbisTone& tone);
 // Sets the granule position (the claimed length, in frames) of the last page and mends its CRC;
 // false when the bytes hold no Ogg page.
 bool setLastGranule(SoundBytes& ogg, s64 granule);

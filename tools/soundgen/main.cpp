@@ -13,8 +13,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    VorbisSpec mono{1, 8000, 800, 0.0f, 440};
-    VorbisSpec stereo{2, 8000, 800, 0.0f, 660};
+    VorbisTone mono{1, 8000, 800, 0.0f, 440};
+    VorbisTone stereo{2, 8000, 800, 0.0f, 660};
     SoundBytes truncated = makeSimpleWav(1, 8000, 16, 64);
     truncated.resize(truncated.size() - 40);
     const struct

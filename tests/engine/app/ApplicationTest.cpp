@@ -5,6 +5,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/content/SoundManager.h"
 #include "engine/core/Event.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Scheduler.h"
@@ -157,6 +158,9 @@ TEST_F(ApplicationTest, ConstructionLogsTheBannerAndBuildsTheHeadlessSubsystems)
     EXPECT_TRUE(application->isListening(application->getAudioDriver()));
     EXPECT_NE(application->getFileSystem(), nullptr);
     EXPECT_NE(application->getProfileStore(), nullptr);
+    ASSERT_NE(application->getSoundManager(), nullptr);
+    EXPECT_TRUE(application->isListening(application->getSoundManager()));
+    EXPECT_EQ(application->getSoundManager()->getAudioDriver(), application->getAudioDriver());
     EXPECT_EQ(application->getProperties()->getText("TitleCaption"), String("QRN Title").c_str());
     EXPECT_TRUE(application->isWindowActive());
     EXPECT_EQ(application->getParams().width, 800);
@@ -407,12 +411,15 @@ TEST_F(ApplicationTest, DriverResetsAnnounceTheOldDriverGoingAndTheNewOneComing)
     EXPECT_EQ(application->getVideoDriver()->getScreenSize().width, 1920);
 
     journal = {};
-    IAudioDriver* oldAudio = application->getAudioDriver();
+    RefPtr<IAudioDriver> oldAudio = RefPtr<IAudioDriver>::shared(application->getAudioDriver());
     EXPECT_TRUE(application->resetAudio({0, 0}));
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"game:13", "game:14"}));
     EXPECT_NE(application->getAudioDriver(), nullptr);
     EXPECT_TRUE(application->isListening(application->getAudioDriver()));
-    (void)oldAudio;
+    // Nothing else keeps the old driver: the sound manager and the content processors follow.
+    EXPECT_EQ(oldAudio->getRefCount(), 1);
+    EXPECT_EQ(application->getSoundManager()->getAudioDriver(), application->getAudioDriver());
+    EXPECT_EQ(application->getContentProcessors()->getAudioDriver(), application->getAudioDriver());
     EXPECT_FALSE(application->resetAudio({7, 0}));
     EXPECT_EQ(application->getAudioDriver(), nullptr);
     EXPECT_TRUE(log.contains("ERR: Unable to create audio driver of unknown type."));

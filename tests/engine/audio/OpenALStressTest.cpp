@@ -26,8 +26,10 @@ TEST_F(OpenALTest, StressPlayAndStopWhileTheUpdateThreadRefills)
         remake(i);
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    // At least that long and that many operations: a loaded machine (or the thread sanitizer) makes
+    // fewer operations per second, never a shorter test.
     u32 operations = 0;
-    while (std::chrono::steady_clock::now() < end)
+    while (operations < 200 || std::chrono::steady_clock::now() < end)
     {
         ISound* sound = sounds[random.nextMT() % sounds.size()].get();
         switch (random.nextMT() % 9)
@@ -61,7 +63,6 @@ TEST_F(OpenALTest, StressPlayAndStopWhileTheUpdateThreadRefills)
         }
         ++operations;
     }
-    EXPECT_GT(operations, 100u);
     sounds.clear();
     EXPECT_EQ(driver->getFreeSourceCount(), COpenALAudioDriver::MaxSources);
     EXPECT_EQ(driver->getFreeBufferCount(), COpenALAudioDriver::MaxBuffers);

@@ -29,8 +29,8 @@ TEST(OggDecoder, DecodesMonoAndStereoWholeAndAfterRewind)
     };
     for (const Case& c : {Case{1, SF_mono16}, Case{2, SF_stereo16}})
     {
-        const VorbisSpec spec{c.channels, 22050, 5000};
-        RefPtr<CSoundDecoder> decoder = openOgg(encodeVorbis(spec));
+        const VorbisTone tone{c.channels, 22050, 5000};
+        RefPtr<CSoundDecoder> decoder = openOgg(encodeVorbis(tone));
         EXPECT_EQ(decoder->getChannels(), s32(c.channels));
         EXPECT_EQ(decoder->getSampleRate(), 22050);
         EXPECT_EQ(decoder->getFormat(), c.format);

@@ -35,6 +35,7 @@ TEST(EngineContentProcessors, RegisteredInTheirOrderWithTheirRanksAndEventMasks)
         {ContentType::ParticleCollection, 0, 0},
         {ContentType::ParticleEmitter, 0, 0},
         {ContentType::Sound, 1, 1},
+        {ContentType::SoundPack, 0, 0},
     };
     ASSERT_EQ(manager->getProcessorCount(), std::size(expected));
     for (const auto& e : expected)

@@ -18,6 +18,7 @@
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/SliderNode.h"
+#include "engine/nodes/SoundNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/property/PropertySet.h"
@@ -32,7 +33,7 @@ namespace
 const char* const kEngineClasses[] = {
     "SpriteNode", "NineGridSpriteNode", "TextNode",     "ButtonNode",         "BackButtonNode", "CheckBoxNode",
     "EditNode",   "ListNode",           "SliderNode",   "ProgressBarNode",    "TabSceneNode",   "ParticleSystemNode",
-    "SpawnerNode"};
+    "SoundNode",  "SpawnerNode"};
 
 // Three glyphs on one page: "a" and "b" 6 wide, the space 3.
 const char* const kFont = R"(<?xml version="1.0"?>
@@ -110,6 +111,9 @@ const char* const kControls = R"(<?xml version="1.0"?>
       <int Name="PregenTime" Value="400"/>
       <string Name="EmitterName" Value="effects/spark.xml"/>
     </Properties>
+  </SceneNode>
+  <SceneNode Type="SoundNode">
+    <Properties><bool Name="Play" Value="true"/><string Name="SoundCueName" Value="MenuMusic"/><int Name="FadeOutTime" Value="-5"/></Properties>
   </SceneNode>
 </SceneNode>
 )";
@@ -275,7 +279,7 @@ TEST_F(EngineSceneFileTest, LoadsTheControlsSpawnerAndParticlesAndSavesThemBack)
 {
     RefPtr<BaseNode> root = load("controls.qscn");
     ASSERT_TRUE(root);
-    ASSERT_EQ(root->getChildCount(), 5u);
+    ASSERT_EQ(root->getChildCount(), 6u);
     const auto& children = root->getChildren();
 
     ListNode* list = nodeCast<ListNode>(children[0]);
@@ -308,6 +312,11 @@ TEST_F(EngineSceneFileTest, LoadsTheControlsSpawnerAndParticlesAndSavesThemBack)
     EXPECT_EQ(particles->getEmitterName(), String("effects/spark.xml"));
     EXPECT_NE(particles->getParticleTexture(), nullptr);
     EXPECT_EQ(particles->getPregenTime(), 400);
+    SoundNode* sound = nodeCast<SoundNode>(children[5]);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getSoundCueName(), NameId("MenuMusic"));
+    EXPECT_TRUE(sound->getPlay());
+    EXPECT_EQ(sound->getFadeOutTime(), 0);
 
     const std::string first = save(root.get());
     folder.write("again.qscn", first);

@@ -398,6 +398,8 @@ TEST_F(HeadlessApplication, AudioDriverTypes)
         {1, true, "INF: Using audio: "},
         {0, true, "INF: Using audio: "},
     };
+    // Type 1 is OpenAL, on its silent backend here.
+    CScopedEnvironment silent("ALSOFT_DRIVERS", "null");
     for (const Case& c : cases)
     {
         CLogCapture log;

@@ -8,6 +8,8 @@
 #include "engine/content/TextDictionary.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/audio/AudioDriver.h"
+#include "engine/content/SoundManager.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -80,6 +82,30 @@ TEST(GameApplicationTest, StartUpRegistersEverythingInOrderAndShowsTheFirstScene
     EXPECT_EQ(driver->getScreenSize(), (Dimension2D<s32>(1280, 1024)));
     EXPECT_NE(application->getAudioDriver(), nullptr);
     EXPECT_EQ(application->getParams().audioDriverType, 0u);
+
+    // The sound groups: effects 0 and 2, music 1 (one at a time, cross-faded), speech 3; the
+    // settings' volumes (60 and 40) fade in over half a second.
+    CSoundManager* sounds = application->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(application->getAudioDriver()->getStreamingThreshold(), 262144u);
+    const struct
+    {
+        s32 group;
+        u32 limit;
+        s32 fadeIn;
+        f32 volume;
+    } groups[] = {{0, 8, 0, 0.6f}, {1, 1, 2000, 0.4f}, {2, 16, 0, 0.6f}, {3, 4, 0, 0.6f}};
+    CUpdateEvent halfSecond(500);
+    game->onEvent(&halfSecond);
+    for (const auto& g : groups)
+    {
+        const SoundGroupSettings& settings = sounds->getGroupSettings(g.group);
+        EXPECT_EQ(settings.limit, g.limit) << g.group;
+        EXPECT_EQ(settings.policy, 1) << g.group;
+        EXPECT_EQ(settings.fadeIn, g.fadeIn) << g.group;
+        EXPECT_EQ(settings.fadeOut, 1000) << g.group;
+        EXPECT_FLOAT_EQ(sounds->getGroupVolume(g.group), g.volume) << g.group;
+    }
 
     // Listeners: the replay recorder, the game object, the content manager, two schedulers, the
     // main scene manager and the first scene's own scheduler.

@@ -1,0 +1,98 @@
+// The kit's sound pack loads through the content manager on the OpenAL driver (OpenAL Soft's silent
+// backend) and its cues play through the sound manager as the game plays them.
+#include "tests/assets/AssetTestSupport.h"
+#include "tests/support/ContentTestSupport.h"
+
+#include "engine/app/ServiceRegistry.h"
+#include "engine/audio/OpenALAudioDriver.h"
+#include "engine/audio/Sound.h"
+#include "engine/content/ContentLoad.h"
+#include "engine/content/SoundCue.h"
+#include "engine/content/SoundManager.h"
+#include "engine/content/SoundPack.h"
+#include "engine/core/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+
+class Listener : public CEventListener
+{
+public:
+    bool forwardEventDown(s32, CEvent* event) override
+    {
+        stopped += event->getTypeId() == CSoundStoppedEvent::TypeId;
+        return false;
+    }
+    int stopped = 0;
+};
+
+TEST(KitSounds, ThePackPlaysThroughTheSoundManagerOnOpenAL)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    CLogCapture quiet; // the missing "Generic Software" device is logged
+    ScratchFolder folder;
+    ContentWorld world;
+    ASSERT_TRUE(world.fileSystem->addFileArchive(wideText(kitFolder()), nullptr));
+    RefPtr<COpenALAudioDriver> driver(COpenALAudioDriver::create(
+        CAudioDriverParams{1, 1}, world.fileSystem.get(), CServiceRegistry::getInstance()->getSoundLoaders()));
+    ASSERT_TRUE(driver);
+    // As the application announces a new driver: the content processors take it.
+    RefPtr<CEvent> created(new CAudioDriverCreatedEvent(driver.get()));
+    world.processors->deliverEvent(DELIVER_HANDLE_THEN_DOWN, created.get());
+
+    RefPtr<SoundPack> pack(loadContentAs<SoundPack>(world.manager.get(), StringW(u"sounds/SoundPack.xml"), false));
+    ASSERT_TRUE(pack);
+    const XmlElement described = readKitXml("sounds/SoundPack.xml");
+    ASSERT_EQ(pack->getCues().getSize(), described.children.size());
+    for (u32 i = 0; i < pack->getCues().getSize(); ++i)
+        EXPECT_EQ(pack->getCues()[i]->getVariantCount(), described.children[i].children.size())
+            << described.children[i].attr("Name");
+
+    RefPtr<Listener> application(new Listener());
+    RefPtr<CSoundManager> sounds(new CSoundManager(driver.get(), application.get()));
+    pack->registerCues(sounds.get());
+    SoundCue* music = sounds->getCue(NameId("MenuMusic"));
+    ASSERT_NE(music, nullptr);
+    // The music streams (StreamingType 1); the button sound is decoded whole (StreamingType 2).
+    EXPECT_EQ(music->getVariant(0)->getFlags(), ContentSharing::Uncached);
+    EXPECT_EQ(sounds->getCue(NameId("ButtonOver"))->getVariant(0)->getFlags(), ContentSharing::Prototype);
+    EXPECT_EQ(driver->getStreamingThreshold(), u32(CNullAudioDriver::DefaultStreamingThreshold));
+
+    sounds->getCue(NameId("ButtonClick"))->setTrackPlayStates(true);
+    RefPtr<SoundCue> click = RefPtr<SoundCue>::shared(sounds->play(NameId("ButtonClick"), false, 0));
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->getState(), SS_playing);
+    RefPtr<SoundCue> song = RefPtr<SoundCue>::shared(sounds->play(NameId("MenuMusic"), true, 0));
+    ASSERT_TRUE(song);
+
+    // The click is short: it ends within seconds and the application hears of it; the music loops on.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (application->stopped == 0 && std::chrono::steady_clock::now() < end)
+    {
+        CUpdateEvent update(20);
+        driver->onEvent(&update);
+        sounds->onEvent(&update);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(application->stopped, 1);
+    EXPECT_EQ(click->getState(), SS_stopped);
+    EXPECT_EQ(song->getState(), SS_playing);
+    EXPECT_TRUE(sounds->isCuePlaying(NameId("MenuMusic")));
+
+    // The driver goes: every sound lets go of it first.
+    RefPtr<CEvent> released(new CAudioDriverReleasedEvent());
+    sounds->onEvent(released.get());
+    world.processors->deliverEvent(DELIVER_HANDLE_THEN_DOWN, released.get());
+    world.manager->clearCache();
+    EXPECT_EQ(song->getState(), SS_stopped);
+    EXPECT_EQ(driver->getFreeSourceCount(), COpenALAudioDriver::MaxSources);
+    EXPECT_EQ(driver->getRefCount(), 1);
+}
+
+} // namespace

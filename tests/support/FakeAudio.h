@@ -1,0 +1,87 @@
+// An audio driver for tests that makes sounds without a device: every file becomes a FakeSound
+// whose state the test sets (ending it as a real sound would end by itself), so that cues get
+// variants where the null driver would give none.
+#pragma once
+
+#include "engine/audio/NullAudioDriver.h"
+#include "engine/audio/Sound.h"
+#include "engine/io/ReadFile.h"
+
+#include <string>
+
+class FakeSound : public ISound
+{
+public:
+    explicit FakeSound(const ContentRef& ref, std::string fileName = {})
+        : ISound(ref, ContentSharing::Prototype), file(std::move(fileName))
+    {
+        ++alive;
+    }
+    ~FakeSound() override { --alive; }
+
+    CContentObject* clone() const override
+    {
+        FakeSound* copy = new FakeSound(getSource(), file);
+        copy->volume = volume;
+        copy->loop = loop;
+        copy->refusePlay = refusePlay;
+        return copy;
+    }
+    s32 getState() const override { return state; }
+    bool play() override
+    {
+        if (refusePlay)
+            return false;
+        state = SS_playing;
+        ++plays;
+        return true;
+    }
+    void stop() override { state = SS_stopped; }
+    void pause(bool paused) override
+    {
+        if (state != SS_stopped)
+            state = paused ? SS_paused : SS_playing;
+    }
+    f32 getVolume() const override { return volume; }
+    void setVolume(f32 value) override { volume = value; }
+    bool getLoop() const override { return loop; }
+    void setLoop(bool value) override { loop = value; }
+
+    // Ends as a sound that played to its end.
+    void end() { state = SS_stopped; }
+
+    std::string file;
+    s32 state = SS_stopped;
+    f32 volume = 1.0f;
+    bool loop = false;
+    bool refusePlay = false; // as a sound that finds no free source
+    int plays = 0;
+    static inline int alive = 0;
+};
+
+class FakeAudioDriver : public CNullAudioDriver
+{
+public:
+    FakeAudioDriver() : CNullAudioDriver(CAudioDriverParams{}, nullptr, nullptr) {}
+
+    using CNullAudioDriver::createSound;
+    ISound* createSound(IReadFile* file, const ContentRef& ref) override
+    {
+        if (!file)
+            return nullptr;
+        ++soundsMade;
+        thresholdsSeen += std::to_string(getStreamingThreshold()) + ";";
+        return new FakeSound(ref, String(file->getFileName().c_str()).c_str());
+    }
+
+    int soundsMade = 0;
+    // The streaming threshold at each creation, joined by ';'.
+    std::string thresholdsSeen;
+};
+
+// The variant a cue instance plays, as a FakeSound.
+template <class Cue> FakeSound* playingVariant(const Cue* cue)
+{
+    return cue && cue->getCurrentIndex() >= 0 ? static_cast<FakeSound*>(cue->getVariant(u32(cue->getCurrentIndex())))
+                                              : nullptr;
+}
