@@ -209,15 +209,14 @@ bool GIntroScene::onSceneChanged(CEvent* event)
     if (!changed)
         return false;
     GGameApplication* game = GGameApplication::getInstance();
-    SceneNode* cursor = game ? game->getCursor() : nullptr;
     if (changed->newScene != this)
     {
-        // Covered or left: the game cursor shows again.
-        if (cursor)
-            cursor->setVisible(true);
+        // Covered or left: a new game cursor, in its default state.
+        if (game)
+            game->createCursor();
         return false;
     }
-    if (cursor)
+    if (GCursorNode* cursor = game ? game->getCursor() : nullptr)
         cursor->setVisible(false);
     for (s32 group : {1, 0, 2, 3})
         stopSoundGroup(group);
