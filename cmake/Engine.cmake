@@ -8,11 +8,12 @@ function(qrn_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# qrn_test_folder(NAME LIBS... [LABELS l...]): one test program of every .cpp in the calling
-# folder, its tests discovered by CTest. Data files next to the tests are found through
-# QRN_TEST_DATA_DIR.
+# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL]): one test program of every .cpp in the
+# calling folder, its tests discovered by CTest. Data files next to the tests are found through
+# QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the same X server would take
+# the focus from them.
 function(qrn_test_folder name)
-  cmake_parse_arguments(arg "" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SERIAL" "" "LABELS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -25,6 +26,9 @@ function(qrn_test_folder name)
   set(props TIMEOUT 120)
   if(arg_LABELS)
     list(APPEND props LABELS "${arg_LABELS}")
+  endif()
+  if(arg_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

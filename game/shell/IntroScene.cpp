@@ -189,8 +189,9 @@ void GIntroScene::setup(s32 newMode, const StringW& name, bool keep)
 
 void setupLoadingScene(SceneNode* loadingScene, s32 mode, const StringW& name, bool keepBelowVisible)
 {
-    if (loadingScene && loadingScene->isKindOf(GIntroScene::TypeId))
-        static_cast<GIntroScene*>(loadingScene)->setup(mode, name, keepBelowVisible);
+    // A scene file's class may claim the loading scene's kind without being one.
+    if (auto* intro = dynamic_cast<GIntroScene*>(loadingScene))
+        intro->setup(mode, name, keepBelowVisible);
 }
 
 void GIntroScene::setRunWhileInactive(bool value)

@@ -305,7 +305,9 @@ TEST_F(WindowedApplication, RaiseRequestAndClosing)
 
     CLogCapture log;
     push(makeWindowEvent(SDL_WINDOWEVENT_CLOSE, SDL_GetWindowID(window)));
-    application->run();
+    // Other windows' focus changes may queue ahead of the close.
+    for (int i = 0; i < 50 && recorder.count(CApplicationQuitEvent::TypeId) == 0; ++i)
+        application->run();
     EXPECT_TRUE(log.contains("INF: SC_CLOSE command received"));
     EXPECT_EQ(recorder.count(CApplicationQuitEvent::TypeId), 1u);
     EXPECT_FALSE(application->run());
