@@ -102,11 +102,11 @@ void putZip64Field(std::vector<u8>& out, u32 uncompressed, u32 compressed)
 }
 } // namespace
 
-std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries)
+std::vector<u8> buildZip(const std::vector<ZipEntryFixture>& entries)
 {
     std::vector<u8> out;
     std::vector<u8> directory;
-    for (const ZipEntrySpec& entry : entries)
+    for (const ZipEntryFixture& entry : entries)
     {
         const u32 offset = u32(out.size());
         const std::string stored = entry.method == 8 ? deflateRaw(entry.data) : entry.data;

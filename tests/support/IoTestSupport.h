@@ -59,7 +59,7 @@ inline std::string U8(const StringW& text)
 // Everything from the current position to the end, read in pieces of at most chunk bytes.
 std::string readAll(IReadFile* file, s32 chunk = 4096);
 
-struct ZipEntrySpec
+struct ZipEntryFixture
 {
     std::string name;
     std::string data;
@@ -73,7 +73,7 @@ struct ZipEntrySpec
 };
 
 // A zip file with a central directory and its end record.
-std::vector<u8> buildZip(const std::vector<ZipEntrySpec>& entries);
+std::vector<u8> buildZip(const std::vector<ZipEntryFixture>& entries);
 // Raw deflate data (no zlib header), as zip stores it.
 std::string deflateRaw(const std::string& data);
 

@@ -52,15 +52,15 @@ int powerOfTwoAtLeast(int value)
 }
 } // namespace
 
-bool bakeFont(const FontSpec& spec, KitOutput& out)
+bool bakeFont(const FontStyle& style, KitOutput& out)
 {
-    Typeface face(dejaVuFolder() + "/" + spec.faceFile, spec.pixelSize);
+    Typeface face(dejaVuFolder() + "/" + style.faceFile, style.pixelSize);
     if (!face.isOpen())
         return false;
 
     // Room for the outline on every side and the shadow below and to the right.
-    const int pad = int(std::ceil(spec.outline)) + 1;
-    const int shadowReach = int(std::ceil(spec.shadowDy));
+    const int pad = int(std::ceil(style.outline)) + 1;
+    const int shadowReach = int(std::ceil(style.shadowDy));
     const int lineTop = face.ascender() + pad;
     const int lineHeight = face.ascender() + face.descender() + 2 * pad + shadowReach;
 
@@ -85,18 +85,18 @@ bool bakeFont(const FontSpec& spec, KitOutput& out)
                 fill[size_t(y + pad) * size_t(w) + size_t(x + pad)] =
                     mask.coverage[size_t(y) * size_t(mask.width) + size_t(x)];
         Canvas picture(w, h);
-        const std::vector<float> outer = spec.outline > 0.0f ? Typeface::dilate(fill, w, h, spec.outline) : fill;
-        if (spec.shadowColour.a > 0.0f)
+        const std::vector<float> outer = style.outline > 0.0f ? Typeface::dilate(fill, w, h, style.outline) : fill;
+        if (style.shadowColour.a > 0.0f)
         {
             std::vector<float> shadow(outer.size(), 0.0f);
             for (int y = shadowReach; y < h; ++y)
                 for (int x = shadowReach; x < w; ++x)
                     shadow[size_t(y) * size_t(w) + size_t(x)] =
                         outer[size_t(y - shadowReach) * size_t(w) + size_t(x - shadowReach)];
-            picture.drawMask(shadow, w, h, 0, 0, solid(spec.shadowColour));
+            picture.drawMask(shadow, w, h, 0, 0, solid(style.shadowColour));
         }
-        if (spec.outline > 0.0f)
-            picture.drawMask(outer, w, h, 0, 0, solid(spec.outlineColour));
+        if (style.outline > 0.0f)
+            picture.drawMask(outer, w, h, 0, 0, solid(style.outlineColour));
         picture.drawMask(fill, w, h, 0, 0, solid(Rgba{1.0f, 1.0f, 1.0f, 1.0f}));
         glyph.picture = std::move(picture);
         glyph.beforeX = mask.left - pad;
@@ -143,15 +143,15 @@ bool bakeFont(const FontSpec& spec, KitOutput& out)
 
     XmlText xml;
     xml.open("Font", {{"Type", "Bitmap"}});
-    if (spec.letterSpacing != 0)
+    if (style.letterSpacing != 0)
     {
         xml.open("Properties");
-        xml.leaf("vector2d", {{"Name", "GlobalKerning"}, {"Value", std::to_string(spec.letterSpacing) + ";0"}});
+        xml.leaf("vector2d", {{"Name", "GlobalKerning"}, {"Value", std::to_string(style.letterSpacing) + ";0"}});
         xml.close();
     }
     for (size_t p = 0; p < extents.size(); ++p)
     {
-        const std::string file = spec.name + "_" + std::to_string(p) + ".png";
+        const std::string file = style.name + "_" + std::to_string(p) + ".png";
         Canvas sheet(powerOfTwoAtLeast(extents[p].first), powerOfTwoAtLeast(extents[p].second));
         for (const BakedGlyph& g : glyphs)
             if (!g.picture.empty() && g.page == int(p))
@@ -179,6 +179,6 @@ bool bakeFont(const FontSpec& spec, KitOutput& out)
             if (const int amount = face.kerning(first, second))
                 xml.leaf("k", {{"c", utf8(first) + utf8(second)}, {"k", std::to_string(amount)}});
     xml.close();
-    out.addText("fonts/" + spec.name + ".qfnt", xml.str());
+    out.addText("fonts/" + style.name + ".qfnt", xml.str());
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-struct FontSpec
+struct FontStyle
 {
     std::string name;     // "fonts/<name>.qfnt", pages "fonts/<name>_<n>.png"
     std::string faceFile; // below the DejaVu folder
@@ -20,4 +20,4 @@ struct FontSpec
     int letterSpacing = 0; // the font's GlobalKerning x
 };
 
-bool bakeFont(const FontSpec& spec, KitOutput& out);
+bool bakeFont(const FontStyle& style, KitOutput& out);

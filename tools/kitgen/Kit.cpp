@@ -46,7 +46,7 @@ bool fonts(KitOutput& out)
 {
     const Rgba outline = palette::woodOutline;
     const Rgba shade = withAlpha(palette::shadow, 0.55f);
-    const std::vector<FontSpec> specs = {
+    const std::vector<FontStyle> fontStyles = {
         {"Small", "DejaVuSans.ttf", 14, 0.0f, {}, 0.0f, {}, 0},
         {"Body", "DejaVuSans.ttf", 18, 0.0f, {}, 0.0f, {}, 0},
         {"Text", "DejaVuSans.ttf", 24, 0.0f, {}, 0.0f, {}, 0},
@@ -54,8 +54,8 @@ bool fonts(KitOutput& out)
         {"Caption", "DejaVuSerif-Bold.ttf", 32, 2.5f, outline, 2.0f, shade, 0},
         {"Title", "DejaVuSerif-Bold.ttf", 48, 3.0f, outline, 3.0f, shade, 1},
     };
-    for (const FontSpec& spec : specs)
-        if (!bakeFont(spec, out))
+    for (const FontStyle& style : fontStyles)
+        if (!bakeFont(style, out))
             return false;
     return true;
 }
@@ -63,15 +63,15 @@ bool fonts(KitOutput& out)
 bool pictures(KitOutput& out)
 {
     bool ok = true;
-    LandscapeSpec meadow;
+    LandscapeLook meadow;
     meadow.seed = 21;
-    LandscapeSpec riverside;
+    LandscapeLook riverside;
     riverside.seed = 22;
     riverside.river = true;
     riverside.village = false;
     riverside.warmth = 0.25f;
     riverside.sunX = 0.3f;
-    LandscapeSpec harvest;
+    LandscapeLook harvest;
     harvest.seed = 23;
     harvest.wheat = true;
     harvest.warmth = 0.8f;
@@ -81,7 +81,7 @@ bool pictures(KitOutput& out)
     ok = out.addPng("scenes/Loading/Riverside.png", paintLandscape(1024, 768, riverside)) && ok;
     ok = out.addPng("scenes/Loading/Harvest.png", paintLandscape(1024, 768, harvest)) && ok;
     addLoadingBarFiles(out);
-    LandscapeSpec menu;
+    LandscapeLook menu;
     menu.seed = 24;
     menu.warmth = 0.1f;
     ok = out.addPng("scenes/MainMenu/Background.png", paintLandscape(1024, 768, menu)) && ok;

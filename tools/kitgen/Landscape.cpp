@@ -68,45 +68,45 @@ void title(Canvas& c, const std::string& text, const std::string& face, int size
 }
 } // namespace
 
-Canvas paintLandscape(int width, int height, const LandscapeSpec& spec)
+Canvas paintLandscape(int width, int height, const LandscapeLook& look)
 {
     const float w = float(width), h = float(height);
     const float s = w / 1024.0f;
     Canvas c(width, height);
-    const Rgba skyTop = mix(hex(0x6FB2E2), hex(0x7E9CC8), spec.warmth);
-    const Rgba skyLow = mix(skyLight, hex(0xF8D8A0), spec.warmth);
+    const Rgba skyTop = mix(hex(0x6FB2E2), hex(0x7E9CC8), look.warmth);
+    const Rgba skyLow = mix(skyLight, hex(0xF8D8A0), look.warmth);
     c.paintAll(linear(0, 0, skyTop, 0, h * 0.62f, skyLow));
-    const float sunX = spec.sunX * w, sunY = spec.sunY * h;
+    const float sunX = look.sunX * w, sunY = look.sunY * h;
     c.fill(circle(sunX, sunY, 160 * s), radial(sunX, sunY, 160 * s, withAlpha(hex(0xFFF4C8), 0.7f), withAlpha(skyLow, 0.0f)));
     c.fill(circle(sunX, sunY, 34 * s), radial(sunX, sunY, 34 * s, hex(0xFFFBE8), hex(0xFFE79A)));
     for (int i = 0; i < 5; ++i)
     {
-        const float x = (0.1f + 0.2f * float(i) + 0.1f * hashUnit(i, 3, spec.seed)) * w;
-        const float y = (0.1f + 0.18f * hashUnit(i, 4, spec.seed)) * h;
-        const Shape puff = cloud(x, y, (50 + 40 * hashUnit(i, 5, spec.seed)) * s, spec.seed + uint32_t(i));
+        const float x = (0.1f + 0.2f * float(i) + 0.1f * hashUnit(i, 3, look.seed)) * w;
+        const float y = (0.1f + 0.18f * hashUnit(i, 4, look.seed)) * h;
+        const Shape puff = cloud(x, y, (50 + 40 * hashUnit(i, 5, look.seed)) * s, look.seed + uint32_t(i));
         c.fill(puff, linear(0, y - 40 * s, withAlpha(Rgba{1, 1, 1, 1}, 0.95f), 0, y + 20 * s,
-                            withAlpha(mix(hex(0xD8E4F0), hex(0xF0D8C0), spec.warmth), 0.9f)));
+                            withAlpha(mix(hex(0xD8E4F0), hex(0xF0D8C0), look.warmth), 0.9f)));
     }
 
-    const auto far = rolling(h * 0.5f, h * 0.045f, 150 * s, spec.seed + 10);
+    const auto far = rolling(h * 0.5f, h * 0.045f, 150 * s, look.seed + 10);
     c.fill(below(far, w, h), [&](float, float y) {
-        return mix(mix(hex(0x9CC0A8), hex(0xB8B890), spec.warmth), hex(0x6E9A70), std::clamp((y - h * 0.45f) / (h * 0.2f), 0.0f, 1.0f));
+        return mix(mix(hex(0x9CC0A8), hex(0xB8B890), look.warmth), hex(0x6E9A70), std::clamp((y - h * 0.45f) / (h * 0.2f), 0.0f, 1.0f));
     });
     for (int i = 0; i < 14; ++i)
     {
-        const float x = hashUnit(i, 6, spec.seed) * w;
-        c.fill(circle(x, far(x) + 6 * s, (8 + 6 * hashUnit(i, 7, spec.seed)) * s), withAlpha(hex(0x5E8A62), 0.9f));
+        const float x = hashUnit(i, 6, look.seed) * w;
+        c.fill(circle(x, far(x) + 6 * s, (8 + 6 * hashUnit(i, 7, look.seed)) * s), withAlpha(hex(0x5E8A62), 0.9f));
     }
 
-    const auto middle = rolling(h * 0.6f, h * 0.04f, 190 * s, spec.seed + 20);
+    const auto middle = rolling(h * 0.6f, h * 0.04f, 190 * s, look.seed + 20);
     const Rgba wheatTone = hex(0xE8C25A);
     c.fill(below(middle, w, h), [&](float x, float y) {
         // A patchwork of fields in rows, their edges sheared so that the rows seem to run into the hill,
         // with darker hedges between them.
-        const float u = (x + (y - h * 0.55f) * 0.7f + 40 * s * fractalNoise(x / 300, y / 90, 2, spec.seed)) / (170 * s);
+        const float u = (x + (y - h * 0.55f) * 0.7f + 40 * s * fractalNoise(x / 300, y / 90, 2, look.seed)) / (170 * s);
         const float v = (y - middle(x) + 4 * s * std::sin(x / (90 * s))) / (34 * s);
-        const float pick = hashUnit(int(std::floor(u)), int(std::floor(v)), spec.seed);
-        Rgba field = pick < (spec.wheat ? 0.5f : 0.22f) ? wheatTone : (pick < 0.7f ? hex(0x92C65E) : hex(0x78B04A));
+        const float pick = hashUnit(int(std::floor(u)), int(std::floor(v)), look.seed);
+        Rgba field = pick < (look.wheat ? 0.5f : 0.22f) ? wheatTone : (pick < 0.7f ? hex(0x92C65E) : hex(0x78B04A));
         const float furrow = 0.5f + 0.5f * std::sin((y * 0.7f + x * 0.1f) / s);
         field = mix(field, lighten(field, -0.12f), furrow * 0.3f);
         const float hedgeU = std::fabs(u - std::round(u)) * 170 * s, hedgeV = std::fabs(v - std::round(v)) * 34 * s;
@@ -114,21 +114,21 @@ Canvas paintLandscape(int width, int height, const LandscapeSpec& spec)
             field = mix(field, hex(0x4E7E34), 0.7f);
         return mix(field, hex(0x6E9A5A), std::clamp((middle(x) + 30 * s - y) / (30 * s), 0.0f, 0.5f));
     });
-    if (spec.village)
+    if (look.village)
         for (int i = 0; i < 5; ++i)
         {
-            const float x = (0.18f + 0.11f * float(i)) * w + 10 * s * hashUnit(i, 8, spec.seed);
+            const float x = (0.18f + 0.11f * float(i)) * w + 10 * s * hashUnit(i, 8, look.seed);
             const Rgba roofs[] = {hex(0xB8482E), hex(0xD9B35A), hex(0x55677A)};
-            drawScaled(c, paintCottage(120, 110, roofs[i % 3], spec.seed + uint32_t(i)), x, middle(x) + 14 * s,
-                       (0.55f + 0.1f * hashUnit(i, 9, spec.seed)) * s);
+            drawScaled(c, paintCottage(120, 110, roofs[i % 3], look.seed + uint32_t(i)), x, middle(x) + 14 * s,
+                       (0.55f + 0.1f * hashUnit(i, 9, look.seed)) * s);
         }
-    if (spec.windmill)
+    if (look.windmill)
     {
         const float x = 0.82f * w;
-        drawScaled(c, paintWindmill(192, 176, spec.sailAngle), x, middle(x) + 18 * s, 0.9f * s);
+        drawScaled(c, paintWindmill(192, 176, look.sailAngle), x, middle(x) + 18 * s, 0.9f * s);
     }
 
-    if (spec.river)
+    if (look.river)
     {
         auto course = [&](float y) { return w * 0.5f + std::sin(y / (60 * s)) * 80 * s + (y - h * 0.6f) * 0.6f; };
         const Shape river = Shape{[&, course](float x, float y) {
@@ -139,29 +139,29 @@ Canvas paintLandscape(int width, int height, const LandscapeSpec& spec)
         c.fill(river, linear(0, h * 0.6f, hex(0x9CCCE8), 0, h, water));
         for (int i = 0; i < 30; ++i)
         {
-            const float y = h * 0.62f + hashUnit(i, 10, spec.seed) * h * 0.38f;
-            const float x = course(y) + (hashUnit(i, 11, spec.seed) - 0.5f) * (y - h * 0.6f) * 0.3f;
+            const float y = h * 0.62f + hashUnit(i, 10, look.seed) * h * 0.38f;
+            const float x = course(y) + (hashUnit(i, 11, look.seed) - 0.5f) * (y - h * 0.6f) * 0.3f;
             c.fill(capsule(x - 6 * s, y, x + 6 * s, y, 0.8f * s), withAlpha(Rgba{1, 1, 1, 1}, 0.6f));
         }
     }
 
-    const auto near = rolling(h * 0.8f, h * 0.035f, 230 * s, spec.seed + 30);
+    const auto near = rolling(h * 0.8f, h * 0.035f, 230 * s, look.seed + 30);
     const Shape meadow = below(near, w, h);
-    c.fill(meadow, linear(0, h * 0.75f, mix(grass, hex(0xA8B848), spec.warmth * 0.5f), 0, h, grassDark));
-    c.grain(meadow, 0.12f, 9 * s, spec.seed);
+    c.fill(meadow, linear(0, h * 0.75f, mix(grass, hex(0xA8B848), look.warmth * 0.5f), 0, h, grassDark));
+    c.grain(meadow, 0.12f, 9 * s, look.seed);
     for (int i = 0; i < 140; ++i)
     {
-        const float x = hashUnit(i, 12, spec.seed) * w;
-        const float y = near(x) + 8 * s + hashUnit(i, 13, spec.seed) * (h - near(x));
+        const float x = hashUnit(i, 12, look.seed) * w;
+        const float y = near(x) + 8 * s + hashUnit(i, 13, look.seed) * (h - near(x));
         const Rgba petals[] = {hex(0xF2D04A), hex(0xF4F0FF), hex(0xE8606A)};
-        c.fill(circle(x, y, (1.2f + 1.2f * hashUnit(i, 14, spec.seed)) * s), petals[i % 3]);
+        c.fill(circle(x, y, (1.2f + 1.2f * hashUnit(i, 14, look.seed)) * s), petals[i % 3]);
     }
-    drawScaled(c, paintTree(96, 128, spec.seed + 40, false), 0.06f * w, h + 4, 2.4f * s);
-    drawScaled(c, paintTree(80, 104, spec.seed + 41, false), 0.95f * w, h + 4, 2.2f * s);
-    drawScaled(c, paintTree(72, 128, spec.seed + 42, true), 0.13f * w, near(0.13f * w) + 20 * s, 1.1f * s);
+    drawScaled(c, paintTree(96, 128, look.seed + 40, false), 0.06f * w, h + 4, 2.4f * s);
+    drawScaled(c, paintTree(80, 104, look.seed + 41, false), 0.95f * w, h + 4, 2.2f * s);
+    drawScaled(c, paintTree(72, 128, look.seed + 42, true), 0.13f * w, near(0.13f * w) + 20 * s, 1.1f * s);
 
     // A warm or cool wash over everything, then a soft vignette.
-    c.fill(roundRect(0, 0, w, h, 0), withAlpha(hex(0xFFB050), 0.12f * spec.warmth));
+    c.fill(roundRect(0, 0, w, h, 0), withAlpha(hex(0xFFB050), 0.12f * look.warmth));
     c.fill(roundRect(0, 0, w, h, 0), [=](float x, float y) {
         const float dx = (x / w - 0.5f) * 2, dy = (y / h - 0.5f) * 2;
         return withAlpha(shadow, std::clamp((dx * dx + dy * dy - 0.6f) * 0.25f, 0.0f, 0.3f));
@@ -247,13 +247,13 @@ Canvas paintMap(int width, int height)
 
 Canvas paintTitleCard(int width, int height)
 {
-    LandscapeSpec spec;
-    spec.seed = 7;
-    spec.warmth = 0.6f;
-    spec.sunX = 0.5f;
-    spec.sunY = 0.35f;
-    spec.wheat = true;
-    Canvas c = paintLandscape(width, height, spec);
+    LandscapeLook look;
+    look.seed = 7;
+    look.warmth = 0.6f;
+    look.sunX = 0.5f;
+    look.sunY = 0.35f;
+    look.wheat = true;
+    Canvas c = paintLandscape(width, height, look);
     const float s = float(width) / 1024.0f;
     c.fill(roundRect(0, 0, float(width), float(height) * 0.5f, 0),
            linear(0, 0, withAlpha(shadow, 0.2f), 0, float(height) * 0.45f, withAlpha(shadow, 0.0f)));

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct LandscapeSpec
+struct LandscapeLook
 {
     uint32_t seed = 1;
     float sunX = 0.75f;     // fraction of the width
@@ -19,7 +19,7 @@ struct LandscapeSpec
     float sailAngle = 0.3f; // the windmill's sails; negative: none (a sprite turns them)
 };
 
-Canvas paintLandscape(int width, int height, const LandscapeSpec& spec);
+Canvas paintLandscape(int width, int height, const LandscapeLook& look);
 // The illustrated map: meadows, forests, hills, a river and a lake on parchment inside a wooden frame.
 Canvas paintMap(int width, int height);
 // The title card: a landscape with the game's name over it.

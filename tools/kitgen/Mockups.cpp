@@ -57,7 +57,7 @@ void button(Canvas& target, const Rgba& colour, ButtonLook look, const std::stri
 
 void addMockups(KitOutput& out)
 {
-    LandscapeSpec meadow;
+    LandscapeLook meadow;
     meadow.seed = 21;
     Canvas loading = paintLandscape(1024, 768, meadow);
     nineGrid(loading, parchmentPanel(96, 96), 232, 628, 560, 116, 26, 26, 26, 30);
@@ -66,10 +66,10 @@ void addMockups(KitOutput& out)
     nineGrid(loading, glossyBar(96, 32, green), 262, 692, 300, 32, 16, 16, 16, 16);
     out.addPng("mockups/Loading.png", loading);
 
-    LandscapeSpec menuSpec;
-    menuSpec.seed = 24;
-    menuSpec.warmth = 0.1f;
-    Canvas menu = paintLandscape(1024, 768, menuSpec);
+    LandscapeLook menuLook;
+    menuLook.seed = 24;
+    menuLook.warmth = 0.1f;
+    Canvas menu = paintLandscape(1024, 768, menuLook);
     nineGrid(menu, parchmentPanel(96, 96), 372, 250, 280, 400, 26, 26, 26, 30);
     const char* entries[] = {"Play", "Options", "Players", "Quit"};
     const ButtonLook looks[] = {ButtonLook::Normal, ButtonLook::Hover, ButtonLook::Pressed, ButtonLook::Disabled};

@@ -46,7 +46,7 @@ std::vector<uint8_t> encodeClip(const std::string& name, int width, int height, 
 void makeVideos(KitOutput& out)
 {
     // Clip 1: a slow pan over the valley while the windmill turns; 320 x 240, whole 16-pixel blocks.
-    LandscapeSpec spec;
+    LandscapeLook spec;
     spec.seed = 11;
     spec.warmth = 0.2f;
     spec.windmill = false;

@@ -248,7 +248,7 @@ TEST(ZipArchive, DeflatedEntriesMustInflateToExactlyTheirSize)
 
 TEST(ZipArchive, TheNumberOfEntriesIsCapped)
 {
-    std::vector<ZipEntrySpec> many;
+    std::vector<ZipEntryFixture> many;
     for (u32 i = 0; i < CVirtualFilesReaderZip::kMaxEntries + 2; ++i)
         many.push_back({std::to_string(i), "", 0});
     CLogCapture log;
