@@ -15,8 +15,29 @@
 #include "game/shell/MainMenuScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitConfirmationScene.h"
+#include "game/shell/ReplayRecorder.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
+
+namespace
+{
+u32 notNegative(s32 value)
+{
+    return value > 0 ? u32(value) : 0u;
+}
+
+// The overlay's replay line reads the recorder's counters.
+void readReplayStatus(GReplayStatus& status)
+{
+    const GReplayRecorder* recorder = GReplayRecorder::getInstance();
+    status.recording = recorder->isRecording();
+    status.active = recorder->isPlaying();
+    status.replayedRecords = status.recording ? 0u : notNegative(GReplayRecorder::getReplayedRecordCount());
+    status.totalRecords = notNegative(recorder->getTotalRecords());
+    status.clock = notNegative(recorder->getClock());
+    status.nextRecordTime = notNegative(recorder->getNextTime());
+}
+} // namespace
 
 void addGameClasses()
 {
@@ -26,7 +47,8 @@ void addGameClasses()
     addGameClass(StringW(u"GLogosScene"), &createNodeOf<GLogosScene>, GAME_CLASS_AT_START_UP);
     addGameClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>, GAME_CLASS_AT_START_UP);
     // The game object may push the quit question before the logos scene has registered the rest.
-    addGameClass(StringW(u"GQuitConfirmationScene"), &createNodeOf<GQuitConfirmationScene>, GAME_CLASS_AT_START_UP);
+    addGameClass(StringW(u"GQuitConfirmationScene"), &createNodeOf<GQuitConfirmationScene>,
+                 GAME_CLASS_AT_START_UP);
     // The rectangle again with the title.
     addGameClass(StringW(u"GRectangleNode"), &createNodeOf<GRectangleNode>,
                  GAME_CLASS_AT_START_UP | GAME_CLASS_WITH_TITLE);
@@ -45,4 +67,5 @@ void addGameClasses()
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
+    GDebugStatsScene::setReplayStatusSource(&readReplayStatus);
 }
