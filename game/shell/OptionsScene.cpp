@@ -7,6 +7,7 @@
 #include "engine/nodes/SliderNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameNames.h"
 #include "game/shell/GameSettings.h"
@@ -95,8 +96,12 @@ void GOptionsScene::toggleTutorial()
         showWarning(this, StringW(u"%WarningTutorialRestart%"));
 }
 
-void GOptionsScene::applyWindowsCursor(bool)
+void GOptionsScene::applyWindowsCursor(bool on)
 {
+    CApplication* application = CApplication::getInstance();
+    GGameApplication* game = GGameApplication::getInstance();
+    if (application && application->getCursorControl() && game && game->getCursor())
+        game->getCursor()->setUseWindowsCursor(on);
 }
 
 bool GOptionsScene::onSceneChanged(CEvent* event)

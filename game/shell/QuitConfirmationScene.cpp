@@ -5,6 +5,8 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
+#include "game/shell/CursorNode.h"
+#include "game/shell/GameApplication.h"
 #include "game/shell/SceneControls.h"
 
 void GQuitConfirmationScene::answerNo()
@@ -66,8 +68,22 @@ bool GQuitConfirmationScene::onSceneChanged(CEvent* event)
         bool inLevel = false;
         for (const SceneNode* below = getSceneBelow(); below && !inLevel; below = below->getSceneBelow())
             inLevel = below->isKindOf(GAME_TYPE_GAME_PLAY_SCENE);
-        infoText->setText(inLevel ? StringW(u"%QuitConfirmationRemoveProgress%") : StringW(u"%QuitConfirmation%"));
+        infoText->setText(inLevel ? StringW(u"%QuitConfirmationRemoveProgress%")
+                                  : StringW(u"%QuitConfirmation%"));
     }
     const CSceneChangedEvent* changed = eventCast<CSceneChangedEvent>(event);
-    return changed && changed->newScene == this;
+    if (!changed)
+        return false;
+    // The pointer is the default cursor while the question shows; the state before comes back after.
+    GGameApplication* game = GGameApplication::getInstance();
+    GCursorNode* cursor = game ? game->getCursor() : nullptr;
+    if (changed->newScene == this)
+    {
+        if (cursor)
+            cursor->setDefaultCursor();
+        return true;
+    }
+    if (cursor)
+        cursor->restorePreviousState();
+    return false;
 }

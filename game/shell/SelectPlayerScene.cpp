@@ -80,6 +80,7 @@ void GSelectPlayerScene::choosePlayer()
     {
         game->applySoundSettings(false);
         game->applyPlayerVideoSettings();
+        game->createCursor();
     }
     if (CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary())
         dictionary->set(String("user_name"), player->getName());
@@ -125,7 +126,8 @@ bool GSelectPlayerScene::onControlPressed(CEvent* event)
         Array<StringW> buttons;
         buttons.append(StringW(u"%Yes%"));
         buttons.append(StringW(u"%No%"));
-        showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(), StringW(u"%SelectPlayer_WantDelete%"));
+        showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(),
+                       StringW(u"%SelectPlayer_WantDelete%"));
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 // The quit question, the credits and the beta message: their texts, the ways back and the ways out.
 #include "FrontEndTestSupport.h"
+#include "game/shell/CursorNode.h"
 
 #include "engine/nodes/TextNode.h"
 
@@ -20,8 +21,8 @@ TEST(MessageScenesTest, QuitQuestionWarnsAboveALevelAndAnswers)
         const char* answer; // "Esc", "Enter", or a button
         bool quits;
     } cases[] = {
-        {false, "Esc", false}, {false, "NoButton", false}, {false, "Enter", true},
-        {false, "YesButton", true}, {true, "NoButton", false}, {true, "YesButton", true},
+        {false, "Esc", false},      {false, "NoButton", false}, {false, "Enter", true},
+        {false, "YesButton", true}, {true, "NoButton", false},  {true, "YesButton", true},
     };
     for (const auto& c : cases)
     {
@@ -41,8 +42,9 @@ TEST(MessageScenesTest, QuitQuestionWarnsAboveALevelAndAnswers)
         EXPECT_EQ(text(question->getInfoText()->getText()),
                   c.inLevel ? "%QuitConfirmationRemoveProgress%" : "%QuitConfirmation%");
         const std::string answer(c.answer);
-        EXPECT_TRUE(answer == "Esc" ? keyUp(question, 27) : answer == "Enter" ? keyUp(question, 13)
-                                                                              : press(question, c.answer));
+        EXPECT_TRUE(answer == "Esc"     ? keyUp(question, 27)
+                    : answer == "Enter" ? keyUp(question, 13)
+                                        : press(question, c.answer));
         stage.run(400);
         EXPECT_EQ(stage.application->isClosed(), c.quits);
         if (!c.quits)
@@ -68,6 +70,25 @@ TEST(MessageScenesTest, QuitQuestionIgnoresOtherControlsAndKeys)
     EXPECT_FALSE(stage.application->isClosed());
 }
 
+TEST(MessageScenesTest, QuitQuestionShowsTheDefaultCursorAndGivesTheStateBack)
+{
+    FrontEndStage stage;
+    auto* menu = stage.startWith();
+    ASSERT_NE(menu, nullptr);
+    stage.game->createCursor();
+    GCursorNode* cursor = stage.game->getCursor();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursor->getCursorScene(), nullptr);
+    cursor->setCursorState(NameId("BusyCursor"));
+    auto* question = stage.push<GQuitConfirmationScene>(menu, "scenes/QuitConfirmationScene.qscn");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(cursor->getCurrentState(), NameId("DefaultCursor"));
+    EXPECT_TRUE(press(question, "NoButton"));
+    stage.run(400);
+    EXPECT_EQ(stage.active(), menu);
+    EXPECT_EQ(cursor->getCurrentState(), NameId("BusyCursor"));
+}
+
 TEST(MessageScenesTest, CreditsLinesMoveSmoothlyAndAnyPressGoesBack)
 {
     for (const char* way : {"BackButton", "AnyOtherButton", "Esc", "Enter"})
@@ -85,7 +106,9 @@ TEST(MessageScenesTest, CreditsLinesMoveSmoothlyAndAnyPressGoesBack)
             EXPECT_FALSE(nodeCast<TextNode>(line)->getPixelSnap());
         EXPECT_FALSE(keyUp(credits, 65)); // other keys pass on
         const std::string name(way);
-        EXPECT_TRUE(name == "Esc" ? keyUp(credits, 27) : name == "Enter" ? keyUp(credits, 13) : press(credits, way));
+        EXPECT_TRUE(name == "Esc"     ? keyUp(credits, 27)
+                    : name == "Enter" ? keyUp(credits, 13)
+                                      : press(credits, way));
         stage.run(400);
         EXPECT_EQ(stage.active(), menu);
         EXPECT_TRUE(menu->saw("NavBackToSlide"));
