@@ -3,15 +3,16 @@
 // scene manager with a template collection whose scene logs what its controls report.
 #pragma once
 
+#include "tests/engine/scene/SceneTestSupport.h"
 #include "tests/engine/video/RecordingDriver.h"
 
-#include "engine/core/Scheduler.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/Font.h"
 #include "engine/content/ImageTexture.h"
-#include "engine/image/SoftwareImage.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/core/Scheduler.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/nodes/EngineNodes.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
@@ -27,7 +28,8 @@
 // A page texture of w x h pixels of one colour, its image kept as a real driver keeps it.
 inline RefPtr<CImageTexture> makePage(u32 w, u32 h, u32 argb = 0xFFFFFFFFu)
 {
-    RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(w, h)));
+    RefPtr<CSoftwareImage> image(
+        new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(w, h)));
     image->fill(Color(argb));
     RefPtr<ITexture> texture(new FakeTexture(image.get()));
     return RefPtr<CImageTexture>(new CImageTexture(ContentRef(), StringW(u"page"), texture.get()));
@@ -52,7 +54,8 @@ public:
         pages[1] = makePage(64, 64);
         for (const RefPtr<CImageTexture>& page : pages)
         {
-            CAtlasTexture* frame = new CAtlasTexture(ContentRef(), page.get(), Rectf(0, 0, 1, 1), Vector2(), Vector2());
+            CAtlasTexture* frame =
+                new CAtlasTexture(ContentRef(), page.get(), Rectf(0, 0, 1, 1), Vector2(), Vector2());
             textures.append(frame);
         }
         for (char16_t c = u'a'; c <= u'z'; ++c)
@@ -186,8 +189,9 @@ protected:
         return root;
     }
 
-    template <class T> static T* add(BaseNode* parent, const char* name, Vector3 position = Vector3(),
-                                      Vector3 bounds = Vector3(100.0f, 100.0f, 0.0f))
+    template <class T>
+    static T* add(BaseNode* parent, const char* name, Vector3 position = Vector3(),
+                  Vector3 bounds = Vector3(100.0f, 100.0f, 0.0f))
     {
         return addNode<T>(parent, name, position, bounds);
     }
@@ -216,13 +220,7 @@ protected:
     bool mouse(s32 id, s32 x, s32 y)
     {
         refresh();
-        RefPtr<CEvent> event;
-        if (id == 26)
-            event = RefPtr<CEvent>(new CMouseMoveEvent(x, y, 0));
-        else if (id == 27)
-            event = RefPtr<CEvent>(new CMouseLeftDownEvent(x, y, 0));
-        else
-            event = RefPtr<CEvent>(new CMouseLeftUpEvent(x, y, 0));
+        RefPtr<CEvent> event = makeMouseEvent(id, x, y);
         const bool handled = manager->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event.get());
         flush();
         return handled;

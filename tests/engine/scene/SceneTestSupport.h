@@ -18,6 +18,16 @@
 #include <vector>
 
 // The control an event of the control families names (target, else sender, else the control).
+// A mouse move (26), left press (27) or left release (28) at a point.
+inline RefPtr<CEvent> makeMouseEvent(s32 id, s32 x, s32 y)
+{
+    if (id == 26)
+        return RefPtr<CEvent>(new CMouseMoveEvent(x, y, 0));
+    if (id == 27)
+        return RefPtr<CEvent>(new CMouseLeftDownEvent(x, y, 0));
+    return RefPtr<CEvent>(new CMouseLeftUpEvent(x, y, 0));
+}
+
 inline const BaseNode* controlOf(CEvent* event)
 {
     if (auto* e = eventCast<CPressedEvent>(event))
@@ -152,13 +162,7 @@ protected:
     bool mouse(s32 id, s32 x, s32 y)
     {
         refresh();
-        RefPtr<CEvent> event;
-        if (id == 26)
-            event = RefPtr<CEvent>(new CMouseMoveEvent(x, y, 0));
-        else if (id == 27)
-            event = RefPtr<CEvent>(new CMouseLeftDownEvent(x, y, 0));
-        else
-            event = RefPtr<CEvent>(new CMouseLeftUpEvent(x, y, 0));
+        RefPtr<CEvent> event = makeMouseEvent(id, x, y);
         return manager->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event.get());
     }
 
