@@ -50,7 +50,8 @@ private:
 // Soft gradients with some grain and a varying alpha: compresses like painted game art, not like noise.
 const std::string& pngPath()
 {
-    static const std::string path = []
+    // Never destroyed: the clean-up at exit still reads it.
+    static const std::string& path = *new std::string([]
     {
         const std::string file =
             (std::filesystem::temp_directory_path() / ("qrn-bench-" + std::to_string(getpid()) + ".png"))
@@ -71,7 +72,7 @@ const std::string& pngPath()
         CPngImageWriter().writeImage(out.get(), image.get(), 0);
         std::atexit([] { std::filesystem::remove(pngPath()); });
         return file;
-    }();
+    }());
     return path;
 }
 

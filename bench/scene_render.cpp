@@ -3,12 +3,15 @@
 // and each node adding its quad to the 2D batch. Figures are per node.
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/RenderListSorter.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/QuadBatch.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -92,26 +95,43 @@ void collect(benchmark::State& state)
     perNode(state);
 }
 
-// Sorting alone: a collected list of random depths and eight textures.
+// Sorting alone: a collected list of random depths and eight textures, put back in collected order
+// before each sort (untimed). 0 the scene manager's render list sorter, the keys changing each time
+// (two lists in turn, one depth apart), so that it sorts anew; 1 the heap sort on the entries
+// themselves; 2 std::sort (not the same order of equal entries: a reference for speed only).
 void sort(benchmark::State& state)
 {
     RefPtr<SceneNode> scene(new SceneNode(ContentRef(), nullptr, nullptr));
     fill(scene.get());
-    Array<RenderEntry> collected;
-    scene->collectRenderables(collected);
+    Array<RenderEntry> collected[2];
+    scene->collectRenderables(collected[0]);
+    collected[1] = collected[0];
+    collected[1][0].depth += 1.0f;
+    RenderListSorter sorter;
+    Array<RenderEntry> list(collected[0]);
+    u32 turn = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        Array<RenderEntry> list(collected);
+        list = collected[turn++ & 1];
         list.setIsSorted(false);
         state.ResumeTiming();
-        list.sort();
+        if (state.range(0) == 0)
+            sorter.sort(list);
+        else if (state.range(0) == 1)
+            list.sort();
+        else
+            std::sort(list.begin(), list.end());
         benchmark::DoNotOptimize(list.getData());
     }
+    if (sorter.getReuseCount() != 0)
+        state.SkipWithError("the sorter took its last permutation");
     perNode(state);
 }
 
 // The frame: the manager's flush at the update, then collecting, sorting (when on) and drawing.
+// 0 unsorted; 1 sorted, the nodes standing still; 2 sorted, one node moving in depth every frame,
+// so that each frame sorts anew.
 void frame(benchmark::State& state)
 {
     CApplicationParams params;
@@ -123,8 +143,15 @@ void frame(benchmark::State& state)
     RefPtr<SceneNode> scene(new SceneNode(ContentRef(), nullptr, nullptr));
     fill(scene.get());
     manager->replaceScenes(scene.get());
+    BaseNode* mover = scene->getChildren()[0];
+    f32 moverDepth = 0.0f;
     for (auto _ : state)
     {
+        if (state.range(0) == 2)
+        {
+            moverDepth = moverDepth > 40.0f ? -40.0f : moverDepth + 1.0f;
+            mover->setPosition(Vector3(0.0f, 0.0f, moverDepth));
+        }
         scheduler->update(20);
         manager->renderScenes(driver.get());
     }
@@ -136,5 +163,5 @@ void frame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(collect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(sort)->Unit(benchmark::kMicrosecond);
-BENCHMARK(frame)->Arg(0)->Arg(1)->ArgName("sortByDepth")->Unit(benchmark::kMicrosecond);
+BENCHMARK(sort)->Arg(0)->Arg(1)->Arg(2)->ArgName("sorter")->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("sortByDepth")->Unit(benchmark::kMicrosecond);

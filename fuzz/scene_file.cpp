@@ -14,6 +14,7 @@
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/PolygonNode.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
@@ -70,6 +71,9 @@ struct World
         factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
         factory->registerAnimationItem(StringW(u"SetStates"), &createAnimationItemOf<SetStates>);
         registerSceneNodeProcessor(processors.get(), factory.get());
+        // Inputs that multiply nodes through "File" would each make the full budget of a real load;
+        // a smaller one reaches the same refusals many times faster.
+        CSceneFile::setNodeBudget(256);
     }
 
     DiscardSink sink;

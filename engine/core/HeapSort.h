@@ -15,8 +15,9 @@ template <typename T, typename Less = std::less<>> void heapSink(T* first, u32 e
     while (2 * e < max)
     {
         u32 j = 2 * e;
-        if (j + 1 < max && less(first[j - 1], first[j]))
-            ++j;
+        // Added rather than branched on: which child is larger is a coin toss in a sort.
+        if (j + 1 < max)
+            j += u32(less(first[j - 1], first[j]));
         if (!less(first[e - 1], first[j - 1]))
             return;
         swap(first[e - 1], first[j - 1]);

@@ -4,6 +4,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "engine/core/Rect.h"
+#include "engine/scene/RenderListSorter.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 
@@ -181,7 +182,7 @@ void BaseNode::renderClipped(IVideoDriver* driver, BaseNode* first)
     for (BaseNode* child : children)
         child->collectRenderables(list);
     if (sceneManager && sceneManager->isDepthSorted())
-        list.sort();
+        RenderListSorter::sortOnce(list);
     if (list.isEmpty())
         return;
 

@@ -34,6 +34,7 @@ Array<StringW> filesBeingRead;
 u32 nodeDepth = 0;
 // Nodes made for the outermost document being read, referenced files and their copies included.
 u32 nodesMade = 0;
+u32 nodeBudget = CSceneFile::kMaxNodesPerDocument;
 bool budgetReported = false;
 
 u32 countNodes(const BaseNode* node)
@@ -47,7 +48,7 @@ u32 countNodes(const BaseNode* node)
 // True while the outermost document may still grow; logs once when it may not.
 bool withinBudget()
 {
-    if (nodesMade < CSceneFile::kMaxNodesPerDocument)
+    if (nodesMade < nodeBudget)
         return true;
     if (!budgetReported)
     {
@@ -120,6 +121,16 @@ StringW normalisedPath(const StringW& path)
 }
 
 } // namespace
+
+void CSceneFile::setNodeBudget(u32 nodes)
+{
+    nodeBudget = nodes < kMaxNodesPerDocument ? nodes : kMaxNodesPerDocument;
+}
+
+u32 CSceneFile::getNodeBudget()
+{
+    return nodeBudget;
+}
 
 const Array<StringW>& CSceneFile::getFilesBeingRead()
 {
@@ -254,9 +265,9 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
                 CContentObject* cached = manager->findCached(ContentType::SceneNode,
                                                              ContentRef(manager, manager->getFullPath(path)));
                 if (cached && cached->getContentType() == ContentType::SceneNode &&
-                    nodesMade + countNodes(static_cast<BaseNode*>(cached)) > kMaxNodesPerDocument)
+                    nodesMade + countNodes(static_cast<BaseNode*>(cached)) > nodeBudget)
                 {
-                    nodesMade = kMaxNodesPerDocument;
+                    nodesMade = nodeBudget;
                     withinBudget();
                     continue;
                 }

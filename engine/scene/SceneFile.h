@@ -26,6 +26,10 @@ public:
     static constexpr u32 kMaxNodeDepth = 200;
     // Nodes one outermost load may make, referenced files and their copies included.
     static constexpr u32 kMaxNodesPerDocument = 50000;
+    // A lower budget than kMaxNodesPerDocument for every later load (a fuzz target's); larger
+    // values give kMaxNodesPerDocument.
+    static void setNodeBudget(u32 nodes);
+    static u32 getNodeBudget();
     // Scene files referenced through "File" inside one another.
     static constexpr u32 kMaxFileDepth = 32;
 

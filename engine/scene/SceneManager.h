@@ -8,6 +8,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/ScheduledObject.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/RenderListSorter.h"
 
 class CScheduler;
 class SceneNode;
@@ -126,6 +127,7 @@ private:
     Array<SceneTransition> transitions;
     bool sortByDepth = false;
     Array<RenderEntry> renderList;
+    RenderListSorter renderSorter;
     Array<BaseNode*> deletionList; // no references
     List<QueuedEvent> eventQueue;
     bool flushing = false;

@@ -138,15 +138,28 @@ void SceneManager::renderScenes(IVideoDriver* driver)
         children[i]->collectRenderables(renderList);
     // The array's own sorted mark: set by the sort, cleared by every append.
     if (sortByDepth)
-        renderList.sort();
+        renderSorter.sort(renderList);
     QuadBatch* batch = driver->get2DRenderer();
     if (batch)
     {
         batch->flush();
         batch->begin();
     }
-    for (u32 i = 0; i < renderList.getSize(); ++i)
+    // A sorted list visits the nodes out of their order in memory: the nodes a few entries ahead
+    // (their first lines, where a node keeps what drawing reads) are fetched while one draws.
+    constexpr u32 kAhead = 6;
+    constexpr u32 kLines = 10;
+    const u32 count = renderList.getSize();
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(renderList[i + kAhead].node);
+            for (u32 line = 0; line < kLines; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
         renderList[i].node->render(driver, 0);
+    }
     if (batch)
         batch->end();
     // Emptied from the back, keeping the storage for the next frame.

@@ -303,25 +303,44 @@ TEST(SceneFileTest, BrokenDocumentsGiveNoNodeOrAShallowTree)
 
 TEST(SceneFileTest, FilesThatMultiplyEachOtherStopAtTheNodeBudget)
 {
-    // Ten files each referencing the next one four times would make about 1.4 million nodes.
-    SceneWorld world;
-    CLogCapture log;
-    RefPtr<BaseNode> root = world.load("fan/f0.qscn");
-    ASSERT_TRUE(root);
-    u32 count = 0;
-    Array<BaseNode*> open;
-    open.append(root.get());
-    while (!open.isEmpty())
+    // Ten files each referencing the next one four times would make about 1.4 million nodes. A
+    // budget set lower holds as the built-in one does; one set higher gives the built-in one.
+    struct Case
     {
-        BaseNode* node = open.getLast();
-        open.erase(open.getSize() - 1);
-        ++count;
-        for (BaseNode* child : node->getChildren())
-            open.append(child);
+        u32 set;
+        u32 budget;
+        u32 least;
+    };
+    const Case cases[] = {
+        {CSceneFile::kMaxNodesPerDocument, CSceneFile::kMaxNodesPerDocument, 1000},
+        {300, 300, 100},
+        {CSceneFile::kMaxNodesPerDocument + 1, CSceneFile::kMaxNodesPerDocument, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        CSceneFile::setNodeBudget(c.set);
+        EXPECT_EQ(CSceneFile::getNodeBudget(), c.budget);
+        SceneWorld world;
+        CLogCapture log;
+        RefPtr<BaseNode> root = world.load("fan/f0.qscn");
+        CSceneFile::setNodeBudget(CSceneFile::kMaxNodesPerDocument);
+        ASSERT_TRUE(root);
+        u32 count = 0;
+        Array<BaseNode*> open;
+        open.append(root.get());
+        while (!open.isEmpty())
+        {
+            BaseNode* node = open.getLast();
+            open.erase(open.getSize() - 1);
+            ++count;
+            for (BaseNode* child : node->getChildren())
+                open.append(child);
+        }
+        EXPECT_LE(count, c.budget);
+        EXPECT_GT(count, c.least);
+        EXPECT_TRUE(log.contains("too many nodes"));
     }
-    EXPECT_LE(count, CSceneFile::kMaxNodesPerDocument);
-    EXPECT_GT(count, 1000u);
-    EXPECT_TRUE(log.contains("too many nodes"));
 }
 
 TEST(SceneFileTest, DeepNestingIsCutAtTheLimit)
