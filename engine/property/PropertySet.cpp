@@ -29,6 +29,14 @@ const StringW& chosenElementName(const StringW& elementName)
     return elementName.empty() ? properties : elementName;
 }
 
+u32 hashName(const char* text, u32 length)
+{
+    u32 hash = 2166136261u;
+    for (u32 i = 0; i < length; ++i)
+        hash = (hash ^ u8(text[i])) * 16777619u;
+    return hash;
+}
+
 // Passes over the rest of the element the reader stands on, nested elements included.
 void skipElement(IXMLReader* reader)
 {
@@ -54,16 +62,61 @@ CPropertySet::~CPropertySet()
 
 void CPropertySet::clear()
 {
-    for (Entry* entry : entries)
-        delete entry;
     entries.clear();
-    nameIndex.clear();
+    slots.clear();
 }
 
 s32 CPropertySet::indexOf(const String& name) const
 {
-    const Map<String, s32>::Node* node = nameIndex.findNode(name);
-    return node ? node->value : -1;
+    const u32 count = entries.getSize();
+    if (slots.isEmpty())
+    {
+        // The entry added last under a name is the one with the highest index.
+        for (u32 i = count; i > 0; --i)
+        {
+            if (entries[i - 1].name == name)
+                return s32(i - 1);
+        }
+        return -1;
+    }
+    const u32 mask = slots.getSize() - 1;
+    for (u32 slot = hashName(name.c_str(), name.length()) & mask;; slot = (slot + 1) & mask)
+    {
+        const u32 held = slots[slot];
+        if (held == 0)
+            return -1;
+        if (entries[held - 1].name == name)
+            return s32(held - 1);
+    }
+}
+
+void CPropertySet::indexEntry(u32 index)
+{
+    const String& name = entries[index].name;
+    const u32 mask = slots.getSize() - 1;
+    for (u32 slot = hashName(name.c_str(), name.length()) & mask;; slot = (slot + 1) & mask)
+    {
+        const u32 held = slots[slot];
+        if (held == 0 || entries[held - 1].name == name)
+        {
+            slots[slot] = index + 1;
+            return;
+        }
+    }
+}
+
+void CPropertySet::rebuildIndex()
+{
+    // At most half full, so that probes stay short.
+    u32 size = 64;
+    while (size < 2 * entries.getSize())
+        size *= 2;
+    slots.clear();
+    slots.reallocate(size);
+    for (u32 i = 0; i < size; ++i)
+        slots.append(0);
+    for (u32 i = 0; i < entries.getSize(); ++i)
+        indexEntry(i);
 }
 
 PropertyRef CPropertySet::get(const String& name) const
@@ -74,7 +127,7 @@ PropertyRef CPropertySet::get(const String& name) const
 bool CPropertySet::hasValue(const String& name) const
 {
     s32 index = indexOf(name);
-    return u32(index) < entries.getSize() && entries[u32(index)]->value;
+    return u32(index) < entries.getSize() && entries[u32(index)].value;
 }
 
 PropertyRef CPropertySet::getAt(s32 index) const
@@ -82,14 +135,14 @@ PropertyRef CPropertySet::getAt(s32 index) const
     // Unsigned, so negative indices miss too.
     if (u32(index) >= entries.getSize())
         return PropertyRef();
-    return entries[u32(index)]->value;
+    return entries[u32(index)].value;
 }
 
 void CPropertySet::setAt(s32 index, const PropertyRef& value)
 {
     if (u32(index) >= entries.getSize())
         return;
-    entries[u32(index)]->value = value;
+    entries[u32(index)].value = value;
 }
 
 void CPropertySet::set(const String& name, const PropertyRef& value)
@@ -103,8 +156,14 @@ void CPropertySet::set(const String& name, const PropertyRef& value)
 
 void CPropertySet::add(const String& name, const PropertyRef& value)
 {
-    entries.append(new Entry{name, value});
-    nameIndex[name] = s32(entries.getSize() - 1);
+    entries.append(Entry{name, value});
+    const u32 count = entries.getSize();
+    if (count <= kLinearSearchCount)
+        return;
+    if (2 * count > slots.getSize())
+        rebuildIndex();
+    else
+        indexEntry(count - 1);
 }
 
 void CPropertySet::addMissing(const CPropertySet* other)
@@ -113,9 +172,9 @@ void CPropertySet::addMissing(const CPropertySet* other)
         return;
     for (u32 i = 0; i < other->entries.getSize(); ++i)
     {
-        const Entry* entry = other->entries[i];
-        if (indexOf(entry->name) == -1)
-            add(entry->name, entry->value);
+        const Entry& entry = other->entries[i];
+        if (indexOf(entry.name) == -1)
+            add(entry.name, entry.value);
     }
 }
 
@@ -128,9 +187,11 @@ RefPtr<CPropertySet> CPropertySet::clone() const
         CLogger::getInstance()->log("Property sets nested too deeply to copy; inner sets left empty", 3);
         return copy;
     }
-    copy->nameIndex = nameIndex;
-    for (const Entry* entry : entries)
-        copy->entries.append(new Entry{entry->name, clonePropertyValue(entry->value.get())});
+    if (!entries.isEmpty())
+        copy->entries.reallocate(entries.getSize());
+    for (const Entry& entry : entries)
+        copy->entries.append(Entry{entry.name, clonePropertyValue(entry.value.get())});
+    copy->slots = slots;
     return copy;
 }
 
@@ -238,19 +299,19 @@ void CPropertySet::readEntry(IXMLReader* reader)
     static const StringW nameAttribute(u"Name");
     CPropertyTypeRegistry* registry = getPropertyTypeRegistry();
     PropertyRef value = registry ? registry->create(reader->getNodeName(), owner) : PropertyRef();
-    // Copied: reading the value may move the reader on (containers read their children).
-    StringW propertyName = reader->getAttributeValue(nameAttribute);
-    if (value)
-        value->readXml(reader);
-    // Names are written back as C text: a character that narrows to 0 ends the name here rather
-    // than in the next save. An empty name makes no entry.
+    // Narrowed before the value reads: containers move the reader on to their children. Names are
+    // written back as C text: a character that narrows to 0 ends the name here rather than in the
+    // next save. An empty name makes no entry.
+    const StringW& propertyName = reader->getAttributeValue(nameAttribute);
     u32 length = 0;
     while (length < propertyName.length() && (propertyName[length] & 0xFF) != 0)
         ++length;
-    if (length == 0)
-        return;
     String narrowName;
     narrowName.assignFromWide(propertyName.c_str(), s32(length));
+    if (value)
+        value->readXml(reader);
+    if (length == 0)
+        return;
     // An unregistered type still makes an entry, without a value.
     add(narrowName, value);
 }
@@ -274,11 +335,11 @@ bool CPropertySet::writeXml(IXMLWriter* writer, bool writeHeader, const StringW&
         writer->writeElement(name.c_str(), false);
         writer->writeLineBreak();
     }
-    for (const Entry* entry : entries)
+    for (const Entry& entry : entries)
     {
-        if (!entry->value)
+        if (!entry.value)
             continue;
-        entry->value->writeXml(writer, entry->name);
+        entry.value->writeXml(writer, entry.name);
         writer->writeLineBreak();
     }
     if (enclose)

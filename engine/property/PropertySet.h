@@ -5,7 +5,6 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
-#include "engine/core/Map.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
 #include "engine/property/PropertyData.h"
@@ -32,7 +31,7 @@ public:
     CContentManager* getOwner() const { return owner; }
     u32 getCount() const { return entries.getSize(); }
     // The name of the entry at index (below getCount).
-    const String& getNameAt(u32 index) const { return entries[index]->name; }
+    const String& getNameAt(u32 index) const { return entries[index].name; }
 
     // Releases every entry and empties the name index.
     void clear();
@@ -89,8 +88,16 @@ public:
     // Nesting of sets inside sets accepted from a file; deeper elements are skipped.
     static constexpr s32 kMaxReadDepth = 64;
 
+    // Sets of up to this many entries are searched from the back; larger ones keep a hash index.
+    static constexpr u32 kLinearSearchCount = 16;
+
 private:
+    // Points the index at entry index under its name (a later entry of a name wins).
+    void indexEntry(u32 index);
+    void rebuildIndex();
+
     CContentManager* owner;
-    Array<Entry*> entries;
-    Map<String, s32> nameIndex;
+    Array<Entry> entries;
+    // Open addressing over entry index + 1 (0 is an empty slot); empty while the set is small.
+    Array<u32> slots;
 };

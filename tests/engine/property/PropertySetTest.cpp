@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace
@@ -75,6 +76,41 @@ TEST(PropertySet, SetReplacesInPlaceAndAddAppends)
     set->clear();
     EXPECT_EQ(set->getCount(), 0u);
     EXPECT_EQ(set->indexOf("Count"), -1);
+}
+
+// Small sets are searched, large ones hashed: both map a name to the entry added last under it,
+// through growth, set, clone and clear.
+TEST(PropertySet, NameLookupAcrossSizes)
+{
+    for (u32 size : {0u, CPropertySet::kLinearSearchCount, CPropertySet::kLinearSearchCount + 1, 40u, 300u})
+    {
+        SCOPED_TRACE(size);
+        RefPtr<CPropertySet> set = newSet();
+        std::map<std::string, s32> model;
+        for (u32 i = 0; i < size; ++i)
+        {
+            // Every third name repeats an earlier one.
+            const std::string name = "key" + std::to_string(i % 3 == 2 ? i / 2 : i);
+            set->add(name.c_str(), makeIntValue(s32(i)));
+            model[name] = s32(i);
+        }
+        set->set("key1", makeIntValue(-1));
+        if (model.count("key1"))
+        {
+            EXPECT_EQ(set->getInt("key1"), -1);
+        }
+        RefPtr<CPropertySet> copy = set->clone();
+        for (const CPropertySet* s : {set.get(), copy.get()})
+        {
+            for (const auto& [name, index] : model)
+                EXPECT_EQ(s->indexOf(name.c_str()), index) << name;
+            EXPECT_EQ(s->indexOf("absent"), -1);
+        }
+        set->clear();
+        EXPECT_EQ(set->indexOf("key0"), -1);
+        set->add("key0", makeIntValue(9));
+        EXPECT_EQ(set->getInt("key0"), 9);
+    }
 }
 
 TEST(PropertySet, IndexAccessOutsideTheEntries)
