@@ -1,7 +1,8 @@
 // The kit's scene files load through the content manager with the engine's and the game's node
 // classes, and its message-box templates work as the game uses them: shown over a scene through the
 // scene manager's hooks, filled from the kit's dictionary in the kit's fonts, and closed by a click
-// on one of their buttons, whose index reaches the scene below.
+// on one of their buttons, whose index reaches the scene below. Every control of a scene lies below
+// controls only, so that the pointer and the keys reach it.
 #include "tests/assets/KitScenes.h"
 
 #include "engine/nodes/ButtonNode.h"
@@ -57,6 +58,23 @@ void expectNodesOf(const std::string& file, const XmlElement& element, const Bas
     }
 }
 
+// The controls below node whose way down from the scene passes a node that is not a control: input
+// never reaches them, as only controls pass the pointer and the keys on to their children. The
+// parallax backdrop is a control that follows the cursor's position and takes no input.
+void collectCutOffControls(const BaseNode* node, bool reachable, const std::string& path,
+                           std::vector<std::string>& cutOff)
+{
+    static const StringW parallax(u"GParallaxNode");
+    for (const BaseNode* child : node->getChildren())
+    {
+        const bool control = nodeCast<ControlNode>(child) != nullptr;
+        const std::string where = path + "/" + child->getName().getName().c_str();
+        if (control && !reachable && child->getTypeName() != parallax)
+            cutOff.push_back(where);
+        collectCutOffControls(child, reachable && control, where, cutOff);
+    }
+}
+
 std::string shown(const TextNode* text)
 {
     return text ? std::string(String(text->getShownText().c_str()).c_str()) : std::string("unbound");
@@ -77,6 +95,24 @@ TEST(KitScenes, SceneFilesLoadWithEveryNodeTheyName)
         RefPtr<BaseNode> root = kit.loadScene(file);
         ASSERT_TRUE(root) << file;
         expectNodesOf(file, readKitXml(file), root.get());
+    }
+}
+
+TEST(KitScenes, EveryControlOfASceneIsReachedByInput)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    for (const std::string& file : kitFiles())
+    {
+        if (file.size() < 5 || file.compare(file.size() - 5, 5, ".qscn") != 0 ||
+            file.find("TemplateCollection") != std::string::npos || file == "scenes/LogosScene.qscn" ||
+            file == "scenes/IntroScene.qscn")
+            continue;
+        RefPtr<BaseNode> root = kit.loadScene(file);
+        ASSERT_TRUE(root) << file;
+        std::vector<std::string> cutOff;
+        collectCutOffControls(root.get(), nodeCast<ControlNode>(root.get()) != nullptr, "", cutOff);
+        EXPECT_TRUE(cutOff.empty()) << file << ": " << ::testing::PrintToString(cutOff);
     }
 }
 

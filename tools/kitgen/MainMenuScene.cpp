@@ -144,7 +144,8 @@ void makeMainMenuScene(KitOutput& out)
     backdrop.child(finalCredits());
     menu.child(backdrop);
 
-    SceneNodeText buttons("BaseNode", "Buttons");
+    // A control, as only controls pass the pointer and the keys on to the controls inside them.
+    SceneNodeText buttons("ControlNode", "Buttons");
     buttons.position(372, 230, 200).bounds(280, 456);
     slideStates(buttons, 372, 230, 200);
     buttons.child(nineGrid("Board", "MainMenu/MenuBoard.png", 0, 0, 0, 280, 456, vec2(26, 26), vec2(26, 30)));

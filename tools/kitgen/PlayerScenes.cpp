@@ -36,12 +36,16 @@ SceneNodeText sceneRoot(const std::string& type, const std::string& name, double
     return root;
 }
 
-// The layer "Scene" with the dimmed screen, the parchment panel and the ribbon with the title.
-SceneNodeText panelLayer(const std::string& type, double x, double y, double width, double height,
-                         const std::string& title)
+// The layer "Scene" with the dimmed screen, the parchment panel and the ribbon with the title. It is a
+// control, as only controls pass the pointer and the keys on to the controls inside them; its focus
+// goes to the child named focus (when empty, to its last child that takes focus).
+SceneNodeText panelLayer(const std::string& type, const std::string& focus, double x, double y, double width,
+                         double height, const std::string& title)
 {
     SceneNodeText layer(type, "Scene");
     layer.bounds(1024, 768);
+    if (!focus.empty())
+        layer.prop("string", "DefaultFocusObject", focus);
     fadeInAndOut(layer);
     layer.child(rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0));
     layer.child(nineGrid("Panel", frame("PanelParchment"), x, y, 5, width, height, vec2(26, 26), vec2(26, 30)));
@@ -76,7 +80,7 @@ SceneNodeText label(const std::string& name, const std::string& caption, double 
 void selectPlayer(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GSelectPlayerScene", "SelectPlayerScene", 500);
-    SceneNodeText layer = panelLayer("BaseNode", 232, 60, 560, 660, "%SelectPlayer_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "PlayersList", 232, 60, 560, 660, "%SelectPlayer_Title%");
     SceneNodeText list("ListNode", "PlayersList");
     list.position(292, 118, 20).bounds(440, 380);
     list.prop("string", "TemplateName", "PlayerList").prop("bool", "Circular", "false");
@@ -91,7 +95,7 @@ void selectPlayer(KitOutput& out)
 void nameEntry(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GSelectPlayerInputNameScene", "SelectPlayerInputNameScene", 600);
-    SceneNodeText layer = panelLayer("BaseNode", 252, 220, 520, 330, "%EnterName_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "NameEdit", 252, 220, 520, 330, "%EnterName_Title%");
     layer.child(text("Prompt", kTextFont, "%EnterName_Prompt%", 292, 262, 15, 440, 40, 2, 2, kInk));
     SceneNodeText edit("EditNode", "NameEdit");
     edit.position(352, 312, 20).bounds(320, 48);
@@ -113,7 +117,7 @@ void nameEntry(KitOutput& out)
 void options(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GOptionsScene", "OptionsScene", 500);
-    SceneNodeText layer = panelLayer("BaseNode", 202, 44, 620, 690, "%Options_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Options_Title%");
     const double labelX = 246, controlX = 470;
     double y = 100;
     for (const auto& [name, caption] : std::vector<std::pair<std::string, std::string>>{
@@ -158,7 +162,7 @@ void options(KitOutput& out)
 void credits(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GCreditsScene", "CreditsScene", 650);
-    SceneNodeText layer = panelLayer("BaseNode", 232, 60, 560, 660, "%Credits_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "", 232, 60, 560, 660, "%Credits_Title%");
     // The lines roll upwards through a clipped window, over and over.
     SceneNodeText window("BaseNode", "CreditsWindow");
     window.position(262, 110, 10).bounds(500, 480).prop("bool", "ChildrenClipped", "true");
@@ -193,7 +197,7 @@ void quitConfirmation(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GQuitConfirmationScene", "QuitConfirmationScene", 700);
     // The scene keeps its question only in a layer that is a scene node.
-    SceneNodeText layer = panelLayer("SceneNode", 272, 249, 480, 270, "%Quit_Title%");
+    SceneNodeText layer = panelLayer("SceneNode", "", 272, 249, 480, 270, "%Quit_Title%");
     SceneNodeText info = text("InfoText", kTextFont, "%QuitConfirmation%", 312, 290, 15, 400, 130, 2, 2, kInk);
     info.prop("bool", "WordWrap", "true");
     layer.child(info);
@@ -206,7 +210,7 @@ void quitConfirmation(KitOutput& out)
 void achievements(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("SceneNode", "AchievementsScene", 500);
-    SceneNodeText layer = panelLayer("BaseNode", 232, 120, 560, 480, "%Achievements_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "", 232, 120, 560, 480, "%Achievements_Title%");
     SceneNodeText note = text("Note", kTextFont, "%Achievements_None%", 282, 220, 15, 460, 200, 2, 2, kInk);
     note.prop("bool", "WordWrap", "true");
     layer.child(note);
