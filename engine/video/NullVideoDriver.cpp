@@ -448,6 +448,11 @@ const wchar* CNullVideoDriver::getName() const
     return u"Null Device";
 }
 
+u32 CNullVideoDriver::getMaximalTextureSize() const
+{
+    return CSoftwareImage::MaxDimension;
+}
+
 u32 CNullVideoDriver::getMaximalPrimitiveCount() const
 {
     return 0xFFFFFFFFu;

@@ -91,6 +91,8 @@ public:
     const Light* getDynamicLight(u32 index) const override;
     const wchar* getName() const override;
     u32 getMaximalPrimitiveCount() const override;
+    // The largest image any driver is given (CSoftwareImage::MaxDimension).
+    u32 getMaximalTextureSize() const override;
     void setTextureCreationFlag(u32 flags, bool enabled) override;
     bool getTextureCreationFlag(u32 flags) const override;
     CSoftwareImage* createImageFromData(ColorFormat format, const Dimension2D<u32>& size, void* data,

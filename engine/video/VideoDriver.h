@@ -181,6 +181,8 @@ public:
     virtual const Light* getDynamicLight(u32 index) const = 0;
     virtual const wchar* getName() const = 0;
     virtual u32 getMaximalPrimitiveCount() const = 0;
+    // The largest texture width or height the device takes.
+    virtual u32 getMaximalTextureSize() const = 0;
     virtual void setTextureCreationFlag(u32 flags, bool enabled) = 0;
     virtual bool getTextureCreationFlag(u32 flags) const = 0;
     virtual CSoftwareImage* createImageFromData(ColorFormat format, const Dimension2D<u32>& size, void* data,

@@ -6,6 +6,7 @@
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/nodes/VideoNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
 #include "game/shell/DebugStatsScene.h"
@@ -64,6 +65,8 @@ void addGameClasses()
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GVideoNode"), &createNodeOf<GVideoNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GVideoSpriteNode"), &createNodeOf<GVideoSpriteNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

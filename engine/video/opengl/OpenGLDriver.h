@@ -68,6 +68,10 @@ public:
     void turnLightOn(s32 index, bool on) override;
     const wchar* getName() const override { return name.c_str(); }
     u32 getMaximalPrimitiveCount() const override { return 65535; }
+    u32 getMaximalTextureSize() const override
+    {
+        return extensions.maxTextureSize > 0 ? u32(extensions.maxTextureSize) : 1u;
+    }
     void onResize(const Dimension2D<s32>& size) override;
     s32 getDriverType() const override { return VDT_opengl; }
     IGPUProgrammingServices* getGPUProgrammingServices() override { return this; }
