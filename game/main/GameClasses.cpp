@@ -11,14 +11,17 @@
 #include "game/shell/CreditsScene.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
+#include "game/shell/InGameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MainMenuScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitConfirmationScene.h"
 #include "game/shell/ReplayRecorder.h"
+#include "game/shell/SelectModeScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
+#include "game/shell/VideoScene.h"
 
 namespace
 {
@@ -67,6 +70,9 @@ void addGameClasses()
     addGameClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GVideoNode"), &createNodeOf<GVideoNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GVideoSpriteNode"), &createNodeOf<GVideoSpriteNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSelectModeScene"), &createNodeOf<GSelectModeScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GVideoScene"), &createNodeOf<GVideoScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GInGameMenuScene"), &createNodeOf<GInGameMenuScene>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

@@ -6,6 +6,7 @@
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
 #include "tools/kitgen/MainMenuScene.h"
+#include "tools/kitgen/MapScenes.h"
 #include "tools/kitgen/MenuArt.h"
 #include "tools/kitgen/Mockups.h"
 #include "tools/kitgen/Palette.h"
@@ -106,6 +107,7 @@ bool buildKit(KitOutput& out)
     makeTemplateCollections(out);
     makeMainMenuScene(out);
     makePlayerScenes(out);
+    makeMapScenes(out);
     return true;
 }
 

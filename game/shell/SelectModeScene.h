@@ -1,0 +1,45 @@
+// The mode selection scene, pushed above the level map: two mode buttons working as a radio pair
+// for the player's "HeroicMode", and a text describing the selected mode, or the hovered one.
+#pragma once
+
+#include "game/shell/BaseSceneNode.h"
+#include "game/shell/SceneIdentity.h"
+
+class ButtonNode;
+class ControlNode;
+class TextNode;
+
+class GSelectModeScene : public GBaseSceneNode
+{
+public:
+    static constexpr s32 TypeId = GAME_TYPE_SELECT_MODE_SCENE;
+
+    GSelectModeScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    ~GSelectModeScene() override;
+    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
+
+    void postLoad() override;
+    bool onKeyUp(CEvent* event) override;
+    bool onSceneChanged(CEvent* event) override;
+    bool onControlPressed(CEvent* event) override;
+    bool onHoverEntered(CEvent* event) override;
+    bool onHoverLeft(CEvent* event) override;
+
+    // The green "on" or red "off" look, template first, then the caption; a null button is skipped.
+    static void setOnOffButton(ButtonNode* button, bool on);
+    static bool isButtonOn(const ButtonNode* button);
+
+    ButtonNode* getAdventureButton() const { return adventureButton; }
+    ButtonNode* getHeroicButton() const { return heroicButton; }
+    TextNode* getDescriptionText() const { return descriptionText; }
+
+private:
+    void leave();
+    void showDescription(bool heroic);
+
+    ButtonNode* adventureButton = nullptr; // no references: children of the scene
+    ButtonNode* heroicButton = nullptr;
+    ControlNode* adventureLabel = nullptr;
+    ControlNode* heroicLabel = nullptr;
+    TextNode* descriptionText = nullptr;
+};

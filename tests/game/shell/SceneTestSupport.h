@@ -1,0 +1,43 @@
+// Shared by the scene tests: the events a player's presses and keys become, kit files copied into a
+// stage, and classes registered with the node factory.
+#pragma once
+
+#include "GameTestSupport.h"
+
+#include "engine/core/Event.h"
+#include "engine/scene/ControlEvents.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/app/ServiceRegistry.h"
+#include "game/shell/BaseSceneNode.h"
+
+#include <filesystem>
+
+inline bool pressControl(BaseNode* scene, BaseNode* control)
+{
+    RefPtr<CControlPressedEvent> pressed(new CControlPressedEvent(control));
+    return scene->onEvent(pressed.get());
+}
+
+inline bool releaseKey(BaseNode* scene, u32 virtualKey)
+{
+    RefPtr<CKeyUpEvent> key(new CKeyUpEvent(0, virtualKey, false, false, 0, false));
+    return scene->onEvent(key.get());
+}
+
+// Copies files of the kit in assets/ into the stage's asset folder.
+inline void copyKitFiles(GameStage& stage, std::initializer_list<const char*> files)
+{
+    for (const char* file : files)
+    {
+        const std::filesystem::path target = std::filesystem::path(stage.folder.path) / "assets" / file;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(QRN_SOURCE_DIR) / "assets" / file, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// Registers a class with the node factory of the running services.
+template <class T> void registerClass(const char16_t* name)
+{
+    CServiceRegistry::getInstance()->getNodeFactory()->registerNodeClass(StringW(name), &createNodeOf<T>);
+}

@@ -1,0 +1,270 @@
+#include "tools/kitgen/MapScenes.h"
+
+#include "tools/kitgen/SceneText.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+const std::string kCommon = "../atlases/Common.xml";
+const std::string kMapAtlas = "../atlases/MapMenu.xml";
+const std::string kButtonFont = "../fonts/Button.qfnt";
+const std::string kTextFont = "../fonts/Text.qfnt";
+const std::string kCaptionFont = "../fonts/Caption.qfnt";
+const std::string kTitleFont = "../fonts/Title.qfnt";
+const uint32_t kInk = 0xFF4A3520;
+const uint32_t kCream = 0xFFFFF6DC;
+
+SceneNodeText button(const std::string& name, const std::string& templateName, const std::string& caption, double x,
+                     double y, double z)
+{
+    SceneNodeText b("ButtonNode", name);
+    b.position(x, y, z).prop("string", "TemplateName", templateName);
+    if (!caption.empty())
+        b.prop("stringw", "Text", caption);
+    return b;
+}
+
+SceneNodeText panel(const std::string& name, double x, double y, double z, double width, double height)
+{
+    return nineGrid(name, "Common/PanelParchment.png", x, y, z, width, height, vec2(26, 26), vec2(26, 30));
+}
+
+// The stage of a screen that slides in from below and back.
+SceneNodeText slidingStage(double height)
+{
+    SceneNodeText stage("BaseNode", "Scene");
+    stage.bounds(1024, 768);
+    const auto slide = [](double from, double to, int ms) {
+        return keyFrames({{"vector3d", "Position", vec3(0, from, 0)}},
+                         {{0, 0, -1, {vec3(0, from, 0)}}, {ms, 0, -1, {vec3(0, to, 0)}}});
+    };
+    stage.state({"NavTo", {slide(height, 0, 250)}});
+    stage.state({"NavToSlide", {slide(height, 0, 250)}});
+    stage.state({"NavBackFrom", {slide(0, height, 200)}});
+    stage.state({"NavFromSlide", {slide(0, height, 200)}});
+    return stage;
+}
+
+SceneNodeText dim()
+{
+    SceneNodeText d = rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0);
+    d.state({"NavTo", {fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
+    d.state({"NavBackFrom", {fade(0xFFFFFFFF, 0x00FFFFFF, 200)}});
+    return d;
+}
+
+void videoScene(KitOutput& out)
+{
+    SceneNodeText scene("GVideoScene", "VideoScene");
+    scene.bounds(1024, 768);
+    SceneNodeText stage("BaseNode", "Scene");
+    stage.bounds(1024, 768);
+    stage.child(rectangle("Backdrop", 0, 0, 0, 1024, 768, 0xFF000000, 0));
+    // Each clip fills the screen; its state starts it, so that the scene can tell at once whether it plays.
+    const struct
+    {
+        const char* name;
+        const char* file;
+        double scale;
+    } clips[] = {{"Clip1", "../videos/Clip1.ogv", 1024.0 / 320.0}, {"Clip2", "../videos/Clip2.ogv", 1024.0 / 200.0}};
+    for (const auto& clip : clips)
+    {
+        SceneNodeText node("GVideoNode", clip.name);
+        node.position(0, 0, 1).prop("vector3d", "Scale", vec3(clip.scale, clip.scale, 1));
+        node.prop("filePath", "VideoFile", clip.file).prop("bool", "PlaySound", "true");
+        node.state({std::string("Play") + clip.name, {setProps("StartAnimator", {{"bool", "Play", "true"}})}});
+        stage.child(node);
+    }
+    scene.child(stage);
+    out.addText("scenes/VideoScene.qscn", scene.document());
+}
+
+void inGameMenu(KitOutput& out)
+{
+    SceneNodeText scene("GInGameMenuScene", "InGameMenuScene");
+    scene.bounds(1024, 768).uses(kCommon);
+    scene.child(dim());
+    SceneNodeText stage = slidingStage(768);
+    stage.child(panel("Panel", 352, 110, 10, 320, 560));
+    SceneNodeText number("BaseNode", "LevelNumber");
+    number.position(352, 130, 11).bounds(320, 48);
+    number.child(text("Text", kCaptionFont, "", 0, 0, 0, 320, 48, 2, 2, kInk));
+    stage.child(number);
+    const struct
+    {
+        const char* name;
+        const char* templateName;
+        const char* caption;
+    } buttons[] = {{"ResumeButton", "ButtonGreen", "Resume"},   {"RestartButton", "ButtonWood", "Restart"},
+                   {"OptionsButton", "ButtonWood", "Options"},  {"ReturnToMapButton", "ButtonBlue", "Map"},
+                   {"MainMenuButton", "ButtonBlue", "Main menu"}, {"ExitGameButton", "ButtonRed", "Quit"}};
+    for (int i = 0; i < 6; ++i)
+        stage.child(button(buttons[i].name, buttons[i].templateName, buttons[i].caption, 392, 196 + i * 76, 12));
+    scene.child(stage);
+    out.addText("scenes/InGameMenuScene.qscn", scene.document());
+}
+
+void selectMode(KitOutput& out)
+{
+    SceneNodeText scene("GSelectModeScene", "SelectModeScene");
+    scene.bounds(1024, 768).uses(kCommon);
+    scene.child(dim());
+    SceneNodeText stage = slidingStage(768);
+    stage.child(panel("Panel", 232, 150, 10, 560, 470));
+    stage.child(text("Title", kCaptionFont, "Choose your way", 232, 172, 11, 560, 48, 2, 2, kInk));
+    const struct
+    {
+        const char* label;
+        const char* button;
+        const char* caption;
+        double y;
+    } modes[] = {{"AdventureModeLabel", "AdventureModeButton", "Adventure", 250},
+                 {"HeroicModeLabel", "HeroicModeButton", "Heroic", 320}};
+    for (const auto& mode : modes)
+    {
+        SceneNodeText label("ControlNode", mode.label);
+        label.position(282, mode.y, 11).bounds(280, 52);
+        label.child(text("Text", kTextFont, mode.caption, 0, 0, 0, 280, 52, 0, 2, kInk));
+        stage.child(label);
+        stage.child(button(mode.button, "Options_OnOffButtonRed", "%Options_Off%", 612, mode.y, 11));
+    }
+    SceneNodeText description = text("TextDescription", kTextFont, "", 272, 390, 11, 480, 130, 2, 2, kInk);
+    description.prop("bool", "WordWrap", "true");
+    stage.child(description);
+    stage.child(button("OkButton", "ButtonGreen", "%OkBtn%", 392, 536, 11));
+    scene.child(stage);
+    out.addText("scenes/SelectModeScene.qscn", scene.document());
+}
+
+void levelCompleted(KitOutput& out)
+{
+    SceneNodeText scene("GLevelCompletedScene", "LevelCompletedScene");
+    scene.bounds(1024, 768).uses(kCommon);
+    scene.child(dim());
+    SceneNodeText stage = slidingStage(768);
+    stage.child(panel("Panel", 192, 140, 10, 640, 480));
+    stage.child(text("TitleText", kCaptionFont, "", 192, 166, 11, 640, 56, 2, 2, kInk));
+
+    // The bar fills over the configured time; a checkpoint marker stands where each stage ends.
+    SceneNodeText bar("GProgressBarWithCheckpointsNode", "TimeProgressBar");
+    bar.position(262, 270, 11).bounds(500, 32);
+    bar.prop("float", "MinValue", "0").prop("float", "MaxValue", "1").prop("float", "Value", "0");
+    bar.prop("int", "KnobType", "1");
+    bar.child(nineGrid("SlidingArea", "Common/ProgressBg.png", 0, 0, 0, 500, 32, vec2(16, 16), vec2(16, 16)));
+    SceneNodeText knob = nineGrid("Knob", "Common/ProgressFillGreen.png", 0, 0, 1, 0, 32, vec2(16, 16), vec2(16, 16));
+    knob.state({"WithTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", "Common/ProgressFillGold.png"}})}});
+    knob.state({"WithoutTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", "Common/ProgressFillGreen.png"}})}});
+    bar.child(knob);
+    SceneNodeText checkpoint("BaseNode", "Checkpoint");
+    checkpoint.position(0, -8, 2).bounds(32, 48);
+    SceneNodeText flag = sprite("Flag", "Common/IconStar.png", -16, 0, 0);
+    flag.state({"PassedOk", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    flag.state({"PassedFail", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFF505050)}})}});
+    checkpoint.child(flag);
+    checkpoint.child(text("Text", kTextFont, "", -16, 40, 1, 32, 28, 2, 0, kInk));
+    bar.child(checkpoint);
+    stage.child(bar);
+
+    SceneNodeText numbers("ControlNode", "NumbersControl");
+    numbers.position(192, 350, 11).bounds(640, 48);
+    SceneNodeText count = text("Nomber", kTextFont, "", 0, 0, 0, 640, 48, 2, 2, kInk);
+    count.state({"PassedOk", {keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
+                                        {{0, 0, -1, {vec3(1.15, 1.15, 1)}}, {250, 0, -1, {vec3(1, 1, 1)}}})}});
+    count.state({"PassedFail", {fade(0xFF802020, 0xFFFFFFFF, 300)}});
+    numbers.child(count);
+    stage.child(numbers);
+
+    stage.child(button("OkButton", "ButtonGreen", "%OkBtn%", 392, 520, 11));
+    // The result: a gold star when at least half of the stages were passed, else a grey one.
+    SceneNodeText result = sprite("Result", "Common/IconStar.png", 480, 420, 12);
+    result.prop("vector3d", "Scale", vec3(2, 2, 1)).tint(0x00FFFFFF);
+    result.state({"Star", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
+    result.state({"Fail", {fade(0x00505050, 0xFF505050, 400)}});
+    scene.state({"Star", {setStates("StartAnimator", "Star", "Result")}});
+    scene.state({"Fail", {setStates("StartAnimator", "Fail", "Result")}});
+    scene.child(stage);
+    scene.child(result);
+    out.addText("scenes/LevelCompletedScene.qscn", scene.document());
+}
+
+// The map: pages of five level buttons on a large circle whose centre lies below the screen; each
+// page turns about that centre (its PivotPoint), 24 degrees from the next.
+constexpr double kRadius = 1500.0;
+constexpr int kPages = 9;
+constexpr int kButtonsPerPage = 5;
+
+SceneNodeText levelButton(int level)
+{
+    const int slot = level % kButtonsPerPage;
+    const double pi = std::acos(-1.0);
+    const double angle = (-12.0 + (slot + 0.5) * 24.0 / kButtonsPerPage) * pi / 180.0;
+    // A winding road: the buttons sit at alternating distances from the centre.
+    const double distance = kRadius - 330.0 - ((slot % 2) ? 90.0 : 0.0) - (slot == 2 ? 40.0 : 0.0);
+    SceneNodeText b("GMapLocationButton", "Level" + std::to_string(level + 1));
+    b.position(distance * std::sin(angle) - 32, kRadius - distance * std::cos(angle) - 36, 1).bounds(64, 72);
+    SceneNodeText marker("ControlNode", "LevelMarker");
+    marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker");
+    b.child(marker);
+    b.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    b.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    b.state({"FirstPassed", {fade(0xFFFFE080, 0xFFFFFFFF, 600)}});
+    b.state({"LastUnlocked", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
+    return b;
+}
+
+void mapScene(KitOutput& out)
+{
+    SceneNodeText scene("GMapScene", "MapNewScene");
+    scene.bounds(1024, 768).uses(kCommon).uses(kMapAtlas);
+    SceneNodeText stage("SceneNode", "Scene");
+    stage.bounds(1024, 768);
+    SceneNodeText background = sprite("Background", "MapMenu/MapBackground.png", 0, 0, 0);
+    background.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
+    stage.child(background);
+
+    SceneNodeText scroller("GCircleScrollNode", "SettingsScroller");
+    scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", "24").prop("float", "AngleThreshold", "5");
+    for (int page = 0; page < kPages; ++page)
+    {
+        SceneNodeText p("BaseNode", "Page" + std::to_string(page + 1));
+        p.position(512, kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, kRadius));
+        SceneNodeText buttons("BaseNode", "LocationButtons");
+        for (int i = 0; i < kButtonsPerPage; ++i)
+            buttons.child(levelButton(page * kButtonsPerPage + i));
+        p.child(buttons);
+        scroller.child(p);
+    }
+    stage.child(scroller);
+
+    stage.child(button("LeftScrollButton", "SliderArrowLeft", "", 16, 360, 20));
+    stage.child(button("RightScrollButton", "SliderArrowRight", "", 972, 360, 20));
+
+    SceneNodeText hintNode("BaseNode", "HintNode");
+    hintNode.position(0, 0, 30).bounds(1024, 768);
+    SceneNodeText hint("BaseNode", "Hint1");
+    hint.bounds(180, 56).prop("vector2d", "PivotPoint", vec2(90, 64));
+    hint.child(panel("Bg", 0, 0, 0, 180, 56));
+    hint.child(text("LevelText", kTextFont, "", 0, 0, 1, 180, 56, 2, 2, kInk));
+    hint.state({"Appear", {fade(0x00FFFFFF, 0xFFFFFFFF, 150)}});
+    hint.state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 150)}});
+    hintNode.child(hint);
+    stage.child(hintNode);
+
+    stage.child(button("MenuButton", "ButtonBlue", "Menu", 24, 680, 20));
+    stage.child(button("SelectModeButton", "ButtonWood", "Mode", 392, 680, 20));
+    stage.child(button("PlayButton", "ButtonGreen", "Play", 760, 680, 20));
+    scene.child(stage);
+    out.addText("scenes/MapNewScene.qscn", scene.document());
+}
+} // namespace
+
+void makeMapScenes(KitOutput& out)
+{
+    videoScene(out);
+    inGameMenu(out);
+    selectMode(out);
+    levelCompleted(out);
+    mapScene(out);
+}
