@@ -14,7 +14,9 @@
 #include "game/shell/InGameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/LockButton.h"
 #include "game/shell/MainMenuScene.h"
+#include "game/shell/MapLocationButton.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitConfirmationScene.h"
 #include "game/shell/ReplayRecorder.h"
@@ -73,6 +75,8 @@ void addGameClasses()
     addGameClass(StringW(u"GSelectModeScene"), &createNodeOf<GSelectModeScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GVideoScene"), &createNodeOf<GVideoScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GInGameMenuScene"), &createNodeOf<GInGameMenuScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMapLocationButton"), &createNodeOf<GMapLocationButton>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GLockButton"), &createNodeOf<GLockButton>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
