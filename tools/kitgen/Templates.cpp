@@ -272,7 +272,9 @@ SceneNodeText mapLevelMarker()
     SceneNodeText marker = sprite("Marker", "MapMenu/MarkerOpen.png", 4, 4, 0);
     SceneNodeText medal = sprite("Medal", "", 36, 36, 2);
     medal.prop("vector3d", "Scale", vec3(0.6, 0.6, 1));
-    SceneNodeText number = text("Text", kCaptionFont, "", 4, 8, 1, 56, 44, 2, 2, kCream);
+    // The map turns the number about its centre to keep it upright.
+    SceneNodeText number = text("Text", kCaptionFont, "", 32, 30, 1, 56, 44, 2, 2, kCream);
+    number.prop("vector2d", "PivotPoint", vec2(28, 22));
     SceneNodeText hint("BaseNode", "HintTarget");
     hint.position(32, 0, 0).bounds(1, 1);
     const std::vector<std::pair<std::string, std::string>> looks = {
