@@ -14,9 +14,11 @@
 #include "game/shell/InGameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/LevelCompletedScene.h"
 #include "game/shell/LockButton.h"
 #include "game/shell/MainMenuScene.h"
 #include "game/shell/MapLocationButton.h"
+#include "game/shell/MapScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitConfirmationScene.h"
 #include "game/shell/ReplayRecorder.h"
@@ -77,8 +79,17 @@ void addGameClasses()
     addGameClass(StringW(u"GInGameMenuScene"), &createNodeOf<GInGameMenuScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMapLocationButton"), &createNodeOf<GMapLocationButton>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GLockButton"), &createNodeOf<GLockButton>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMapScene"), &createNodeOf<GMapScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
     GDebugStatsScene::setReplayStatusSource(&readReplayStatus);
+    // The loading scene starts the first level's video through the video scene.
+    GIntroScene::LevelHooks hooks;
+    hooks.selectClip1 = [](SceneNode* scene) {
+        if (GVideoScene* video = nodeCast<GVideoScene>(scene))
+            video->selectClip1();
+    };
+    GIntroScene::setLevelHooks(hooks);
 }

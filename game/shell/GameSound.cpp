@@ -63,6 +63,12 @@ void removeSoundGroupCues(s32 group)
         manager->removeGroupCues(group);
 }
 
+bool isSoundGroupPlaying(s32 group)
+{
+    const CSoundManager* manager = soundManager();
+    return manager && manager->isGroupPlaying(group);
+}
+
 void registerSoundPack(CContentManager* contents, const StringW& path)
 {
     CSoundManager* manager = soundManager();

@@ -24,6 +24,8 @@ bool hasSoundManager();
 void playSoundCueIfIdle(NameId cue);
 // Unregisters every cue of the group and drops its playing instances.
 void removeSoundGroupCues(s32 group);
+// True while a cue of the group plays.
+bool isSoundGroupPlaying(s32 group);
 // Loads the sound pack at path through the content manager and registers its cues; a missing
 // pack is skipped.
 void registerSoundPack(CContentManager* contents, const StringW& path);

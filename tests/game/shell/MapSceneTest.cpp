@@ -1,0 +1,290 @@
+// The level map on the kit's scene file and on small hand-built maps: the buttons from the player's
+// progress, turning and centring the circle (zero distance, zero radius and a stored rotation that
+// is not a number included), the developer unlock key at the last level, keys, presses, the hint
+// and the pause request.
+#include "SceneTestSupport.h"
+
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileStore.h"
+#include "engine/core/Scheduler.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/VideoDriver.h"
+#include "game/nodes/CircleScrollNode.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/GameClassRegistry.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/MapLocationButton.h"
+#include "game/shell/MapScene.h"
+#include "game/shell/PauseRequestEvent.h"
+#include "game/shell/SelectModeScene.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct MapStage
+{
+    // The game screen fills a desktop of the map's own size, so that screen and map coordinates agree.
+    MapStage()
+    {
+        stage.application->setDesktop(1024, 768);
+        registerClass<GMapScene>(u"GMapScene");
+        registerClass<GMapLocationButton>(u"GMapLocationButton");
+        registerClass<GCircleScrollNode>(u"GCircleScrollNode");
+        registerClass<GSelectModeScene>(u"GSelectModeScene");
+        registerClass<KindOfScene<GAME_TYPE_INTRO_SCENE>>(u"TestIntroScene");
+        copyKitFiles(stage, {"scenes/MapNewScene.qscn", "scenes/TemplateCollection_map.qscn",
+                             "scenes/SelectModeScene.qscn", "strings/Dictionary.xml"});
+        stage.folder.write("assets/scenes/IntroScene.qscn", sceneFile("TestIntroScene", "Loading"));
+        started = stage.start();
+        setupTitleAndDictionary();
+        CProfileStore* store = stage.application->getProfileStore();
+        store->addProfile(StringW(u"Ann"));
+        store->selectProfile(0);
+        player = getSelectedPlayer();
+        RefPtr<BaseNode> templates(loadSceneNode(stage.game->getContentManager(),
+                                                 StringW(u"scenes/TemplateCollection_map.qscn"), true));
+        if (auto* collection = nodeCast<TemplateCollectionNode>(templates.get()))
+            stage.game->getSceneManager()->setTemplateCollection(collection);
+    }
+
+    GMapScene* show()
+    {
+        RefPtr<BaseNode> root(loadSceneNode(stage.game->getContentManager(), StringW(u"scenes/MapNewScene.qscn"),
+                                            false));
+        map = RefPtr<GMapScene>::shared(nodeCast<GMapScene>(root.get()));
+        if (!map)
+            return nullptr;
+        stage.game->getSceneManager()->replaceScenes(map.get());
+        runGameFor(stage, 600);
+        return map.get();
+    }
+    s32 width() { return stage.application->getVideoDriver()->getScreenSize().width; }
+    f32 buttonX(s32 index)
+    {
+        map->updateAbsoluteTransform();
+        return map->getLocationButtons()[u32(index)]->getAbsoluteTransform()[12];
+    }
+
+    GameStage stage;
+    bool started = false;
+    CProfile* player = nullptr;
+    RefPtr<GMapScene> map;
+};
+
+// A map of three pages of two buttons whose pages have no pivot point: the circle's radius is 0.
+RefPtr<GMapScene> flatMap()
+{
+    RefPtr<GMapScene> map(new GMapScene(ContentRef(), nullptr, nullptr));
+    auto* stage = new SceneNode(ContentRef(), map.get(), nullptr);
+    stage->setName(NameId("Scene"));
+    stage->drop();
+    auto* scroller = new GCircleScrollNode(ContentRef(), stage, nullptr);
+    scroller->setName(NameId("SettingsScroller"));
+    scroller->drop();
+    for (int page = 0; page < 3; ++page)
+    {
+        auto* p = new BaseNode(ContentRef(), scroller, nullptr);
+        p->drop();
+        auto* buttons = new BaseNode(ContentRef(), p, nullptr);
+        buttons->setName(NameId("LocationButtons"));
+        buttons->drop();
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* button = new GMapLocationButton(ContentRef(), buttons, nullptr);
+            button->setPosition(Vector3(f32(100 * i), 0.0f, 0.0f));
+            button->drop();
+        }
+    }
+    scroller->postLoad();
+    map->postLoad();
+    return map;
+}
+} // namespace
+
+TEST(MapSceneTest, StoredRotationAndCentringTurnStayFinite)
+{
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    struct Stored
+    {
+        f32 stored, read;
+    } stored[] = {{nan, 0.0f}, {inf, 0.0f}, {-inf, 0.0f}, {1.0e7f, 0.0f}, {90.0f, 90.0f}, {-30.5f, -30.5f}};
+    for (const Stored& s : stored)
+        EXPECT_EQ(GMapScene::readStoredRotation(s.stored), s.read) << s.stored;
+
+    struct Turn
+    {
+        f32 radius, dx, dy, turn;
+    } turns[] = {
+        {1000.0f, 0.0f, 0.0f, 0.0f},       // the button at the top point: zero distance
+        {0.0f, 120.0f, -40.0f, 0.0f},      // a page without a pivot point: zero radius
+        {1000.0f, 0.0f, -600.0f, 0.0f},    // straight above the centre already
+        {1000.0f, 100.0f, -100.0f, -45.0f}, // right of the top: turn back
+        {1000.0f, -100.0f, -100.0f, 45.0f},
+        {1000.0f, 1.0e-30f, -3.0f, 0.0f},  // rounding to the edge of acos's range
+        {1000.0f, 100.0f, 100.0f, -135.0f},
+    };
+    for (const Turn& t : turns)
+    {
+        const f32 turn = GMapScene::centringTurn(t.radius, t.dx, t.dy);
+        EXPECT_TRUE(std::isfinite(turn));
+        EXPECT_NEAR(turn, t.turn, 1e-3f) << t.radius << " " << t.dx << " " << t.dy;
+    }
+}
+
+TEST(MapSceneTest, NewPlayerSeesTheFirstLevelOnly)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    const auto& buttons = map->getLocationButtons();
+    ASSERT_EQ(buttons.getSize(), 45u);
+    EXPECT_TRUE(buttons[0]->isVisible());
+    EXPECT_TRUE(buttons[0]->isAvailable());
+    EXPECT_TRUE(buttons[0]->isSelected());
+    for (u32 i = 1; i < buttons.getSize(); ++i)
+        EXPECT_FALSE(buttons[i]->isVisible()) << i;
+    // The number of each level, also on its marker.
+    EXPECT_EQ(buttons[4]->getText(), StringW(u"5"));
+    ASSERT_NE(buttons[0]->getMarkerText(), nullptr);
+    EXPECT_EQ(buttons[0]->getMarkerText()->getText(), StringW(u"1"));
+    ASSERT_NE(buttons[0]->getHintTarget(), nullptr);
+    // The first pass has been shown: the mark that nothing waits.
+    EXPECT_EQ(m.player->getInt(SettingKey::FirstPassedLevelNum), GMapScene::NoFirstPass);
+    EXPECT_FALSE(m.player->getBool(SettingKey::PlayFirstLevel));
+    EXPECT_TRUE(map->isButtonOnScreen(0));
+}
+
+TEST(MapSceneTest, ScrollingBringsEachLevelOntoTheScreen)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    m.player->setInt(SettingKey::MaxUnlockedLevelIndex, 44);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    const f32 width = f32(m.width());
+    for (s32 index : {0, 7, 22, 44, 3})
+    {
+        SCOPED_TRACE(index);
+        map->scrollToButton(index);
+        const f32 x = m.buttonX(index);
+        EXPECT_GT(x, 0.0f);
+        EXPECT_LT(x, width);
+        EXPECT_NEAR(x, width * 0.5f, 8.0f);
+        EXPECT_TRUE(std::isfinite(map->getScroller()->getTotalRotation()));
+    }
+    // Out-of-range indexes change nothing.
+    const f32 before = map->getScroller()->getTotalRotation();
+    map->scrollToButton(-1);
+    map->scrollToButton(45);
+    EXPECT_EQ(map->getScroller()->getTotalRotation(), before);
+    EXPECT_FALSE(map->isButtonOnScreen(45));
+}
+
+TEST(MapSceneTest, ZeroRadiusAndANonFiniteStoredRotationNeverReachTheProfile)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    m.player->setFloat(SettingKey::CurrentMapRotation, std::numeric_limits<f32>::quiet_NaN());
+    RefPtr<GMapScene> map = flatMap();
+    ASSERT_EQ(map->getLocationButtons().getSize(), 6u);
+    EXPECT_EQ(map->getScroller()->getRadius(), 0.0f);
+    EXPECT_TRUE(std::isfinite(map->getScroller()->getTotalRotation()));
+    for (s32 i = 0; i < 6; ++i)
+        map->scrollToButton(i);
+    EXPECT_TRUE(std::isfinite(map->getScroller()->getTotalRotation()));
+    auto* menu = new ButtonNode(ContentRef(), map.get(), nullptr);
+    menu->setName(NameId("MenuButton"));
+    menu->drop();
+    EXPECT_TRUE(pressControl(map.get(), menu));
+    EXPECT_TRUE(std::isfinite(getFloatSetting(m.player, SettingKey::CurrentMapRotation)));
+}
+
+TEST(MapSceneTest, UnlockKeyAtTheLastLevelStaysInsideTheButtons)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    m.player->setInt(SettingKey::MaxUnlockedLevelIndex, 43);
+    m.player->setInt(SettingKey::LevelIndex, 44);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    // Outside developer mode the key does nothing.
+    EXPECT_FALSE(releaseKey(map, 'U'));
+    EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 43);
+    setDeveloperMode(true);
+    EXPECT_TRUE(releaseKey(map, 'U'));
+    EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 44);
+    EXPECT_TRUE(releaseKey(map, 'U'));
+    EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 44);
+    EXPECT_EQ(m.player->getInt(SettingKey::LevelIndex), 44);
+    setDeveloperMode(false);
+    EXPECT_TRUE(map->getLocationButtons()[44]->isVisible());
+}
+
+TEST(MapSceneTest, PressesKeysHintsAndPauses)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    m.player->setInt(SettingKey::MaxUnlockedLevelIndex, 5);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    GMapLocationButton* third = map->getLocationButtons()[2];
+
+    // A level button selects its level.
+    EXPECT_TRUE(pressControl(map, third));
+    EXPECT_EQ(m.player->getInt(SettingKey::LevelIndex), 2);
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_FALSE(map->getLocationButtons()[0]->isSelected());
+
+    // The hint shows half a second after the pointer came; leaving before that cancels it.
+    RefPtr<CHoveredEvent> hovered(new CHoveredEvent(third, third));
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(third, third));
+    ASSERT_NE(map->getHint1(), nullptr);
+    EXPECT_TRUE(map->onEvent(hovered.get()));
+    map->update(300);
+    map->onEvent(left.get());
+    map->update(300);
+    EXPECT_FALSE(map->getHint1()->isVisible());
+    map->onEvent(hovered.get());
+    map->update(499);
+    EXPECT_FALSE(map->getHint1()->isVisible());
+    map->update(1);
+    EXPECT_TRUE(map->getHint1()->isVisible());
+    auto* text = nodeCast<TextNode>(map->getHint1()->findChild(NameId("LevelText")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), StringW(u"Level 3"));
+
+    // A pause request freezes what lies under "Scene".
+    RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+    RefPtr<GPauseRequestEvent> resume(new GPauseRequestEvent(false));
+    EXPECT_TRUE(map->onEvent(pause.get()));
+    EXPECT_FALSE(map->getMapScheduler()->isEnabled());
+    EXPECT_TRUE(map->onEvent(resume.get()));
+    EXPECT_TRUE(map->getMapScheduler()->isEnabled());
+
+    // The mode selection comes above the map; Esc leaves for the main menu.
+    BaseNode* mode = map->findChild(NameId("SelectModeButton"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_FALSE(pressControl(map, mode));
+    runGameFor(m.stage, 400);
+    SceneNode* active = m.stage.game->getSceneManager()->getActiveScene();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isKindOf(GAME_TYPE_SELECT_MODE_SCENE));
+    EXPECT_EQ(active->getSceneBelow(), map);
+
+    static std::vector<s32> modes;
+    GBaseSceneNode::setLoadingSceneSetup([](SceneNode*, s32 navigation, const StringW&, bool) {
+        modes.push_back(navigation);
+    });
+    EXPECT_TRUE(releaseKey(map, 27));
+    BaseNode* play = map->findChild(NameId("PlayButton"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(pressControl(map, play));
+    GBaseSceneNode::setLoadingSceneSetup(nullptr);
+    EXPECT_EQ(modes, (std::vector<s32>{0, 2}));
+    EXPECT_TRUE(std::isfinite(getFloatSetting(m.player, SettingKey::CurrentMapRotation)));
+}
