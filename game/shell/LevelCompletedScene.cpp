@@ -118,6 +118,9 @@ bool GLevelCompletedScene::onSceneChanged(CEvent* event)
     groupResults = outcome.groupResults;
     timeBar->rebuildCheckpoints();
     timeBar->setValue(0.0f);
+    // A level without groups has nothing to reveal: OK at once rather than never.
+    if (checkpoints.isEmpty() && okButton)
+        okButton->setEnabled(true);
     return false;
 }
 

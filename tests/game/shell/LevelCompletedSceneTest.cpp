@@ -188,7 +188,7 @@ TEST(LevelCompletedSceneTest, RankNeedsHalfOfTheStagesRoundedUp)
     }
 }
 
-TEST(LevelCompletedSceneTest, AClickSpeedsUpAndATimeOfZeroRevealsAtOnce)
+TEST(LevelCompletedSceneTest, AClickSpeedsUpAndATimeOfZeroOrNoGroupsRevealAtOnce)
 {
     ResultsStage r({true, true}, {1, 1});
     ASSERT_TRUE(r.started);
@@ -210,6 +210,12 @@ TEST(LevelCompletedSceneTest, AClickSpeedsUpAndATimeOfZeroRevealsAtOnce)
     EXPECT_EQ(quick->getDuration(), 0);
     quick->update(0);
     EXPECT_TRUE(quick->getCheckpoints().isEmpty());
+
+    // A level without objective groups: nothing to reveal, OK at once.
+    ResultsStage none({}, {});
+    ASSERT_TRUE(none.started);
+    ASSERT_NE(none.show(), nullptr);
+    EXPECT_TRUE(none.part<ButtonNode>("OkButton")->isEnabled());
 }
 
 TEST(LevelCompletedSceneTest, OkLeadsToTheMapOrAfterTheLastLevelToTheCredits)
