@@ -22,6 +22,7 @@
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/nodes/VideoNode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,8 @@ struct World
         factory->registerNodeClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>);
         factory->registerNodeClass(StringW(u"GProgressBarWithCheckpointsNode"),
                                    &createNodeOf<GProgressBarWithCheckpointsNode>);
+        factory->registerNodeClass(StringW(u"GVideoNode"), &createNodeOf<GVideoNode>);
+        factory->registerNodeClass(StringW(u"GVideoSpriteNode"), &createNodeOf<GVideoSpriteNode>);
         factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);
         factory->registerAnimationItem(StringW(u"SetProps"), &createAnimationItemOf<SetProps>);
         factory->registerAnimationItem(StringW(u"SetStates"), &createAnimationItemOf<SetStates>);
