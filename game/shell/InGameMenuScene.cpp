@@ -9,18 +9,26 @@
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameHooks.h"
 
 GInGameMenuScene::GInGameMenuScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
+    : GSceneClass(ref, parentNode, manager)
 {
     backNavigation = true;
 }
 
 GInGameMenuScene::~GInGameMenuScene() = default;
 
-QRN_GAME_SCENE_IDENTITY(GInGameMenuScene, GBaseSceneNode, u"GInGameMenuScene")
+namespace
+{
+GCursorNode* gameCursor()
+{
+    GGameApplication* game = GGameApplication::getInstance();
+    return game ? game->getCursor() : nullptr;
+}
+} // namespace
 
 void GInGameMenuScene::confirm(BaseNode* button, const char* body)
 {
@@ -90,6 +98,8 @@ bool GInGameMenuScene::onMessageBoxClosed(CEvent* event)
     }
     else if (name == NameId("RestartButton"))
     {
+        if (GCursorNode* cursor = gameCursor())
+            cursor->setDefaultCursor();
         clearOverlay();
         goBack(1, navBackFrom(), navBackTo());
     }
@@ -105,6 +115,9 @@ bool GInGameMenuScene::onSceneChanged(CEvent* event)
         return false;
     if (changed->newScene == this)
     {
+        // The pointer keeps its default look while the menu shows.
+        if (GCursorNode* cursor = gameCursor())
+            cursor->setDefaultCursor();
         CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
         BaseNode* number = findChild(NameId("LevelNumber"), 3);
         TextNode* text = number ? nodeCast<TextNode>(number->findChild(NameId("Text"), 1)) : nullptr;
@@ -112,6 +125,12 @@ bool GInGameMenuScene::onSceneChanged(CEvent* event)
             text->setText(dictionary->format(StringW(u"%GamePlay_LEVEL%"),
                                              StringW(getGamePlayLevelNumber(changed->oldScene))));
         return true;
+    }
+    // Back in the level, the look it had before the menu returns.
+    if (changed->oldScene == this && changed->newScene && changed->newScene->getName() == NameId("GamePlayScene"))
+    {
+        if (GCursorNode* cursor = gameCursor())
+            cursor->restorePreviousState();
     }
     return false;
 }

@@ -3,18 +3,16 @@
 // two-button message box; the menu shows the number of the level it interrupts.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
-#include "game/shell/SceneIdentity.h"
+#include "game/shell/SceneClass.h"
 
-class GInGameMenuScene : public GBaseSceneNode
+class GInGameMenuScene : public GSceneClass<GInGameMenuScene, GAME_TYPE_IN_GAME_MENU_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_IN_GAME_MENU_SCENE;
+    static constexpr const char16_t* kClassName = u"GInGameMenuScene";
 
     // Esc and Enter go back to the level.
     GInGameMenuScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GInGameMenuScene() override;
-    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
 
     void postLoad() override {}
     bool onMessageBoxClosed(CEvent* event) override;

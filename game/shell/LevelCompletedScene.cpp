@@ -30,7 +30,7 @@ StringW formatText(const char16_t* key, const StringW& argument)
 } // namespace
 
 GLevelCompletedScene::GLevelCompletedScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
+    : GSceneClass(ref, parentNode, manager)
 {
 }
 
@@ -38,8 +38,6 @@ GLevelCompletedScene::~GLevelCompletedScene()
 {
     setLevelScene(nullptr);
 }
-
-QRN_GAME_SCENE_IDENTITY(GLevelCompletedScene, GBaseSceneNode, u"GLevelCompletedScene")
 
 void GLevelCompletedScene::postLoad()
 {

@@ -4,22 +4,20 @@
 #pragma once
 
 #include "engine/core/Array.h"
-#include "game/shell/BaseSceneNode.h"
-#include "game/shell/SceneIdentity.h"
+#include "game/shell/SceneClass.h"
 
 class ButtonNode;
 class GProgressBarWithCheckpointsNode;
 class TextNode;
 
-class GLevelCompletedScene : public GBaseSceneNode
+class GLevelCompletedScene : public GSceneClass<GLevelCompletedScene, GAME_TYPE_LEVEL_COMPLETED_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_LEVEL_COMPLETED_SCENE;
+    static constexpr const char16_t* kClassName = u"GLevelCompletedScene";
     static constexpr s32 LastLevelIndex = 44;
 
     GLevelCompletedScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GLevelCompletedScene() override;
-    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
 
     void postLoad() override;
     bool onKeyUp(CEvent* event) override;

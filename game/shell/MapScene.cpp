@@ -52,7 +52,7 @@ StringW levelFile(const char16_t* prefix, s32 index)
 } // namespace
 
 GMapScene::GMapScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
+    : GSceneClass(ref, parentNode, manager)
 {
     if (ISceneHost* host = getSceneHost())
     {
@@ -72,8 +72,6 @@ GMapScene::~GMapScene()
         mapScheduler->drop();
     }
 }
-
-QRN_GAME_SCENE_IDENTITY(GMapScene, GBaseSceneNode, u"GMapScene")
 
 const EventMap& GMapScene::getEventMap()
 {

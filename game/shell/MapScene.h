@@ -5,8 +5,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
-#include "game/shell/BaseSceneNode.h"
-#include "game/shell/SceneIdentity.h"
+#include "game/shell/SceneClass.h"
 
 class ButtonNode;
 class CScheduler;
@@ -14,17 +13,16 @@ class GCircleScrollNode;
 class GMapLocationButton;
 class GTutorialRunner;
 
-class GMapScene : public GBaseSceneNode
+class GMapScene : public GSceneClass<GMapScene, GAME_TYPE_MAP_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_MAP_SCENE;
+    static constexpr const char16_t* kClassName = u"GMapScene";
     static constexpr s32 LastLevelIndex = 44;
     // No level passed for the first time waits to be shown.
     static constexpr s32 NoFirstPass = -10;
 
     GMapScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GMapScene() override;
-    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
 
     static const EventMap& getEventMap();
     bool onEvent(CEvent* event) override;

@@ -26,13 +26,11 @@ template <class T> T* boundChild(BaseNode* stage, const char* name)
 } // namespace
 
 GSelectModeScene::GSelectModeScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
+    : GSceneClass(ref, parentNode, manager)
 {
 }
 
 GSelectModeScene::~GSelectModeScene() = default;
-
-QRN_GAME_SCENE_IDENTITY(GSelectModeScene, GBaseSceneNode, u"GSelectModeScene")
 
 void GSelectModeScene::postLoad()
 {

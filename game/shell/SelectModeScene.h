@@ -2,21 +2,19 @@
 // for the player's "HeroicMode", and a text describing the selected mode, or the hovered one.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
-#include "game/shell/SceneIdentity.h"
+#include "game/shell/SceneClass.h"
 
 class ButtonNode;
 class ControlNode;
 class TextNode;
 
-class GSelectModeScene : public GBaseSceneNode
+class GSelectModeScene : public GSceneClass<GSelectModeScene, GAME_TYPE_SELECT_MODE_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_SELECT_MODE_SCENE;
+    static constexpr const char16_t* kClassName = u"GSelectModeScene";
 
     GSelectModeScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GSelectModeScene() override;
-    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
 
     void postLoad() override;
     bool onKeyUp(CEvent* event) override;

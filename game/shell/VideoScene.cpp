@@ -13,14 +13,12 @@ constexpr s32 kMusicGroup = 1;
 } // namespace
 
 GVideoScene::GVideoScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBaseSceneNode(ref, parentNode, manager)
+    : GSceneClass(ref, parentNode, manager)
 {
     flags = ContentSharing::Uncached;
 }
 
 GVideoScene::~GVideoScene() = default;
-
-QRN_GAME_SCENE_IDENTITY(GVideoScene, GBaseSceneNode, u"GVideoScene")
 
 bool GVideoScene::selectClip1()
 {

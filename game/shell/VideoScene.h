@@ -3,20 +3,18 @@
 // below, or, after the second clip over anything but the level map, to the main menu.
 #pragma once
 
-#include "game/shell/BaseSceneNode.h"
-#include "game/shell/SceneIdentity.h"
+#include "game/shell/SceneClass.h"
 
 class GVideoNode;
 
-class GVideoScene : public GBaseSceneNode
+class GVideoScene : public GSceneClass<GVideoScene, GAME_TYPE_VIDEO_SCENE>
 {
 public:
-    static constexpr s32 TypeId = GAME_TYPE_VIDEO_SCENE;
+    static constexpr const char16_t* kClassName = u"GVideoScene";
 
     // Never cached: every load of the file makes a new scene.
     GVideoScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GVideoScene() override;
-    QRN_GAME_SCENE_IDENTITY_DECLARATIONS();
 
     void postLoad() override {}
     bool onKeyUp(CEvent* event) override;

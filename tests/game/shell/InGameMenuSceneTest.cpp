@@ -9,6 +9,7 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameHooks.h"
 #include "game/shell/InGameMenuScene.h"
@@ -21,7 +22,7 @@ struct MenuStage
     {
         registerClass<KindOfScene<GAME_TYPE_INTRO_SCENE>>(u"TestIntroScene");
         stage.folder.write("assets/scenes/IntroScene.qscn", sceneFile("TestIntroScene", "Loading"));
-        copyKitFiles(stage, {"strings/Dictionary.xml"});
+        copyKitFiles(stage, {"strings/Dictionary.xml", "scenes/Cursor.qscn"});
         started = stage.start();
         setupTitleAndDictionary();
         SceneManager* manager = stage.game->getSceneManager();
@@ -151,6 +152,32 @@ TEST(InGameMenuSceneTest, ResumeEscAndEnterGoBackToTheLevel)
     m.open();
     EXPECT_FALSE(pressControl(m.menu.get(), m.button("Other")));
     EXPECT_EQ(m.menu->getPendingButton(), nullptr);
+}
+
+TEST(InGameMenuSceneTest, CursorIsTheDefaultOneWhileTheMenuShowsAndComesBackAfter)
+{
+    // Resume gives the level its look back; a confirmed restart leaves the default one.
+    for (const char* way : {"ResumeButton", "RestartButton"})
+    {
+        SCOPED_TRACE(way);
+        MenuStage m;
+        ASSERT_TRUE(m.started);
+        m.stage.game->createCursor();
+        GCursorNode* cursor = m.stage.game->getCursor();
+        ASSERT_NE(cursor, nullptr);
+        ASSERT_NE(cursor->getCursorScene(), nullptr);
+        cursor->setCursorState(NameId("BusyCursor"));
+        m.open();
+        EXPECT_EQ(cursor->getCurrentState(), NameId("DefaultCursor"));
+        const bool resume = std::string(way) == "ResumeButton";
+        EXPECT_TRUE(pressControl(m.menu.get(), m.button(way)));
+        if (!resume)
+        {
+            EXPECT_TRUE(m.answer(0));
+        }
+        runGameFor(m.stage, 400);
+        EXPECT_EQ(cursor->getCurrentState(), NameId(resume ? "BusyCursor" : "DefaultCursor"));
+    }
 }
 
 TEST(InGameMenuSceneTest, LevelNumberIsShownOnlyOverTheGamePlayScene)
