@@ -31,10 +31,11 @@ SceneNodeText panel(const std::string& name, double x, double y, double z, doubl
     return nineGrid(name, "Common/PanelParchment.png", x, y, z, width, height, vec2(26, 26), vec2(26, 30));
 }
 
-// The stage of a screen that slides in from below and back.
+// The stage of a screen that slides in from below and back: a control, as only controls pass the
+// pointer and the keys on to the controls inside them.
 SceneNodeText slidingStage(double height)
 {
-    SceneNodeText stage("BaseNode", "Scene");
+    SceneNodeText stage("ControlNode", "Scene");
     stage.bounds(1024, 768);
     const auto slide = [](double from, double to, int ms) {
         return keyFrames({{"vector3d", "Position", vec3(0, from, 0)}},
@@ -228,9 +229,10 @@ void mapScene(KitOutput& out)
     scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", "24").prop("float", "AngleThreshold", "5");
     for (int page = 0; page < kPages; ++page)
     {
-        SceneNodeText p("BaseNode", "Page" + std::to_string(page + 1));
+        // Controls, so that the pointer reaches the level buttons on them.
+        SceneNodeText p("ControlNode", "Page" + std::to_string(page + 1));
         p.position(512, kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, kRadius));
-        SceneNodeText buttons("BaseNode", "LocationButtons");
+        SceneNodeText buttons("ControlNode", "LocationButtons");
         for (int i = 0; i < kButtonsPerPage; ++i)
             buttons.child(levelButton(page * kButtonsPerPage + i));
         p.child(buttons);
