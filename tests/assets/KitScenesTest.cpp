@@ -116,6 +116,27 @@ TEST(KitScenes, EveryControlOfASceneIsReachedByInput)
     }
 }
 
+TEST(KitScenes, APanelSceneGivesItsFocusToTheControlThatTakesTheKeys)
+{
+    const struct
+    {
+        const char* file;
+        const char* focused;
+    } scenes[] = {{"scenes/SelectPlayerInputNameScene.qscn", "NameEdit"}, {"scenes/SelectPlayerScene.qscn", "PlayersList"}};
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    for (const auto& scene : scenes)
+    {
+        RefPtr<BaseNode> root = kit.loadScene(scene.file);
+        ControlNode* control = nodeCast<ControlNode>(root.get());
+        ASSERT_TRUE(control) << scene.file;
+        control->setFocused(true);
+        const ControlNode* wanted = nodeCast<ControlNode>(root->findChild(NameId(scene.focused), -1));
+        ASSERT_TRUE(wanted) << scene.file;
+        EXPECT_TRUE(wanted->isFocused()) << scene.file;
+    }
+}
+
 TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
 {
     const struct

@@ -45,7 +45,7 @@ SceneNodeText panelLayer(const std::string& type, const std::string& focus, doub
     SceneNodeText layer(type, "Scene");
     layer.bounds(1024, 768);
     if (!focus.empty())
-        layer.prop("string", "DefaultFocusObject", focus);
+        layer.prop("string", "DefaultFocusObjectName", focus);
     fadeInAndOut(layer);
     layer.child(rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0));
     layer.child(nineGrid("Panel", frame("PanelParchment"), x, y, 5, width, height, vec2(26, 26), vec2(26, 30)));
