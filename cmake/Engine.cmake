@@ -8,12 +8,12 @@ function(qrn_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL]): one test program of every .cpp in the
+# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL] [TIMEOUT s]): one test program of every .cpp in the
 # calling folder, its tests discovered by CTest. Data files next to the tests are found through
 # QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the same X server would take
-# the focus from them.
+# the focus from them. TIMEOUT is each test's limit in seconds (120 unless given).
 function(qrn_test_folder name)
-  cmake_parse_arguments(arg "SERIAL" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SERIAL" "TIMEOUT" "LABELS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -23,7 +23,10 @@ function(qrn_test_folder name)
   target_compile_definitions(${name} PRIVATE
     QRN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(props TIMEOUT 120)
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${arg_TIMEOUT})
   if(arg_LABELS)
     list(APPEND props LABELS "${arg_LABELS}")
   endif()

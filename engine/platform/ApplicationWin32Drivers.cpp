@@ -178,6 +178,13 @@ bool CApplicationWin32::switchToFullScreen(s32 width, s32 height, s32 bits)
         }
         flags = SDL_WINDOW_FULLSCREEN;
     }
+    else if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+    {
+        // Full screen at the desktop's mode is a request to the window manager: without one, a
+        // window that was smaller would keep its size while the game draws for the whole screen.
+        SDL_SetWindowPosition(window, 0, 0);
+        SDL_SetWindowSize(window, desktop.w, desktop.h);
+    }
     if (SDL_SetWindowFullscreen(window, flags) != 0)
     {
         logError("Switch to fullscreen: The display driver failed the specified graphics mode.");

@@ -9,7 +9,10 @@
 #include "game/shell/GameSettings.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 // The profile store over a run's user data folder, with the game's settings defaults. The file
 // system it reads through lives as long as the store.
@@ -44,4 +47,13 @@ inline bool storeWindowedPlayer(const GameFolders& folders, const char* name = "
         return false;
     profiles->getSelectedProfile()->setBool(SettingKey::FullScreen, false);
     return profiles->saveUserFile();
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string readWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }

@@ -5,20 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
 constexpr int kTimeout = 60000;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 } // namespace
 
 TEST(ReplayRunTest, AReplayedQuitEndsTheRun)
@@ -74,7 +64,7 @@ TEST(ReplayRunTest, ARecordedRunPlaysBackToItsOwnEnd)
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recorded.folders().profileCopies().size(), 1u);
     // The window's close request, then the quit that closing the window sends.
-    const std::string bytes = readFile(recordings[0]);
+    const std::string bytes = readWholeFile(recordings[0]);
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes.substr(bytes.size() - 8, 2), std::string("\x18\0", 2));
     EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x19\0", 2));
