@@ -215,10 +215,12 @@ bool GMainMenuScene::onSceneChanged(CEvent* event)
     CProfile* player = getSelectedPlayer();
     if (TextNode* text = getWelcomeText())
     {
+        // Without a player the greeting would name nobody ("Welcome, !") under the player selection.
         CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
-        const StringW name = player ? player->getName() : StringW();
-        if (dictionary)
-            text->setText(dictionary->format(StringW(u"%MainMenu_WelcomeTxt%"), name));
+        if (!player)
+            text->setText(StringW());
+        else if (dictionary)
+            text->setText(dictionary->format(StringW(u"%MainMenu_WelcomeTxt%"), player->getName()));
     }
     if (player && player->getBool(SettingKey::ShowFinalCredits))
     {

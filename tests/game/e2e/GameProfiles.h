@@ -1,5 +1,5 @@
-// Profiles for end-to-end runs: a player stored before the program starts, and the profile file a
-// run saved, read back through the game's own profile store.
+// Profiles for end-to-end runs: a player stored before the program starts, the profile file a
+// run saved, read back through the game's own profile store, and a saved file's bytes.
 #pragma once
 
 #include "GameRun.h"

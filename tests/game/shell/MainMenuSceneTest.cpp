@@ -269,9 +269,13 @@ TEST(MainMenuSceneTest, WithoutAPlayerTheNameEntryOpensAboveThePlayerSelection)
 {
     MenuStage stage;
     ASSERT_TRUE(stage.start());
+    CServiceRegistry::getInstance()->getDictionary()->set("MainMenu_WelcomeTxt", StringW(u"Welcome, #p!"));
     MenuNodes nodes;
+    nodes.welcome->setText(StringW(u"Welcome, Bob!"));
     stage.show(nodes.menu.get());
     EXPECT_EQ(stage.chain(), (std::vector<std::string>{"SelectPlayerInputNameScene", "SelectPlayerScene", "Menu"}));
+    // The greeting below the two scenes names nobody.
+    EXPECT_TRUE(nodes.welcome->getText().empty());
 
     // Damaged saved players: a warning first; its button, or the box closed any other way (-1),
     // opens the same two scenes.
