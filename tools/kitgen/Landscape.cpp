@@ -230,8 +230,8 @@ Canvas paintMap(int width, int height)
             c.fill(circle(x, y - 2, 7), radial(x - 2, y - 5, 10, hex(0x6AA848), hex(0x3A7030)));
             c.stroke(circle(x, y - 2, 7), 1.0f, withAlpha(woodOutline, 0.7f));
         }
-    // A compass in the south-east corner.
-    const float cx = w - 110, cy = h - 110;
+    // A compass in the south-east corner, clear of the buttons along the foot of the map.
+    const float cx = w - 96, cy = h - 180;
     c.fill(circle(cx, cy, 42), withAlpha(parchmentLight, 0.8f));
     c.stroke(circle(cx, cy, 42), 2.0f, wood);
     c.fill(polygon({{cx, cy - 38}, {cx + 8, cy}, {cx, cy + 38}, {cx - 8, cy}}), woodDark);

@@ -51,15 +51,16 @@ SceneNodeText slidingStage(double height)
 SceneNodeText dim()
 {
     SceneNodeText d = rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0);
-    d.state({"NavTo", {fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
-    d.state({"NavBackFrom", {fade(0xFFFFFFFF, 0x00FFFFFF, 200)}});
+    for (const char* in : {"NavTo", "NavToSlide"})
+        d.state({in, {fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
+    for (const char* out : {"NavBackFrom", "NavFromSlide"})
+        d.state({out, {fade(0xFFFFFFFF, 0x00FFFFFF, 200)}});
     return d;
 }
 
 void videoScene(KitOutput& out)
 {
-    SceneNodeText scene("GVideoScene", "VideoScene");
-    scene.bounds(1024, 768);
+    SceneNodeText scene = sceneRoot("GVideoScene", "VideoScene", 900);
     SceneNodeText stage("BaseNode", "Scene");
     stage.bounds(1024, 768);
     stage.child(rectangle("Backdrop", 0, 0, 0, 1024, 768, 0xFF000000, 0));
@@ -84,8 +85,8 @@ void videoScene(KitOutput& out)
 
 void inGameMenu(KitOutput& out)
 {
-    SceneNodeText scene("GInGameMenuScene", "InGameMenuScene");
-    scene.bounds(1024, 768).uses(kCommon);
+    SceneNodeText scene = sceneRoot("GInGameMenuScene", "InGameMenuScene", 400);
+    scene.uses(kCommon);
     scene.child(dim());
     SceneNodeText stage = slidingStage(768);
     stage.child(panel("Panel", 352, 110, 10, 320, 560));
@@ -109,8 +110,8 @@ void inGameMenu(KitOutput& out)
 
 void selectMode(KitOutput& out)
 {
-    SceneNodeText scene("GSelectModeScene", "SelectModeScene");
-    scene.bounds(1024, 768).uses(kCommon);
+    SceneNodeText scene = sceneRoot("GSelectModeScene", "SelectModeScene", 500);
+    scene.uses(kCommon);
     scene.child(dim());
     SceneNodeText stage = slidingStage(768);
     stage.child(panel("Panel", 232, 150, 10, 560, 470));
@@ -141,8 +142,8 @@ void selectMode(KitOutput& out)
 
 void levelCompleted(KitOutput& out)
 {
-    SceneNodeText scene("GLevelCompletedScene", "LevelCompletedScene");
-    scene.bounds(1024, 768).uses(kCommon);
+    SceneNodeText scene = sceneRoot("GLevelCompletedScene", "LevelCompletedScene", 400);
+    scene.uses(kCommon);
     scene.child(dim());
     SceneNodeText stage = slidingStage(768);
     stage.child(panel("Panel", 192, 140, 10, 640, 480));
@@ -205,8 +206,10 @@ SceneNodeText levelButton(int level)
     const double distance = kRadius - 330.0 - ((slot % 2) ? 90.0 : 0.0) - (slot == 2 ? 40.0 : 0.0);
     SceneNodeText b("GMapLocationButton", "Level" + std::to_string(level + 1));
     b.position(distance * std::sin(angle) - 32, kRadius - distance * std::cos(angle) - 36, 1).bounds(64, 72);
+    b.prop("string", "TemplateName", "MapLocationHit");
+    // The marker only shows the button's looks: the pointer's hits and presses belong to the button.
     SceneNodeText marker("ControlNode", "LevelMarker");
-    marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker");
+    marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker").prop("bool", "CanBeHit", "false");
     b.child(marker);
     b.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
     b.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});

@@ -28,14 +28,6 @@ void fadeInAndOut(SceneNodeText& layer)
         layer.state({out, {fade(0xFFFFFFFF, 0x00FFFFFF, 160)}});
 }
 
-// A scene root above the menu: its parts draw from depth z on, over the scene below.
-SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z)
-{
-    SceneNodeText root(type, name);
-    root.position(0, 0, z).bounds(1024, 768);
-    return root;
-}
-
 // The layer "Scene" with the dimmed screen, the parchment panel and the ribbon with the title. It is a
 // control, as only controls pass the pointer and the keys on to the controls inside them; its focus
 // goes to the child named focus (when empty, to its last child that takes focus).

@@ -208,3 +208,10 @@ SceneNodeText rectangle(const std::string& name, double x, double y, double z, d
         node.prop("color", "FillColor", argb(fill));
     return node;
 }
+
+SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z)
+{
+    SceneNodeText root(type, name);
+    root.position(0, 0, z).bounds(1024, 768);
+    return root;
+}

@@ -92,3 +92,5 @@ SceneNodeText text(const std::string& name, const std::string& font, const std::
                    double z, double width, double height, int horizontalAlign, int verticalAlign, uint32_t colour);
 SceneNodeText rectangle(const std::string& name, double x, double y, double z, double width, double height,
                         uint32_t fill, uint32_t border);
+// A scene root above the scene below it: its parts draw from depth z on, over that scene.
+SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z);

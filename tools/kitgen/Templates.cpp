@@ -314,6 +314,16 @@ SceneNodeText mapLevelMarker()
     return t;
 }
 
+// The map's location button itself: only an invisible area the size of its marker, so that the
+// pointer finds the button (its marker shows the looks and takes no hits).
+SceneNodeText mapLocationHit()
+{
+    SceneNodeText t("BaseNode", "MapLocationHit");
+    t.bounds(64, 72);
+    t.child(text("HitArea", kCaptionFont, "", 0, 0, 0, 64, 72, 2, 2, kCream));
+    return t;
+}
+
 std::string collection(const std::vector<SceneNodeText>& templates)
 {
     SceneNodeText root("TemplateCollectionNode", "Templates");
@@ -331,5 +341,6 @@ void makeTemplateCollections(KitOutput& out)
     menu.push_back(playerListTemplate());
     out.addText("scenes/TemplateCollection_menu.qscn", collection(menu));
     templates.push_back(mapLevelMarker());
+    templates.push_back(mapLocationHit());
     out.addText("scenes/TemplateCollection_map.qscn", collection(templates));
 }

@@ -1,0 +1,79 @@
+// The level map end to end on the sample kit and the stepped clock: from the main menu's New Game
+// to the map, the mode selection above it and back, then level 1 chosen and played, which the game
+// cannot show yet (the level world comes later): the loading scene says so and returns to the map.
+#include "GameProfiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kTimeout = 120000;
+
+// Button centres in game-screen units.
+constexpr int kNewGameX = 512, kNewGameY = 290;
+constexpr int kModeX = 512, kModeY = 712;
+constexpr int kPlayX = 880, kPlayY = 712;
+// The first level's marker, turned to the middle of the map.
+constexpr int kLevel1X = 540, kLevel1Y = 325;
+// A point of open meadow on the map.
+constexpr int kMeadowX = 198, kMeadowY = 450;
+
+// A windowed player past the first level's opening: New Game leads to the map.
+bool storeMapPlayer(const GameFolders& folders)
+{
+    SavedProfiles profiles(folders);
+    if (!profiles->addProfile(StringW(u"Mapper")) || !profiles->selectProfile(profiles->getProfileCount() - 1))
+        return false;
+    CProfile* player = profiles->getSelectedProfile();
+    player->setBool(SettingKey::FullScreen, false);
+    player->setBool(SettingKey::PlayFirstLevel, false);
+    return profiles->saveUserFile();
+}
+} // namespace
+
+TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)
+{
+    WorkFolder work;
+    work.enableDeveloperMode();
+    GameRun run;
+    ASSERT_TRUE(storeMapPlayer(run.folders()));
+    ReplayScript replay;
+    replay.wait(60).key(27)              // the logos, skipped
+        .wait(400)                       // the main menu
+        .click(kNewGameX, kNewGameY)     // New Game
+        .wait(400)                       // the map
+        .screenshot().wait(5)
+        .click(kModeX, kModeY)           // the mode selection
+        .wait(60)
+        .screenshot().wait(5)
+        .key(27)                         // back to the map
+        .wait(60)
+        .click(kLevel1X, kLevel1Y)       // level 1 chosen
+        .wait(10)
+        .click(kPlayX, kPlayY)           // Play
+        .wait(500)                       // the level cannot load: back to the map
+        .screenshot().wait(5)
+        .quit();
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));
+    EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+    const std::string log = run.log();
+    EXPECT_NE(log.find("Unable to load level scene: levels/level1/Level.qscn"), std::string::npos) << log;
+
+    const std::vector<std::string> shots = run.folders().screenshots();
+    ASSERT_EQ(shots.size(), 3u) << log;
+    Screenshot map, modes, back;
+    ASSERT_TRUE(map.load(shots[0]));
+    ASSERT_TRUE(modes.load(shots[1]));
+    ASSERT_TRUE(back.load(shots[2]));
+    // The game screen sits in the middle of the wide window.
+    const int left = (map.width - 1024) / 2;
+    const uint32_t meadow = map.pixel(left + kMeadowX, kMeadowY);
+    const size_t onMap = map.countNear(meadow, 12);
+    EXPECT_GT(onMap, size_t(50000)) << shots[0];
+    // The mode selection dims the map under its panel; back on the map after the failed level,
+    // the meadow is as it was.
+    EXPECT_LT(modes.countNear(meadow, 12), onMap / 4) << shots[1];
+    const size_t onReturn = back.countNear(meadow, 12);
+    EXPECT_GT(onReturn, onMap * 9 / 10) << shots[2];
+    EXPECT_LT(onReturn, onMap * 11 / 10) << shots[2];
+}
