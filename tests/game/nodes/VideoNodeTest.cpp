@@ -10,6 +10,7 @@
 #include "engine/property/PropertySet.h"
 #include "engine/scene/SceneNode.h"
 #include "game/nodes/VideoNode.h"
+#include "tests/engine/scene/StateRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@ StringW clipPath(const char* name)
 {
     return StringW(kitVideoPath(name).c_str());
 }
-
-// A child that records the states the node puts on it.
-class StateChild : public BaseNode
-{
-public:
-    explicit StateChild(BaseNode* parentNode) : BaseNode(ContentRef(), parentNode, nullptr) {}
-    void setState(NameId name, StateFallback fallback, NameId reported) override
-    {
-        states.push_back(name.getName().c_str());
-        BaseNode::setState(name, fallback, reported);
-    }
-    std::vector<std::string> states;
-};
 
 // A sound track whose position the test sets.
 class FakeSound : public IVideoSound
@@ -233,7 +221,7 @@ TEST(VideoNodeTest, SubtitleTimesParseIntoStatesShownAfterTheirTime)
     }
 
     RefPtr<GVideoNode> node(new GVideoNode(ContentRef(), nullptr, nullptr));
-    auto* child = new StateChild(node.get());
+    auto* child = new StateRecorder<>(node.get());
     child->drop();
     node->setSubtitleTimesText(StringW(u"1000:Sub1;4500:Sub2"));
     node->parseSubtitleTimes();

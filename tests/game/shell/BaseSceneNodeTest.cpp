@@ -11,22 +11,10 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/BaseSceneNode.h"
+#include "tests/engine/scene/StateRecorder.h"
 
 namespace
 {
-// A child that records the states it is asked to enter.
-class StateChild : public BaseNode
-{
-public:
-    explicit StateChild(BaseNode* parentNode) : BaseNode(ContentRef(), parentNode, nullptr) {}
-    void setState(NameId name, StateFallback fallback, NameId reported) override
-    {
-        states.push_back(name.getName().c_str());
-        BaseNode::setState(name, fallback, reported);
-    }
-    std::vector<std::string> states;
-};
-
 RefPtr<GBaseSceneNode> makeScene(const char* name)
 {
     RefPtr<GBaseSceneNode> scene(new GBaseSceneNode(ContentRef(), nullptr, nullptr));
@@ -42,7 +30,7 @@ TEST(BaseSceneNodeTest, AspectRatioStateFollowsTheDesktopInFullScreenAndTheDrive
     stage.application->setDesktop(1920, 1080);
     ASSERT_TRUE(stage.start());
     RefPtr<GBaseSceneNode> scene = makeScene("ratio");
-    auto* child = new StateChild(scene.get());
+    auto* child = new StateRecorder<>(scene.get());
     child->drop();
     EXPECT_EQ(scene->getAspectRatioState(), NameId("Ratio_16/9"));
     stage.game->getSceneManager()->replaceScenes(scene.get());

@@ -3,7 +3,7 @@
 // and helpers that press controls, release keys and read back the saved profile file.
 #pragma once
 
-#include "GameTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
@@ -23,6 +23,7 @@
 #include "game/shell/QuitConfirmationScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
+#include "tests/engine/scene/StateRecorder.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     RecordingScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
         : GBaseSceneNode(ref, parentNode, manager)
     {
-        auto* recorder = new Recorder(this);
+        auto* recorder = new StateRecorder<>(this);
         recorder->drop();
         states = &recorder->states;
     }
@@ -53,19 +54,6 @@ public:
     }
 
     std::vector<std::string>* states = nullptr;
-
-private:
-    class Recorder : public BaseNode
-    {
-    public:
-        explicit Recorder(BaseNode* parentNode) : BaseNode(ContentRef(), parentNode, nullptr) {}
-        void setState(NameId name, StateFallback fallback, NameId reported) override
-        {
-            states.push_back(name.getName().c_str());
-            BaseNode::setState(name, fallback, reported);
-        }
-        std::vector<std::string> states;
-    };
 };
 
 class FrontEndStage : public GameStage
@@ -170,20 +158,7 @@ inline bool press(SceneNode* scene, const char* name)
         stray->setName(NameId(name));
         control = stray.get();
     }
-    RefPtr<CControlPressedEvent> event(new CControlPressedEvent(control));
-    return scene->onEvent(event.get());
-}
-
-inline bool keyUp(SceneNode* scene, u32 virtualKey)
-{
-    RefPtr<CKeyUpEvent> event(new CKeyUpEvent(0, virtualKey, false, false, 0, false));
-    return scene->onEvent(event.get());
-}
-
-inline bool boxClosed(SceneNode* scene, s32 result)
-{
-    RefPtr<CMessageBoxClosedEvent> event(new CMessageBoxClosedEvent(result));
-    return scene->onEvent(event.get());
+    return pressControl(scene, control);
 }
 
 inline std::string text(const StringW& value)

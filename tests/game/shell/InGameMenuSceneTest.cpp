@@ -68,11 +68,7 @@ struct MenuStage
         runGameFor(stage, 100);
     }
     BaseNode* button(const char* name) { return menu->findChild(NameId(name), 1); }
-    bool answer(s32 result)
-    {
-        RefPtr<CMessageBoxClosedEvent> closed(new CMessageBoxClosedEvent(result));
-        return menu->onEvent(closed.get());
-    }
+    bool answer(s32 result) { return boxClosed(menu.get(), result); }
     SceneNode* active() { return stage.game->getSceneManager()->getActiveScene(); }
     bool overlayCleared() { return stage.game->getOverlaySceneManager()->getActiveScene() == nullptr; }
 
@@ -143,7 +139,7 @@ TEST(InGameMenuSceneTest, ResumeEscAndEnterGoBackToTheLevel)
         if (way == 0)
             EXPECT_TRUE(pressControl(m.menu.get(), m.button("ResumeButton")));
         else
-            EXPECT_TRUE(releaseKey(m.menu.get(), way));
+            EXPECT_TRUE(keyUp(m.menu.get(), way));
         runGameFor(m.stage, 400);
         EXPECT_EQ(m.active(), m.level.get());
     }

@@ -242,7 +242,7 @@ TEST(LevelCompletedSceneTest, OkLeadsToTheMapOrAfterTheLastLevelToTheCredits)
         ASSERT_NE(scene, nullptr);
         modes.clear();
         // Enter leaves even while the reveal runs and OK is disabled.
-        EXPECT_TRUE(releaseKey(scene, 13));
+        EXPECT_TRUE(keyUp(scene, 13));
         ASSERT_EQ(modes.size(), 1u);
         EXPECT_EQ(modes[0], c.mode);
         EXPECT_EQ(player->getBool(SettingKey::ShowFinalCredits), c.credits);

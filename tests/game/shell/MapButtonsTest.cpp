@@ -4,6 +4,7 @@
 
 #include "game/shell/LockButton.h"
 #include "game/shell/MapLocationButton.h"
+#include "tests/engine/scene/StateRecorder.h"
 
 #include <string>
 #include <vector>
@@ -11,21 +12,15 @@
 namespace
 {
 // A marker (or any control) that records the states put on it.
-class RecordingControl : public ControlNode
+class RecordingControl : public StateRecorder<ControlNode>
 {
 public:
-    explicit RecordingControl(BaseNode* parentNode) : ControlNode(ContentRef(), parentNode, nullptr) {}
+    using StateRecorder::StateRecorder;
     void setStateRecursive(NameId name, StateFallback fallback, s32 depth) override
     {
         states.push_back(name.getName().c_str());
         ControlNode::setStateRecursive(name, fallback, depth);
     }
-    void setState(NameId name, StateFallback fallback, NameId reported) override
-    {
-        states.push_back(name.getName().c_str());
-        ControlNode::setState(name, fallback, reported);
-    }
-    std::vector<std::string> states;
 };
 
 struct MarkedButton

@@ -213,12 +213,12 @@ TEST(MapSceneTest, UnlockKeyAtTheLastLevelStaysInsideTheButtons)
     GMapScene* map = m.show();
     ASSERT_NE(map, nullptr);
     // Outside developer mode the key does nothing.
-    EXPECT_FALSE(releaseKey(map, 'U'));
+    EXPECT_FALSE(keyUp(map, 'U'));
     EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 43);
     setDeveloperMode(true);
-    EXPECT_TRUE(releaseKey(map, 'U'));
+    EXPECT_TRUE(keyUp(map, 'U'));
     EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 44);
-    EXPECT_TRUE(releaseKey(map, 'U'));
+    EXPECT_TRUE(keyUp(map, 'U'));
     EXPECT_EQ(m.player->getInt(SettingKey::MaxUnlockedLevelIndex), 44);
     EXPECT_EQ(m.player->getInt(SettingKey::LevelIndex), 44);
     setDeveloperMode(false);
@@ -280,7 +280,7 @@ TEST(MapSceneTest, PressesKeysHintsAndPauses)
     GBaseSceneNode::setLoadingSceneSetup([](SceneNode*, s32 navigation, const StringW&, bool) {
         modes.push_back(navigation);
     });
-    EXPECT_TRUE(releaseKey(map, 27));
+    EXPECT_TRUE(keyUp(map, 27));
     BaseNode* play = map->findChild(NameId("PlayButton"));
     ASSERT_NE(play, nullptr);
     EXPECT_TRUE(pressControl(map, play));

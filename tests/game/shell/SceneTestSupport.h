@@ -1,13 +1,14 @@
-// Shared by the scene tests: the events a player's presses and keys become, kit files copied into a
-// stage, and classes registered with the node factory.
+// Shared by the scene tests: the events a player's presses, keys and message-box answers become, kit
+// files copied into a stage, and classes registered with the node factory.
 #pragma once
 
 #include "GameTestSupport.h"
 
+#include "engine/app/ServiceRegistry.h"
 #include "engine/core/Event.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeFactory.h"
-#include "engine/app/ServiceRegistry.h"
+#include "engine/scene/SceneEvents.h"
 #include "game/shell/BaseSceneNode.h"
 
 #include <filesystem>
@@ -18,10 +19,17 @@ inline bool pressControl(BaseNode* scene, BaseNode* control)
     return scene->onEvent(pressed.get());
 }
 
-inline bool releaseKey(BaseNode* scene, u32 virtualKey)
+inline bool keyUp(BaseNode* scene, u32 virtualKey)
 {
     RefPtr<CKeyUpEvent> key(new CKeyUpEvent(0, virtualKey, false, false, 0, false));
     return scene->onEvent(key.get());
+}
+
+// A message box's answer: the index of its button, or -1 when it closed without one.
+inline bool boxClosed(BaseNode* scene, s32 result)
+{
+    RefPtr<CMessageBoxClosedEvent> closed(new CMessageBoxClosedEvent(result));
+    return scene->onEvent(closed.get());
 }
 
 // Copies files of the kit in assets/ into the stage's asset folder.

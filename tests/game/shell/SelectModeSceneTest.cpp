@@ -110,11 +110,11 @@ TEST(SelectModeSceneTest, OkEscAndEnterLeaveKeepingTheChoice)
         }
         else
         {
-            EXPECT_TRUE(releaseKey(scene, way == 1 ? 27 : 13));
+            EXPECT_TRUE(keyUp(scene, way == 1 ? 27 : 13));
         }
         runGameFor(m.stage, 400);
         EXPECT_EQ(m.active(), m.map.get());
         EXPECT_TRUE(isHeroicMode());
-        EXPECT_FALSE(releaseKey(m.map.get(), 65));
+        EXPECT_FALSE(keyUp(m.map.get(), 65));
     }
 }

@@ -68,10 +68,10 @@ TEST(VideoSceneTest, SelectedClipWaitsUntilTheSceneIsEntered)
     EXPECT_GT(clip->getDecoder().getFrameNumber(), 0);
 
     // Enter is swallowed and does nothing; Esc finishes: the first clip returns to the scene below.
-    EXPECT_TRUE(releaseKey(scene.get(), 13));
+    EXPECT_TRUE(keyUp(scene.get(), 13));
     runGameFor(v.stage, 100);
     EXPECT_EQ(v.active(), scene.get());
-    EXPECT_TRUE(releaseKey(scene.get(), 27));
+    EXPECT_TRUE(keyUp(scene.get(), 27));
     runGameFor(v.stage, 400);
     EXPECT_EQ(v.active(), below.get());
 }
