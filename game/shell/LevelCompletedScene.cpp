@@ -16,12 +16,10 @@
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/GlobalConfig.h"
+#include "game/shell/SceneControls.h"
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-
 StringW formatText(const char16_t* key, const StringW& argument)
 {
     CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
@@ -211,8 +209,8 @@ bool GLevelCompletedScene::onKeyUp(CEvent* event)
 {
     if (GBaseSceneNode::onKeyUp(event))
         return true;
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key || (key->virtualKey != kKeyEscape && key->virtualKey != kKeyReturn))
+    const u32 key = releasedKey(event);
+    if (key != kKeyEscape && key != kKeyReturn)
         return false;
     continueToNext();
     return true;

@@ -28,6 +28,7 @@
 #include "game/shell/GameSound.h"
 #include "game/shell/MapLocationButton.h"
 #include "game/shell/PauseRequestEvent.h"
+#include "game/shell/SceneControls.h"
 #include "game/shell/VideoScene.h"
 
 #include <algorithm>
@@ -35,15 +36,9 @@
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
 constexpr s32 kSpeechGroup = 3;
 // Larger stored rotations come from a damaged profile, not from turning the map.
 constexpr f32 kMaxStoredRotation = 1.0e6f;
-
-template <class T> T* childOf(BaseNode* node, const char* name)
-{
-    return node ? nodeCast<T>(node->findChild(NameId(name), 1)) : nullptr;
-}
 
 StringW levelFile(const char16_t* prefix, s32 index)
 {
@@ -90,10 +85,10 @@ bool GMapScene::onEvent(CEvent* event)
 void GMapScene::postLoad()
 {
     locationButtons.clear();
-    stage = findChild(NameId("Scene"), 1);
+    stage = findSceneLayer(this);
     if (stage)
     {
-        scroller = childOf<GCircleScrollNode>(stage, "SettingsScroller");
+        scroller = findLayerChild<GCircleScrollNode>(stage, NameId("SettingsScroller"));
         if (scroller)
         {
             for (BaseNode* page : scroller->getChildren())
@@ -108,8 +103,8 @@ void GMapScene::postLoad()
                 }
             }
         }
-        leftScrollButton = childOf<ButtonNode>(stage, "LeftScrollButton");
-        rightScrollButton = childOf<ButtonNode>(stage, "RightScrollButton");
+        leftScrollButton = findLayerChild<ButtonNode>(stage, NameId("LeftScrollButton"));
+        rightScrollButton = findLayerChild<ButtonNode>(stage, NameId("RightScrollButton"));
         hintNode = stage->findChild(NameId("HintNode"), 1);
         hint1 = hintNode ? hintNode->findChild(NameId("Hint1"), 1) : nullptr;
         if (hint1)
@@ -589,7 +584,7 @@ void GMapScene::showHint(GMapLocationButton* button)
     hintNode->setState(appear, nullptr, NameId());
     const Vector3& at = hintNode->getPosition();
     hintNode->setPosition(Vector3(at.x, at.y, 3000.0f));
-    if (TextNode* text = childOf<TextNode>(hint1, "LevelText"))
+    if (TextNode* text = findLayerChild<TextNode>(hint1, NameId("LevelText")))
         text->setText(dictionary->format(StringW(u"%GamePlay_LEVEL%"), button->getText()));
 }
 

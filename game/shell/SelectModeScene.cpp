@@ -7,23 +7,7 @@
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "game/shell/GameSettings.h"
-
-namespace
-{
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
-
-NameId onTemplate()
-{
-    static const NameId name("Options_OnOffButtonGreen");
-    return name;
-}
-
-template <class T> T* boundChild(BaseNode* stage, const char* name)
-{
-    return stage ? nodeCast<T>(stage->findChild(NameId(name), 1)) : nullptr;
-}
-} // namespace
+#include "game/shell/SceneControls.h"
 
 GSelectModeScene::GSelectModeScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : GSceneClass(ref, parentNode, manager)
@@ -34,25 +18,12 @@ GSelectModeScene::~GSelectModeScene() = default;
 
 void GSelectModeScene::postLoad()
 {
-    BaseNode* stage = findChild(NameId("Scene"), 1);
-    adventureButton = boundChild<ButtonNode>(stage, "AdventureModeButton");
-    heroicButton = boundChild<ButtonNode>(stage, "HeroicModeButton");
-    adventureLabel = boundChild<ControlNode>(stage, "AdventureModeLabel");
-    heroicLabel = boundChild<ControlNode>(stage, "HeroicModeLabel");
-    descriptionText = boundChild<TextNode>(stage, "TextDescription");
-}
-
-void GSelectModeScene::setOnOffButton(ButtonNode* button, bool on)
-{
-    if (!button)
-        return;
-    button->setTemplateName(on ? onTemplate() : NameId("Options_OnOffButtonRed"));
-    button->setText(StringW(on ? u"%Options_On%" : u"%Options_Off%"));
-}
-
-bool GSelectModeScene::isButtonOn(const ButtonNode* button)
-{
-    return button && button->getTemplateName() == onTemplate();
+    BaseNode* stage = findSceneLayer(this);
+    adventureButton = findLayerChild<ButtonNode>(stage, NameId("AdventureModeButton"));
+    heroicButton = findLayerChild<ButtonNode>(stage, NameId("HeroicModeButton"));
+    adventureLabel = findLayerChild<ControlNode>(stage, NameId("AdventureModeLabel"));
+    heroicLabel = findLayerChild<ControlNode>(stage, NameId("HeroicModeLabel"));
+    descriptionText = findLayerChild<TextNode>(stage, NameId("TextDescription"));
 }
 
 void GSelectModeScene::showDescription(bool heroic)
@@ -99,7 +70,7 @@ bool GSelectModeScene::onControlPressed(CEvent* event)
         return true;
     }
     const bool heroic = control == heroicButton;
-    if ((control == adventureButton || heroic) && !isButtonOn(static_cast<ButtonNode*>(control)))
+    if ((control == adventureButton || heroic) && !isOnButton(static_cast<ButtonNode*>(control)))
     {
         setHeroicMode(heroic);
         setOnOffButton(heroicButton, heroic);
@@ -111,8 +82,8 @@ bool GSelectModeScene::onControlPressed(CEvent* event)
 bool GSelectModeScene::onKeyUp(CEvent* event)
 {
     GBaseSceneNode::onKeyUp(event);
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (!key || (key->virtualKey != kKeyEscape && key->virtualKey != kKeyReturn))
+    const u32 key = releasedKey(event);
+    if (key != kKeyEscape && key != kKeyReturn)
         return false;
     leave();
     return true;

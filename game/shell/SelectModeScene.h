@@ -23,10 +23,6 @@ public:
     bool onHoverEntered(CEvent* event) override;
     bool onHoverLeft(CEvent* event) override;
 
-    // The green "on" or red "off" look, template first, then the caption; a null button is skipped.
-    static void setOnOffButton(ButtonNode* button, bool on);
-    static bool isButtonOn(const ButtonNode* button);
-
     ButtonNode* getAdventureButton() const { return adventureButton; }
     ButtonNode* getHeroicButton() const { return heroicButton; }
     TextNode* getDescriptionText() const { return descriptionText; }

@@ -5,10 +5,10 @@
 #include "engine/scene/SceneEvents.h"
 #include "game/nodes/VideoNode.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/SceneControls.h"
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
 constexpr s32 kMusicGroup = 1;
 } // namespace
 
@@ -65,8 +65,7 @@ void GVideoScene::finish()
 bool GVideoScene::onKeyUp(CEvent* event)
 {
     GBaseSceneNode::onKeyUp(event);
-    const CKeyUpEvent* key = eventCast<CKeyUpEvent>(event);
-    if (key && key->virtualKey == kKeyEscape)
+    if (releasedKey(event) == kKeyEscape)
         finish();
     return true;
 }

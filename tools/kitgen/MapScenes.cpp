@@ -58,6 +58,24 @@ SceneNodeText dim()
     return d;
 }
 
+// A screen above another: the scene root at depth z with the dimmed screen, and its sliding stage
+// holding the parchment panel. The stage goes into the scene once filled.
+struct PanelScreen
+{
+    SceneNodeText scene;
+    SceneNodeText stage;
+};
+
+PanelScreen panelScreen(const std::string& type, const std::string& name, double z, double x, double y,
+                        double width, double height)
+{
+    PanelScreen screen{sceneRoot(type, name, z), slidingStage(768)};
+    screen.scene.uses(kCommon);
+    screen.scene.child(dim());
+    screen.stage.child(panel("Panel", x, y, 10, width, height));
+    return screen;
+}
+
 void videoScene(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GVideoScene", "VideoScene", 900);
@@ -85,11 +103,7 @@ void videoScene(KitOutput& out)
 
 void inGameMenu(KitOutput& out)
 {
-    SceneNodeText scene = sceneRoot("GInGameMenuScene", "InGameMenuScene", 400);
-    scene.uses(kCommon);
-    scene.child(dim());
-    SceneNodeText stage = slidingStage(768);
-    stage.child(panel("Panel", 352, 110, 10, 320, 560));
+    auto [scene, stage] = panelScreen("GInGameMenuScene", "InGameMenuScene", 400, 352, 110, 320, 560);
     SceneNodeText number("BaseNode", "LevelNumber");
     number.position(352, 130, 11).bounds(320, 48);
     number.child(text("Text", kCaptionFont, "", 0, 0, 0, 320, 48, 2, 2, kInk));
@@ -110,11 +124,7 @@ void inGameMenu(KitOutput& out)
 
 void selectMode(KitOutput& out)
 {
-    SceneNodeText scene = sceneRoot("GSelectModeScene", "SelectModeScene", 500);
-    scene.uses(kCommon);
-    scene.child(dim());
-    SceneNodeText stage = slidingStage(768);
-    stage.child(panel("Panel", 232, 150, 10, 560, 470));
+    auto [scene, stage] = panelScreen("GSelectModeScene", "SelectModeScene", 500, 232, 150, 560, 470);
     stage.child(text("Title", kCaptionFont, "Choose your way", 232, 172, 11, 560, 48, 2, 2, kInk));
     const struct
     {
@@ -142,11 +152,7 @@ void selectMode(KitOutput& out)
 
 void levelCompleted(KitOutput& out)
 {
-    SceneNodeText scene = sceneRoot("GLevelCompletedScene", "LevelCompletedScene", 400);
-    scene.uses(kCommon);
-    scene.child(dim());
-    SceneNodeText stage = slidingStage(768);
-    stage.child(panel("Panel", 192, 140, 10, 640, 480));
+    auto [scene, stage] = panelScreen("GLevelCompletedScene", "LevelCompletedScene", 400, 192, 140, 640, 480);
     stage.child(text("TitleText", kCaptionFont, "", 192, 166, 11, 640, 56, 2, 2, kInk));
 
     // The bar fills over the configured time; a checkpoint marker stands where each stage ends.

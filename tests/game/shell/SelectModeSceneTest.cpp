@@ -8,6 +8,7 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/SceneControls.h"
 #include "game/shell/SelectModeScene.h"
 
 namespace
@@ -66,8 +67,8 @@ TEST(SelectModeSceneTest, ModeButtonsWorkAsARadioPairOverTheStoredMode)
     ButtonNode* adventure = scene->getAdventureButton();
     ButtonNode* heroic = scene->getHeroicButton();
     ASSERT_TRUE(adventure && heroic && scene->getDescriptionText());
-    EXPECT_TRUE(GSelectModeScene::isButtonOn(heroic));
-    EXPECT_FALSE(GSelectModeScene::isButtonOn(adventure));
+    EXPECT_TRUE(isOnButton(heroic));
+    EXPECT_FALSE(isOnButton(adventure));
     EXPECT_EQ(adventure->getText(), StringW(u"%Options_Off%"));
     EXPECT_EQ(scene->getDescriptionText()->getText(), StringW(u"%HeroicModeDesc%"));
 
@@ -80,8 +81,8 @@ TEST(SelectModeSceneTest, ModeButtonsWorkAsARadioPairOverTheStoredMode)
 
     EXPECT_FALSE(pressControl(scene, adventure));
     EXPECT_FALSE(isHeroicMode());
-    EXPECT_TRUE(GSelectModeScene::isButtonOn(adventure));
-    EXPECT_FALSE(GSelectModeScene::isButtonOn(heroic));
+    EXPECT_TRUE(isOnButton(adventure));
+    EXPECT_FALSE(isOnButton(heroic));
     EXPECT_EQ(heroic->getText(), StringW(u"%Options_Off%"));
 
     // Hovering shows the hovered mode's text; leaving brings the stored mode's back.
