@@ -178,7 +178,8 @@ bool CTheoraVideo::readHeaders(IReadFile* source)
         CLogger::getInstance()->log(StringW(u"Video has no usable frame rate: ").append(file->getFileName()), 2);
         return false;
     }
-    if (info.width > CSoftwareImage::MaxDimension || info.height > CSoftwareImage::MaxDimension)
+    if (info.width > CSoftwareImage::MaxDimension || info.height > CSoftwareImage::MaxDimension ||
+        u64(info.width) * info.height > MaxFramePixels)
     {
         CLogger::getInstance()->log(StringW(u"Video frame too large: ").append(file->getFileName()), 2);
         return false;

@@ -19,6 +19,9 @@ class CTheoraVideo
 public:
     // The largest frame rate taken from a header; faster streams are refused.
     static constexpr f32 MaxFramesPerSecond = 1000.0f;
+    // The largest coded frame taken from a header, in pixels: the decoder allocates several frames
+    // of that size at once.
+    static constexpr u64 MaxFramePixels = 4096ull * 4096ull;
 
     CTheoraVideo();
     virtual ~CTheoraVideo();

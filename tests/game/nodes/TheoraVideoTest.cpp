@@ -179,6 +179,7 @@ TEST(TheoraVideoTest, HostileHeadersAreRefusedBeforeAnythingIsSized)
         {"frame rate 4294967295 / 1", 22, 0xFFFFFFFF00000001ull, 8, false},
         {"frame rate 1000 / 1", 22, 0x000003E800000001ull, 8, true},
         {"frame 65535 x 65535 blocks", 10, 0xFFFFFFFFull, 4, false},
+        {"frame 1024 x 1024 blocks", 10, 0x04000400ull, 4, false},
     };
     for (const Case& c : cases)
     {
