@@ -58,6 +58,19 @@ bool withinBudget()
     return false;
 }
 
+// Counts nodes about to be kept when they all fit; otherwise none are kept and the budget is spent.
+bool takeFromBudget(u32 nodes)
+{
+    if (nodesMade <= nodeBudget && nodes <= nodeBudget - nodesMade)
+    {
+        nodesMade += nodes;
+        return true;
+    }
+    nodesMade = nodeBudget;
+    withinBudget();
+    return false;
+}
+
 CNodeFactory* factoryOrDefault(CNodeFactory* factory)
 {
     return factory ? factory : getSharedNodeFactory();
@@ -260,27 +273,33 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
                 if (!manager || !withinBudget())
                     continue;
                 StringW path(file);
+                const ContentRef ref(manager, manager->getFullPath(path));
                 // A file read before comes back as a copy of its cached tree: one that would not fit
                 // is not copied at all.
-                CContentObject* cached = manager->findCached(ContentType::SceneNode,
-                                                             ContentRef(manager, manager->getFullPath(path)));
-                if (cached && cached->getContentType() == ContentType::SceneNode &&
-                    nodesMade + countNodes(static_cast<BaseNode*>(cached)) > nodeBudget)
-                {
-                    nodesMade = nodeBudget;
-                    withinBudget();
+                CContentObject* cached = manager->findCached(ContentType::SceneNode, ref);
+                const bool wasCached = cached && cached->getContentType() == ContentType::SceneNode;
+                if (wasCached && !takeFromBudget(countNodes(static_cast<BaseNode*>(cached))))
                     continue;
-                }
                 CContentObject* loaded = manager->load(ContentType::SceneNode, path, true);
                 if (!loaded)
                     continue;
                 // Only the scene-node processor makes "snod" content, and it makes nodes only.
                 if (loaded->getContentType() == ContentType::SceneNode)
                 {
-                    // A cached file comes back as a copy: nested references to files that each
-                    // reference others several times would otherwise multiply without bound.
+                    // A file read now was counted as it was read; the copy the cache hands out
+                    // counts again. Without this, copies made at every file depth would multiply the
+                    // budget. With no room for the copy, the tree just read goes in itself and
+                    // leaves the cache.
                     auto* referenced = static_cast<BaseNode*>(loaded);
-                    nodesMade += countNodes(referenced);
+                    CContentObject* kept = manager->findCached(ContentType::SceneNode, ref);
+                    if (!wasCached && kept && kept != loaded && !takeFromBudget(countNodes(referenced)))
+                    {
+                        kept->grab();
+                        manager->removeFromCache(kept);
+                        loaded->drop();
+                        loaded = kept;
+                        referenced = static_cast<BaseNode*>(kept);
+                    }
                     node->addChild(referenced);
                 }
                 loaded->drop();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,22 @@ std::string nameOf(const BaseNode* node)
 std::string typeOf(const BaseNode* node)
 {
     return String(node->getTypeName().c_str()).c_str();
+}
+
+u32 countTree(const BaseNode* root)
+{
+    u32 count = 0;
+    Array<const BaseNode*> open;
+    open.append(root);
+    while (!open.isEmpty())
+    {
+        const BaseNode* node = open.getLast();
+        open.erase(open.getSize() - 1);
+        ++count;
+        for (const BaseNode* child : node->getChildren())
+            open.append(child);
+    }
+    return count;
 }
 } // namespace
 
@@ -326,21 +343,66 @@ TEST(SceneFileTest, FilesThatMultiplyEachOtherStopAtTheNodeBudget)
         RefPtr<BaseNode> root = world.load("fan/f0.qscn");
         CSceneFile::setNodeBudget(CSceneFile::kMaxNodesPerDocument);
         ASSERT_TRUE(root);
-        u32 count = 0;
-        Array<BaseNode*> open;
-        open.append(root.get());
-        while (!open.isEmpty())
-        {
-            BaseNode* node = open.getLast();
-            open.erase(open.getSize() - 1);
-            ++count;
-            for (BaseNode* child : node->getChildren())
-                open.append(child);
-        }
+        u32 count = countTree(root.get());
         EXPECT_LE(count, c.budget);
         EXPECT_GT(count, c.least);
         EXPECT_TRUE(log.contains("too many nodes"));
     }
+}
+
+// Serves "chain/cK.qscn": twenty plain nodes, then a reference to the next file of the chain.
+class ChainFileSystem : public CFileSystem
+{
+public:
+    IReadFile* createAndOpenFile(const StringW& path) override
+    {
+        std::string name = String(path.c_str()).c_str();
+        if (name.rfind("chain/c", 0) != 0)
+            return nullptr;
+        int k = std::atoi(name.c_str() + 7);
+        std::string text = "<SceneNode Type=\"BaseNode\">";
+        for (int i = 0; i < 20; ++i)
+            text += "<SceneNode Type=\"BaseNode\"/>";
+        text += "<SceneNode File=\"c" + std::to_string(k + 1) + ".qscn\"/></SceneNode>";
+        auto* bytes = new u8[text.size() + 1];
+        std::memcpy(bytes, text.data(), text.size());
+        return new CMemoryReadFile(bytes, s32(text.size()), path, true);
+    }
+};
+
+TEST(SceneFileTest, CopiesOfReferencedFilesCountInTheNodeBudget)
+{
+    // Each file of the chain is cached and handed out as a copy; every node kept, in the cache or in
+    // a copy, is within the budget (copies made at each file depth once went past it many times).
+    const u32 budget = 300;
+    CSceneFile::setNodeBudget(budget);
+    RefPtr<CNodeFactory> factory(new CNodeFactory());
+    RefPtr<ChainFileSystem> fileSystem(new ChainFileSystem());
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, fileSystem.get()));
+    RefPtr<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+    registerSceneNodeProcessor(processors.get(), factory.get());
+    CLogCapture log;
+    CContentObject* root = manager->load(ContentType::SceneNode, StringW(u"chain/c0.qscn"), false);
+    CSceneFile::setNodeBudget(CSceneFile::kMaxNodesPerDocument);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getContentType(), ContentType::SceneNode);
+    u32 cachedNodes = 0;
+    for (int k = 0; k <= int(CSceneFile::kMaxFileDepth); ++k)
+    {
+        StringW path(("chain/c" + std::to_string(k) + ".qscn").c_str());
+        if (CContentObject* cached =
+                manager->findCached(ContentType::SceneNode, ContentRef(manager.get(), path)))
+            cachedNodes += countTree(static_cast<BaseNode*>(cached));
+    }
+    EXPECT_GT(cachedNodes, budget / 2);
+    EXPECT_LE(cachedNodes, budget);
+    // No copy fitted at the deeper files, so each tree read there went in itself.
+    const u32 kept = countTree(static_cast<BaseNode*>(root));
+    EXPECT_GT(kept, budget / 2);
+    EXPECT_LE(kept, budget);
+    EXPECT_TRUE(log.contains("too many nodes"));
+    root->drop();
+    manager->clearCache();
 }
 
 TEST(SceneFileTest, DeepNestingIsCutAtTheLimit)
