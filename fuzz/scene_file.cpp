@@ -76,7 +76,7 @@ struct World
         registerSceneNodeProcessor(processors.get(), factory.get());
         // Inputs that multiply nodes through "File" would each make the full budget of a real load;
         // a smaller one reaches the same refusals many times faster.
-        CSceneFile::setNodeBudget(256);
+        CSceneFile::setNodeBudget(64);
     }
 
     DiscardSink sink;

@@ -152,12 +152,23 @@ CContentObject* CContentManager::handOut(CContentObject* object, bool heldByCach
 
 CContentObject* CContentManager::load(u32 type, const StringW& path, bool usePrefix)
 {
+    bool heldByCache = false;
+    CContentObject* object = loadKept(type, path, usePrefix, heldByCache);
+    return object ? handOut(object, heldByCache) : nullptr;
+}
+
+CContentObject* CContentManager::loadKept(u32 type, const StringW& path, bool usePrefix, bool& heldByCache)
+{
+    heldByCache = false;
     if (path.getUsed() < 2)
         return nullptr;
     const StringW fullPath = usePrefix ? getFullPath(path) : path;
     const ContentRef ref(this, fullPath);
     if (CContentObject* cached = findCached(type, ref))
-        return handOut(cached, true);
+    {
+        heldByCache = true;
+        return cached;
+    }
     if (!fileSystem)
         return nullptr;
 
@@ -175,12 +186,9 @@ CContentObject* CContentManager::load(u32 type, const StringW& path, bool usePre
     if (!file)
         return nullptr;
 
-    bool cached = false;
-    CContentObject* result = process(type, file, ref, cached);
+    CContentObject* result = process(type, file, ref, heldByCache);
     file->drop();
-    if (!result)
-        return nullptr;
-    return handOut(result, cached);
+    return result;
 }
 
 CContentObject* CContentManager::loadFromFile(u32 type, IReadFile* file)

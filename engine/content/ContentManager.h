@@ -37,6 +37,11 @@ public:
     // The returned object carries one reference that belongs to the caller; null when nothing loaded.
     virtual CContentObject* loadFromFile(u32 type, IReadFile* file);
     virtual CContentObject* load(u32 type, const StringW& path, bool usePrefix);
+    // load without the handing out: the object the cache holds (heldByCache true, no reference
+    // added), or a new one the cache did not take (false; its one reference is the caller's).
+    CContentObject* loadKept(u32 type, const StringW& path, bool usePrefix, bool& heldByCache);
+    // What load gives for what loadKept returned: the object itself, one more reference, or a copy.
+    CContentObject* handOut(CContentObject* object, bool heldByCache);
     // No reference added.
     virtual CContentObject* findCached(u32 type, const ContentRef& ref) const;
     virtual bool save(u32 type, CContentObject* object, const StringW& path, const void* options);
@@ -68,7 +73,6 @@ private:
     bool onVideoDriverReleased(CEvent* event);
     bool onVideoDriverCreated(CEvent* event);
     CContentObject* process(u32 type, IReadFile* file, const ContentRef& ref, bool& cached);
-    CContentObject* handOut(CContentObject* object, bool heldByCache);
     bool insertIntoCache(u32 type, s32 pathId, CContentObject* object);
 
     IVideoDriver* videoDriver = nullptr;

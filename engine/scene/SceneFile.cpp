@@ -273,36 +273,46 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
                 if (!manager || !withinBudget())
                     continue;
                 StringW path(file);
-                const ContentRef ref(manager, manager->getFullPath(path));
-                // A file read before comes back as a copy of its cached tree: one that would not fit
-                // is not copied at all.
-                CContentObject* cached = manager->findCached(ContentType::SceneNode, ref);
-                const bool wasCached = cached && cached->getContentType() == ContentType::SceneNode;
-                if (wasCached && !takeFromBudget(countNodes(static_cast<BaseNode*>(cached))))
-                    continue;
-                CContentObject* loaded = manager->load(ContentType::SceneNode, path, true);
+                const bool wasCached = manager->findCached(ContentType::SceneNode,
+                                                           ContentRef(manager, manager->getFullPath(path)));
+                bool held = false;
+                CContentObject* loaded = manager->loadKept(ContentType::SceneNode, path, true, held);
                 if (!loaded)
                     continue;
                 // Only the scene-node processor makes "snod" content, and it makes nodes only.
-                if (loaded->getContentType() == ContentType::SceneNode)
+                if (loaded->getContentType() != ContentType::SceneNode)
                 {
-                    // A file read now was counted as it was read; the copy the cache hands out
-                    // counts again. Without this, copies made at every file depth would multiply the
-                    // budget. With no room for the copy, the tree just read goes in itself and
-                    // leaves the cache.
-                    auto* referenced = static_cast<BaseNode*>(loaded);
-                    CContentObject* kept = manager->findCached(ContentType::SceneNode, ref);
-                    if (!wasCached && kept && kept != loaded && !takeFromBudget(countNodes(referenced)))
-                    {
-                        kept->grab();
-                        manager->removeFromCache(kept);
+                    if (!held)
                         loaded->drop();
-                        loaded = kept;
-                        referenced = static_cast<BaseNode*>(kept);
-                    }
-                    node->addChild(referenced);
+                    continue;
                 }
-                loaded->drop();
+                auto* tree = static_cast<BaseNode*>(loaded);
+                if (!held)
+                {
+                    // Read now and not cached: its nodes were counted as they were made.
+                    node->addChild(tree);
+                    tree->drop();
+                    continue;
+                }
+                // The cache keeps the tree and the reference gets a copy, which counts too: copies
+                // made at every file depth would otherwise multiply the budget. Without room for
+                // one, a tree read just now goes in itself and leaves the cache; one cached before
+                // is left out.
+                if (takeFromBudget(countNodes(tree)))
+                {
+                    if (CContentObject* copy = manager->handOut(tree, true))
+                    {
+                        node->addChild(static_cast<BaseNode*>(copy));
+                        copy->drop();
+                    }
+                }
+                else if (!wasCached)
+                {
+                    tree->grab();
+                    manager->removeFromCache(tree);
+                    node->addChild(tree);
+                    tree->drop();
+                }
                 continue;
             }
             bool tooDeep = nodeDepth >= kMaxNodeDepth;
