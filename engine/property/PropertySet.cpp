@@ -7,6 +7,8 @@
 #include "engine/property/PropertyTypeRegistry.h"
 #include "engine/property/PropertyValues.h"
 
+#include <cstring>
+
 namespace
 {
 // Sets nest through "properties" values; every reading, writing and cloning pass counts its depth
@@ -68,24 +70,31 @@ void CPropertySet::clear()
 
 s32 CPropertySet::indexOf(const String& name) const
 {
+    return indexOf(name.c_str(), name.length());
+}
+
+s32 CPropertySet::indexOf(const char* text, u32 length) const
+{
+    auto named = [text, length](const String& name)
+    { return name.length() == length && std::memcmp(name.c_str(), text, length) == 0; };
     const u32 count = entries.getSize();
     if (slots.isEmpty())
     {
         // The entry added last under a name is the one with the highest index.
         for (u32 i = count; i > 0; --i)
         {
-            if (entries[i - 1].name == name)
+            if (named(entries[i - 1].name))
                 return s32(i - 1);
         }
         return -1;
     }
     const u32 mask = slots.getSize() - 1;
-    for (u32 slot = hashName(name.c_str(), name.length()) & mask;; slot = (slot + 1) & mask)
+    for (u32 slot = hashName(text, length) & mask;; slot = (slot + 1) & mask)
     {
         const u32 held = slots[slot];
         if (held == 0)
             return -1;
-        if (entries[held - 1].name == name)
+        if (named(entries[held - 1].name))
             return s32(held - 1);
     }
 }
@@ -122,6 +131,11 @@ void CPropertySet::rebuildIndex()
 PropertyRef CPropertySet::get(const String& name) const
 {
     return getAt(indexOf(name));
+}
+
+PropertyRef CPropertySet::get(const char* name) const
+{
+    return name ? getAt(indexOf(name, u32(std::strlen(name)))) : PropertyRef();
 }
 
 bool CPropertySet::hasValue(const String& name) const

@@ -39,6 +39,8 @@ public:
     s32 indexOf(const String& name) const;
     // The value stored under the name, or null when absent or without a value.
     PropertyRef get(const String& name) const;
+    // The same for a name given as C text, without making a String of it.
+    PropertyRef get(const char* name) const;
     // True when the name holds a value: an entry of a type nobody registered holds none, and
     // loaders treat it as absent.
     bool hasValue(const String& name) const;
@@ -92,6 +94,7 @@ public:
     static constexpr u32 kLinearSearchCount = 16;
 
 private:
+    s32 indexOf(const char* text, u32 length) const;
     // Points the index at entry index under its name (a later entry of a name wins).
     void indexEntry(u32 index);
     void rebuildIndex();

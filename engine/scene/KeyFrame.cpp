@@ -337,7 +337,9 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
             }
             else if (element == keyElement())
             {
-                Key key;
+                // Filled in place: a copy would copy its values too.
+                keys.append(Key());
+                Key& key = keys.getLast();
                 key.t = static_cast<u32>(reader->getAttributeValueAsInt(kT, 0));
                 key.g = reader->getAttributeValueAsInt(kG, -1);
                 key.i = reader->getAttributeValueAsInt(kI, -1);
@@ -355,7 +357,6 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                         key.values.append(value);
                     }
                 }
-                keys.append(key);
             }
         }
     }

@@ -244,21 +244,31 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
             continue;
         const StringW& element = reader->getNodeName();
         Array<Base*>* list = nullptr;
+        // The fixed name, not the reader's: the item moves the reader on.
+        const StringW* elementName = nullptr;
         if (element == animatorElement())
+        {
             list = &animators;
+            elementName = &animatorElement();
+        }
         else if (element == startAnimatorElement())
+        {
             list = &startAnimators;
+            elementName = &startAnimatorElement();
+        }
         else if (element == endAnimatorElement())
+        {
             list = &endAnimators;
+            elementName = &endAnimatorElement();
+        }
         if (!list || !factory)
             continue;
-        StringW elementName(element);
         Base* item = factory->createAnimationItem(reader->getAttributeValue(StringW("Type")),
                                                   ContentRef(contentManager, s32(-1)));
         if (!item)
             continue;
         item->setName(nameFromAttribute(reader, "Name"));
-        item->readXml(reader, sceneManager, contentManager, elementName);
+        item->readXml(reader, sceneManager, contentManager, *elementName);
         adopt(*list, item);
         item->drop();
     }
