@@ -46,12 +46,21 @@ u32 wholeMs(f32 time)
 
 void buildPropertyIndices(Array<s32>& indices, BaseNode* target, const CPropertySet* values)
 {
-    indices.clear();
     if (!target || !values)
+    {
+        indices.clear();
         return;
+    }
     const PropertyTable& table = target->getPropertyTable();
+    // Built again whenever the target changes: the list of the right length is written over.
+    if (indices.getSize() != values->getCount())
+    {
+        indices.clear();
+        for (u32 j = 0; j < values->getCount(); ++j)
+            indices.append(0);
+    }
     for (u32 j = 0; j < values->getCount(); ++j)
-        indices.append(findPropertyIndex(table, values->getNameAt(j)));
+        indices[j] = findPropertyIndex(table, values->getNameAt(j));
 }
 
 bool lerpPropertyValues(const CPropertyData* from, const CPropertyData* to, CPropertyData* out, f32 t)
