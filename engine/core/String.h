@@ -34,6 +34,17 @@ public:
 
     // Replaces the text with length characters of text (-1: up to its terminator; null: empty).
     void assign(const C* text, s32 length = -1);
+    // Makes the text n characters long, terminated, and returns them for the caller to write: the
+    // old text is not kept, so the caller's source must not lie inside this string. Grows as assign
+    // does.
+    C* overwrite(u32 n)
+    {
+        if (capacity < n + 1)
+            freeBlock(growStorage(n + 1, false));
+        data[n] = 0;
+        used = n + 1;
+        return data;
+    }
     // Grows the storage to hold n characters, terminator included; never shrinks.
     void reserve(u32 n);
 

@@ -82,12 +82,21 @@ template <u8 Classes> inline const wchar* findStop(const wchar* p, const wchar* 
     while (end - p >= 8)
     {
         u32 lanes = candidateLanes<Classes>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        while (lanes != 0)
+        if constexpr ((Classes & kSpace) == 0)
         {
-            const u32 lane = u32(std::countr_zero(lanes)) / 2;
-            if (hasClass(p[lane], Classes))
-                return p + lane;
-            lanes &= ~(3u << (2 * lane));
+            // Without the blanks the lanes are exact.
+            if (lanes != 0)
+                return p + std::countr_zero(lanes) / 2;
+        }
+        else
+        {
+            while (lanes != 0)
+            {
+                const u32 lane = u32(std::countr_zero(lanes)) / 2;
+                if (hasClass(p[lane], Classes))
+                    return p + lane;
+                lanes &= ~(3u << (2 * lane));
+            }
         }
         p += 8;
     }
@@ -128,16 +137,46 @@ Array<StringW>& entityTable()
     return table;
 }
 
-// Sets text to length characters. Names, values and white space between tags often repeat with
-// the same length: those are written in place, sparing the general assignment.
+// Copies count characters. Names and values are mostly a few characters long: they are moved in
+// at most two overlapping words or blocks each, without a call.
+inline void copyUnits(wchar* out, const wchar* in, u32 count)
+{
+    u8* to = reinterpret_cast<u8*>(out);
+    const u8* from = reinterpret_cast<const u8*>(in);
+    const size_t bytes = size_t(count) * sizeof(wchar);
+    auto move = [to, from]<size_t N>(size_t at)
+    {
+        u8 block[N];
+        std::memcpy(block, from + at, N);
+        std::memcpy(to + at, block, N);
+    };
+    if (bytes >= 16)
+    {
+        // Sixteen bytes at a time; the last block may overlap the one before it.
+        for (size_t at = 0; at + 16 < bytes; at += 16)
+            move.template operator()<16>(at);
+        move.template operator()<16>(bytes - 16);
+    }
+    else if (bytes >= 8)
+    {
+        move.template operator()<8>(0);
+        move.template operator()<8>(bytes - 8);
+    }
+    else if (bytes >= 4)
+    {
+        move.template operator()<4>(0);
+        move.template operator()<4>(bytes - 4);
+    }
+    else if (bytes == 2)
+    {
+        out[0] = in[0];
+    }
+}
+
+// Sets text to length characters of source, which lies outside text.
 inline void setText(StringW& text, const wchar* source, u32 length)
 {
-    if (text.length() != length)
-    {
-        text.assign(source, s32(length));
-        return;
-    }
-    std::memcpy(&text[0], source, length * sizeof(wchar));
+    copyUnits(text.overwrite(length), source, length);
 }
 
 const wchar* findChar(const wchar* from, const wchar* end, wchar c)
@@ -369,7 +408,15 @@ bool CXMLReader::read()
 void CXMLReader::parseNode()
 {
     const wchar* start = cursor;
-    cursor = scanTo<kTagStart>(cursor, textEnd);
+    bool hasEntity = false;
+    for (;;)
+    {
+        cursor = scanTo<kTagStart | kAmpersand>(cursor, textEnd);
+        if (cursor >= textEnd || *cursor == u'<')
+            break;
+        hasEntity = true;
+        ++cursor;
+    }
     if (cursor >= textEnd)
         return;
 
@@ -382,7 +429,10 @@ void CXMLReader::parseNode()
         if (!onlyShortWhiteSpace)
         {
             nodeType = XmlNodeType::Text;
-            replaceEntities(nodeName, start, cursor);
+            if (hasEntity)
+                replaceEntities(nodeName, start, cursor);
+            else
+                setText(nodeName, start, passed);
             return;
         }
     }
@@ -526,7 +576,9 @@ void CXMLReader::parseElement()
         if (p >= end)
             break;
         ++p;
-        p = scanTo<kQuote>(p, end);
+        // The quote mostly follows the '=' at once.
+        if (*p != u'"' && *p != u'\'')
+            p = scanTo<kQuote>(p, end);
         if (p >= end)
             break;
         const wchar quote = *p++;
