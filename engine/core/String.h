@@ -36,7 +36,7 @@ public:
     void assign(const C* text, s32 length = -1);
     // Makes the text n characters long, terminated, and returns them for the caller to write: the
     // old text is not kept, so the caller's source must not lie inside this string. Grows as assign
-    // does.
+    // does. The storage holds getCapacity() characters, never fewer than the inline buffer.
     C* overwrite(u32 n)
     {
         if (capacity < n + 1)

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TextConversions.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -43,22 +44,28 @@ constexpr struct CharClasses
     }
 } kClasses;
 
-inline bool hasClass(wchar c, u8 classes)
+template <typename Unit> inline bool hasClass(Unit c, u8 classes)
 {
     return c < 128 && (kClasses.of[c] & classes);
 }
 
 #if defined(__SSE2__)
-// Lanes of eight characters that may be of one of the classes: a superset (every character up to
-// ' ' stands for the blanks), which the caller checks one by one.
-template <u8 Classes> inline u32 candidateLanes(__m128i v)
+// Lanes of a vector of units that may be of one of the classes, as a bit mask of its bytes: a
+// superset (every unit up to ' ' stands for the blanks), which the caller checks one by one.
+template <typename Unit, u8 Classes> inline u32 candidateLanes(__m128i v)
 {
-    auto is = [v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
-    __m128i hits = _mm_setzero_si128();
+    constexpr bool kBytes = sizeof(Unit) == 1;
+    auto equal = [](__m128i a, __m128i b) { return kBytes ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b); };
+    auto is = [v, equal](char c) { return equal(v, kBytes ? _mm_set1_epi8(c) : _mm_set1_epi16(c)); };
+    const __m128i zero = _mm_setzero_si128();
+    __m128i hits = zero;
     if constexpr ((Classes & kSpace) != 0)
-        hits = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(' ')), _mm_setzero_si128());
+    {
+        const __m128i blank = kBytes ? _mm_set1_epi8(' ') : _mm_set1_epi16(' ');
+        hits = equal(kBytes ? _mm_subs_epu8(v, blank) : _mm_subs_epu16(v, blank), zero);
+    }
     else if constexpr ((Classes & kZero) != 0)
-        hits = _mm_cmpeq_epi16(v, _mm_setzero_si128());
+        hits = equal(v, zero);
     if constexpr ((Classes & kTagEnd) != 0)
         hits = _mm_or_si128(hits, is('>'));
     if constexpr ((Classes & kEquals) != 0)
@@ -73,32 +80,36 @@ template <u8 Classes> inline u32 candidateLanes(__m128i v)
 }
 #endif
 
-// The first character at or after p of one of the classes (or a zero), or end. Eight characters
-// are tested at a time while eight remain before end; the text is followed by a zero character,
-// so the last few need no bounds test.
-template <u8 Classes> inline const wchar* findStop(const wchar* p, const wchar* end)
+// The first unit at or after p of one of the classes (or a zero), or end. Sixteen bytes are tested
+// at a time while as many remain before end; the text is followed by a zero, so the last few need
+// no bounds test.
+template <u8 Classes, typename Unit> inline const Unit* findStop(const Unit* p, const Unit* end)
 {
 #if defined(__SSE2__)
-    while (end - p >= 8)
+    constexpr long kStep = 16 / sizeof(Unit);
+    while (end - p >= kStep)
     {
-        u32 lanes = candidateLanes<Classes>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        u32 lanes = candidateLanes<Unit, Classes>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if constexpr ((Classes & kSpace) == 0)
         {
             // Without the blanks the lanes are exact.
             if (lanes != 0)
-                return p + std::countr_zero(lanes) / 2;
+                return p + std::countr_zero(lanes) / sizeof(Unit);
         }
         else
         {
             while (lanes != 0)
             {
-                const u32 lane = u32(std::countr_zero(lanes)) / 2;
+                const u32 lane = u32(std::countr_zero(lanes)) / sizeof(Unit);
                 if (hasClass(p[lane], Classes))
                     return p + lane;
-                lanes &= ~(3u << (2 * lane));
+                // Both bytes of a 16-bit lane are set.
+                lanes &= lanes - 1;
+                if constexpr (sizeof(Unit) == 2)
+                    lanes &= lanes - 1;
             }
         }
-        p += 8;
+        p += kStep;
     }
 #endif
     while (!hasClass(*p, Classes))
@@ -106,9 +117,9 @@ template <u8 Classes> inline const wchar* findStop(const wchar* p, const wchar* 
     return p;
 }
 
-// The first character at or after p of one of the classes, or end; zeros inside the text are
-// passed over.
-template <u8 Classes> inline const wchar* scanTo(const wchar* p, const wchar* end)
+// The first unit at or after p of one of the classes, or end; zeros inside the text are passed
+// over.
+template <u8 Classes, typename Unit> inline const Unit* scanTo(const Unit* p, const Unit* end)
 {
     for (;;)
     {
@@ -119,7 +130,7 @@ template <u8 Classes> inline const wchar* scanTo(const wchar* p, const wchar* en
     }
 }
 
-inline bool isWhiteSpace(wchar c)
+template <typename Unit> inline bool isWhiteSpace(Unit c)
 {
     return hasClass(c, kSpace);
 }
@@ -137,53 +148,61 @@ Array<StringW>& entityTable()
     return table;
 }
 
-// Copies count characters. Names and values are mostly a few characters long: they are moved in
-// at most two overlapping words or blocks each, without a call.
+// Buffers the parser takes text from end with this many zero bytes: copies and scans may read
+// that far past the last character.
+constexpr u32 kPaddingBytes = 16;
+
+inline void move16(void* out, const void* in)
+{
+    u8 block[16];
+    std::memcpy(block, in, 16);
+    std::memcpy(out, block, 16);
+}
+
+// Copies count characters into a string's storage, which holds at least eight (the inline
+// buffer). Names and values are mostly short: up to eight are moved as one block, which reads
+// and writes past count, longer ones as blocks of eight with the last overlapping.
 inline void copyUnits(wchar* out, const wchar* in, u32 count)
 {
-    u8* to = reinterpret_cast<u8*>(out);
-    const u8* from = reinterpret_cast<const u8*>(in);
-    const size_t bytes = size_t(count) * sizeof(wchar);
-    auto move = [to, from]<size_t N>(size_t at)
+    if (count <= 8)
     {
-        u8 block[N];
-        std::memcpy(block, from + at, N);
-        std::memcpy(to + at, block, N);
-    };
-    if (bytes >= 16)
-    {
-        // Sixteen bytes at a time; the last block may overlap the one before it.
-        for (size_t at = 0; at + 16 < bytes; at += 16)
-            move.template operator()<16>(at);
-        move.template operator()<16>(bytes - 16);
+        move16(out, in);
+        return;
     }
-    else if (bytes >= 8)
-    {
-        move.template operator()<8>(0);
-        move.template operator()<8>(bytes - 8);
-    }
-    else if (bytes >= 4)
-    {
-        move.template operator()<4>(0);
-        move.template operator()<4>(bytes - 4);
-    }
-    else if (bytes == 2)
-    {
-        out[0] = in[0];
-    }
+    for (u32 at = 0; at + 8 < count; at += 8)
+        move16(out + at, in + at);
+    move16(out + count - 8, in + count - 8);
 }
 
-// Sets text to length characters of source, which lies outside text.
-inline void setText(StringW& text, const wchar* source, u32 length)
+// Eight bytes as eight characters of the same values; returns the high bits of those bytes.
+inline u32 widen8(wchar* out, const u8* in)
 {
-    copyUnits(text.overwrite(length), source, length);
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    return u32(_mm_movemask_epi8(bytes)) & 0xFF;
+#else
+    u32 high = 0;
+    for (u32 i = 0; i < 8; ++i)
+    {
+        out[i] = in[i];
+        high |= u32(in[i] >> 7) << i;
+    }
+    return high;
+#endif
 }
 
-const wchar* findChar(const wchar* from, const wchar* end, wchar c)
+// copyUnits for bytes, each becoming the character of the same value. Returns whether the count
+// bytes were all below 0x80.
+inline bool widenUnits(wchar* out, const u8* in, u32 count)
 {
-    while (from < end && *from != c)
-        ++from;
-    return from;
+    if (count <= 8)
+        return (widen8(out, in) & ((1u << count) - 1)) == 0;
+    u32 high = 0;
+    for (u32 at = 0; at + 8 < count; at += 8)
+        high |= widen8(out + at, in + at);
+    high |= widen8(out + count - 8, in + count - 8);
+    return high == 0;
 }
 
 // Whether sixteen bytes are all below 0x80.
@@ -215,6 +234,72 @@ inline void widen(wchar* out, const u8* in, u32 count)
         out[i] = in[i];
 }
 
+// Units a UTF-8 lead byte takes: 1 for ASCII, 2 or 3 for the characters kept, 0 for the bytes
+// that would not decode to one character of their own (continuation bytes, longer characters).
+inline u32 utf8Length(u8 lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    return 0;
+}
+
+// The characters of UTF-8 text made only of complete one- to three-byte characters.
+[[gnu::noinline]] u32 decodeUtf8(wchar* out, const u8* p, const u8* end)
+{
+    wchar* start = out;
+    while (p < end)
+    {
+        const u8 lead = *p;
+        if (lead < 0x80)
+        {
+            *out++ = lead;
+            p += 1;
+        }
+        else if ((lead & 0xE0) == 0xC0)
+        {
+            *out++ = wchar(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        }
+        else
+        {
+            *out++ = wchar(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        }
+    }
+    return u32(out - start);
+}
+
+// Whether the bytes up to end are ASCII and complete two- and three-byte characters only, so that
+// every byte below 0x80 is a character of its own; count is then the number of characters.
+bool isPlainUtf8(const u8* p, const u8* end, u32& count)
+{
+    u32 characters = 0;
+    while (p < end)
+    {
+        while (end - p >= 16 && isAscii16(p))
+        {
+            p += 16;
+            characters += 16;
+        }
+        if (p >= end)
+            break;
+        const u32 length = utf8Length(*p);
+        if (length == 0 || end - p < s64(length))
+            return false;
+        for (u32 i = 1; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+        ++characters;
+    }
+    count = characters;
+    return true;
+}
+
 u32 readU32(const u8* p)
 {
     u32 value;
@@ -228,7 +313,9 @@ CXMLReader::CXMLReader(IReadFile* file)
     entityTable();
     readDocument(file);
     cursor = textBegin;
-    textEnd = textBegin ? textBegin + textSize : nullptr;
+    // Byte texts set their end; a converted one ends after its characters.
+    if (textBegin && !textEnd)
+        textEnd = textBegin + size_t(textSize) * sizeof(wchar);
 }
 
 CXMLReader::~CXMLReader()
@@ -243,9 +330,9 @@ void CXMLReader::readDocument(IReadFile* file)
     const s32 fileSize = file->getSize();
     if (fileSize <= 0)
         return;
-    // Four zero bytes follow the text, so every encoding finds its terminator inside the buffer.
-    const size_t units = (size_t(fileSize) + 4 + 1) / 2;
-    wchar* raw = new (std::nothrow) wchar[units];
+    // Zero bytes follow the text, so every encoding finds its terminator inside the buffer.
+    const size_t bufferUnits = (size_t(fileSize) + kPaddingBytes + 1) / 2;
+    wchar* raw = new (std::nothrow) wchar[bufferUnits];
     if (!raw)
     {
         StringW message(u"Not enough memory to read XML file ");
@@ -262,7 +349,7 @@ void CXMLReader::readDocument(IReadFile* file)
         return;
     }
     const u32 size = u32(got);
-    std::memset(bytes + size, 0, units * 2 - size);
+    std::memset(bytes + size, 0, bufferUnits * 2 - size);
     textData = raw;
 
     if (size > 3 && bytes[0] == 0x00 && bytes[1] == 0x00 && bytes[2] == 0xFE && bytes[3] == 0xFF)
@@ -277,33 +364,41 @@ void CXMLReader::readDocument(IReadFile* file)
     {
         for (wchar* unit = raw; *unit; ++unit)
             *unit = wchar((*unit >> 8) | (*unit << 8));
-        textBegin = raw + 1;
+        textBegin = bytes + 2;
         textSize = (size - 2) / 2;
         // An odd last byte is no part of the text; the parser relies on a zero after the text.
         raw[1 + textSize] = 0;
     }
     else if (size > 1 && bytes[0] == 0xFF && bytes[1] == 0xFE)
     {
-        textBegin = raw + 1;
+        textBegin = bytes + 2;
         textSize = (size - 2) / 2;
         raw[1 + textSize] = 0;
     }
     else if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
     {
-        convertUtf8(bytes + 3, size - 3);
+        // The text ends at the first zero byte. Plain UTF-8 is parsed as read; anything else is
+        // converted first, so that its odd bytes are taken exactly as the conversion takes them.
+        const u8* text = bytes + 3;
+        const u8* zero = static_cast<const u8*>(std::memchr(text, 0, size - 3));
+        const u32 length = zero ? u32(zero - text) : size - 3;
+        if (isPlainUtf8(text, text + length, textSize))
+        {
+            units = Units::Utf8;
+            textBegin = text;
+            textEnd = text + length;
+        }
+        else
+        {
+            convertUtf8(text, size - 3);
+        }
     }
     else
     {
-        wchar* text = new (std::nothrow) wchar[size + 1];
-        if (text)
-        {
-            widen(text, bytes, size);
-            text[size] = 0;
-            textSize = size;
-        }
-        delete[] raw;
-        textData = text;
-        textBegin = text;
+        units = Units::Bytes;
+        textBegin = bytes;
+        textSize = size;
+        textEnd = bytes + size;
     }
 }
 
@@ -318,18 +413,18 @@ void CXMLReader::convertUtf32(u8* bytes, u32 size, bool bigEndian)
         }
     }
     const u32 count = (size - 4) / 4;
-    wchar* text = new (std::nothrow) wchar[count + 1];
+    wchar* text = new (std::nothrow) wchar[count + kPaddingBytes / 2];
     if (text)
     {
         // Characters beyond 16 bits are not kept: each unit keeps its low 16 bits.
         for (u32 i = 0; i < count; ++i)
             text[i] = wchar(readU32(bytes + 4 + 4 * i));
-        text[count] = 0;
+        std::memset(text + count, 0, kPaddingBytes);
         textSize = count;
     }
     delete[] textData;
     textData = text;
-    textBegin = text;
+    textBegin = reinterpret_cast<const u8*>(text);
 }
 
 void CXMLReader::convertUtf8(const u8* bytes, u32 size)
@@ -339,7 +434,7 @@ void CXMLReader::convertUtf8(const u8* bytes, u32 size)
     // characters made are those of the bytes that are not continuation bytes.
     const u8* zero = static_cast<const u8*>(std::memchr(bytes, 0, size));
     const u32 length = zero ? u32(zero - bytes) : size;
-    wchar* text = new (std::nothrow) wchar[length + 1];
+    wchar* text = new (std::nothrow) wchar[length + kPaddingBytes / 2];
     if (!text)
     {
         delete[] textData;
@@ -389,104 +484,180 @@ void CXMLReader::convertUtf8(const u8* bytes, u32 size)
             p += 1;
         }
     }
-    text[produced] = 0;
+    std::memset(text + produced, 0, kPaddingBytes);
     delete[] textData;
     textData = text;
-    textBegin = text;
+    textBegin = reinterpret_cast<const u8*>(text);
     // A lead byte may have consumed a byte that was counted as a character of its own.
     textSize = produced;
 }
 
 bool CXMLReader::read()
 {
-    if (!cursor || cursor >= textEnd || *cursor == 0)
+    if (!cursor || cursor >= textEnd)
         return false;
-    parseNode();
+    if (units == Units::Wide)
+    {
+        if (*reinterpret_cast<const wchar*>(cursor) == 0)
+            return false;
+        parseNode<wchar>();
+    }
+    else
+    {
+        if (*cursor == 0)
+            return false;
+        parseNode<u8>();
+    }
     return true;
 }
 
-void CXMLReader::parseNode()
+const u8* CXMLReader::nextCharacter(const u8* p) const
 {
-    const wchar* start = cursor;
+    return p + (units == Units::Utf8 ? utf8Length(*p) : 1);
+}
+
+const u8* CXMLReader::previousCharacter(const u8* p) const
+{
+    --p;
+    if (units == Units::Utf8)
+        while ((*p & 0xC0) == 0x80)
+            --p;
+    return p;
+}
+
+template <typename Unit> inline void CXMLReader::setText(StringW& dest, const Unit* text, u32 count)
+{
+    wchar* out = dest.overwrite(count);
+    if constexpr (sizeof(Unit) == 2)
+    {
+        copyUnits(out, text, count);
+    }
+    else if (!widenUnits(out, text, count) && units == Units::Utf8) [[unlikely]]
+    {
+        dest.overwrite(decodeUtf8(out, text, text + count));
+        return;
+    }
+    // The copy may have written past the text.
+    out[count] = 0;
+}
+
+template <typename Unit> void CXMLReader::setTextWithEntities(StringW& dest, const Unit* text, u32 count)
+{
+    if constexpr (sizeof(Unit) == 2)
+    {
+        replaceEntities(dest, text, text + count);
+    }
+    else
+    {
+        // Rare: the characters are made first, then replaced as in any other text.
+        decoded.resize(count + kPaddingBytes / 2);
+        u32 length = count;
+        if (!widenUnits(decoded.data(), text, count) && units == Units::Utf8)
+            length = decodeUtf8(decoded.data(), text, text + count);
+        replaceEntities(dest, decoded.data(), decoded.data() + length);
+    }
+}
+
+template <typename Unit> void CXMLReader::parseNode()
+{
+    const Unit* const end = reinterpret_cast<const Unit*>(textEnd);
+    const Unit* const start = reinterpret_cast<const Unit*>(cursor);
+    const Unit* p = start;
     bool hasEntity = false;
     for (;;)
     {
-        cursor = scanTo<kTagStart | kAmpersand>(cursor, textEnd);
-        if (cursor >= textEnd || *cursor == u'<')
+        p = scanTo<kTagStart | kAmpersand>(p, end);
+        if (p >= end || *p == u'<')
             break;
         hasEntity = true;
-        ++cursor;
+        ++p;
     }
-    if (cursor >= textEnd)
+    cursor = reinterpret_cast<const u8*>(p);
+    if (p >= end)
         return;
 
-    const u32 passed = u32(cursor - start);
+    // With characters of more than one unit the count differs, but then they are not all blanks.
+    const u32 passed = u32(p - start);
     if (passed > 0)
     {
         bool onlyShortWhiteSpace = passed < 3;
-        for (const wchar* c = start; onlyShortWhiteSpace && c < cursor; ++c)
+        for (const Unit* c = start; onlyShortWhiteSpace && c < p; ++c)
             onlyShortWhiteSpace = isWhiteSpace(*c);
         if (!onlyShortWhiteSpace)
         {
             nodeType = XmlNodeType::Text;
             if (hasEntity)
-                replaceEntities(nodeName, start, cursor);
+                setTextWithEntities(nodeName, start, passed);
             else
                 setText(nodeName, start, passed);
             return;
         }
     }
 
-    ++cursor;
-    const wchar next = cursor < textEnd ? *cursor : 0;
+    ++p;
+    cursor = reinterpret_cast<const u8*>(p);
+    const Unit next = p < end ? *p : 0;
     if (next == u'/')
     {
-        parseClosingElement();
+        parseClosingElement<Unit>();
     }
     else if (next == u'?')
     {
         nodeType = XmlNodeType::Declaration;
-        cursor = scanTo<kTagEnd>(cursor, textEnd);
-        if (cursor < textEnd)
-            ++cursor;
+        p = scanTo<kTagEnd>(p, end);
+        if (p < end)
+            ++p;
+        cursor = reinterpret_cast<const u8*>(p);
     }
     else if (next == u'!')
     {
-        if (cursor + 1 < textEnd && cursor[1] == u'[')
-            parseCData();
+        if (p + 1 < end && p[1] == u'[')
+            parseCData<Unit>();
         else
-            parseComment();
+            parseComment<Unit>();
     }
     else
     {
-        parseElement();
+        parseElement<Unit>();
     }
 }
 
-void CXMLReader::parseClosingElement()
+template <typename Unit> void CXMLReader::parseClosingElement()
 {
     nodeType = XmlNodeType::ElementEnd;
     isEmpty = false;
     clearAttributes();
-    const wchar* nameStart = cursor + 1;
-    cursor = scanTo<kTagEnd>(nameStart, textEnd);
-    setText(nodeName, nameStart, u32(cursor - nameStart));
-    if (cursor < textEnd)
-        ++cursor;
+    const Unit* const end = reinterpret_cast<const Unit*>(textEnd);
+    const Unit* nameStart = reinterpret_cast<const Unit*>(cursor) + 1;
+    const Unit* p = scanTo<kTagEnd>(nameStart, end);
+    setText(nodeName, nameStart, u32(p - nameStart));
+    if (p < end)
+        ++p;
+    cursor = reinterpret_cast<const u8*>(p);
 }
 
-void CXMLReader::parseCData()
+template <typename Unit> void CXMLReader::parseCData()
 {
     nodeType = XmlNodeType::CData;
+    const Unit* const end = reinterpret_cast<const Unit*>(textEnd);
+    const Unit* p = reinterpret_cast<const Unit*>(cursor);
     // Past "![CDATA[", whatever those eight characters are.
-    cursor = textEnd - cursor > 8 ? cursor + 8 : textEnd;
-    const wchar* dataStart = cursor;
-    for (const wchar* c = cursor; c + 2 < textEnd; ++c)
+    if constexpr (sizeof(Unit) == 2)
+    {
+        p = end - p > 8 ? p + 8 : end;
+    }
+    else
+    {
+        for (int i = 0; i < 8 && p < end; ++i)
+            p = nextCharacter(p);
+    }
+    const Unit* dataStart = p;
+    for (const Unit* c = p; c + 2 < end; ++c)
     {
         if (c[0] == u']' && c[1] == u']' && c[2] == u'>')
         {
-            nodeName.assign(dataStart, s32(c - dataStart));
-            cursor = c + 3;
+            setText(nodeName, dataStart, u32(c - dataStart));
+            cursor = reinterpret_cast<const u8*>(c + 3);
             return;
         }
     }
@@ -494,26 +665,46 @@ void CXMLReader::parseCData()
     cursor = textEnd;
 }
 
-void CXMLReader::parseComment()
+template <typename Unit> void CXMLReader::parseComment()
 {
     nodeType = XmlNodeType::Comment;
-    const wchar* open = cursor - 1;
-    ++cursor;
+    const Unit* const end = reinterpret_cast<const Unit*>(textEnd);
+    const Unit* p = reinterpret_cast<const Unit*>(cursor);
+    const Unit* open = p - 1;
+    ++p;
     // Nested markup (a document type with its own '<' and '>') is passed over as one comment.
     s32 depth = 1;
-    while (cursor < textEnd && depth > 0)
+    while (p < end && depth > 0)
     {
-        if (*cursor == u'<')
+        if (*p == u'<')
             ++depth;
-        else if (*cursor == u'>')
+        else if (*p == u'>')
             --depth;
-        ++cursor;
+        ++p;
     }
+    cursor = reinterpret_cast<const u8*>(p);
     // Between "<!--" and "-->"; an unclosed comment runs to the end of the text.
-    const wchar* textStart = open + 4;
-    const wchar* textStop = depth == 0 ? cursor - 3 : cursor;
+    const Unit* textStart;
+    const Unit* textStop = p;
+    if constexpr (sizeof(Unit) == 2)
+    {
+        textStart = open + 4;
+        if (depth == 0)
+            textStop = p - 3;
+    }
+    else
+    {
+        // Counted in characters; a start past the end means no text.
+        textStart = open;
+        for (int i = 0; i < 4 && textStart < end; ++i)
+            textStart = nextCharacter(textStart);
+        // The '<', '!' and '>' are one byte each: three characters back stay inside the comment.
+        if (depth == 0)
+            for (int i = 0; i < 3; ++i)
+                textStop = previousCharacter(textStop);
+    }
     if (textStop > textStart)
-        nodeName.assign(textStart, s32(textStop - textStart));
+        setText(nodeName, textStart, u32(textStop - textStart));
     else
         nodeName.assign(nullptr);
 }
@@ -544,18 +735,18 @@ void CXMLReader::takeAttributeRecords(u32 count)
         attributes.append(XmlAttribute());
 }
 
-void CXMLReader::parseElement()
+template <typename Unit> void CXMLReader::parseElement()
 {
     nodeType = XmlNodeType::Element;
     isEmpty = false;
     spans.clear();
     // Scanned through locals: the members stay untouched inside the loops.
-    const wchar* p = cursor;
-    const wchar* const end = textEnd;
+    const Unit* p = reinterpret_cast<const Unit*>(cursor);
+    const Unit* const end = reinterpret_cast<const Unit*>(textEnd);
 
-    const wchar* nameStart = p;
+    const Unit* nameStart = p;
     p = scanTo<kSpace | kTagEnd>(p, end);
-    const wchar* nameEnd = p;
+    const Unit* nameEnd = p;
 
     while (p < end && *p != u'>')
     {
@@ -570,9 +761,9 @@ void CXMLReader::parseElement()
             ++p;
             break;
         }
-        const wchar* attributeName = p;
+        const Unit* attributeName = p;
         p = scanTo<kSpace | kEquals>(p, end);
-        const wchar* attributeNameEnd = p;
+        const Unit* attributeNameEnd = p;
         if (p >= end)
             break;
         ++p;
@@ -581,8 +772,8 @@ void CXMLReader::parseElement()
             p = scanTo<kQuote>(p, end);
         if (p >= end)
             break;
-        const wchar quote = *p++;
-        const wchar* value = p;
+        const Unit quote = *p++;
+        const Unit* value = p;
         bool hasEntity = false;
         for (;;)
         {
@@ -604,11 +795,11 @@ void CXMLReader::parseElement()
     {
         const AttributeSpan& span = spans[i];
         XmlAttribute& attribute = attributes[i];
-        setText(attribute.Name, span.name, span.nameLength);
+        setText(attribute.Name, static_cast<const Unit*>(span.name), span.nameLength);
         if (span.hasEntity)
-            replaceEntities(attribute.Value, span.value, span.value + span.valueLength);
+            setTextWithEntities(attribute.Value, static_cast<const Unit*>(span.value), span.valueLength);
         else
-            setText(attribute.Value, span.value, span.valueLength);
+            setText(attribute.Value, static_cast<const Unit*>(span.value), span.valueLength);
     }
 
     if (nameEnd > nameStart && nameEnd[-1] == u'/')
@@ -617,14 +808,20 @@ void CXMLReader::parseElement()
         --nameEnd;
     }
     setText(nodeName, nameStart, u32(nameEnd - nameStart));
+    // One more character, normally the '>'; after a '/' it may be any.
     if (p < end)
-        ++p;
-    cursor = p;
+    {
+        if constexpr (sizeof(Unit) == 2)
+            ++p;
+        else
+            p = nextCharacter(p);
+    }
+    cursor = reinterpret_cast<const u8*>(p);
 }
 
 void CXMLReader::replaceEntities(StringW& dest, const wchar* text, const wchar* end)
 {
-    const wchar* amp = findChar(text, end, u'&');
+    const wchar* amp = std::find(text, end, u'&');
     if (amp == end)
     {
         setText(dest, text, u32(end - text));
@@ -649,10 +846,12 @@ void CXMLReader::replaceEntities(StringW& dest, const wchar* text, const wchar* 
             segment = resume = amp + 1 + nameLength;
             break;
         }
-        amp = findChar(resume, end, u'&');
+        amp = std::find(resume, end, u'&');
     }
     replaced.append(segment, size_t(end - segment));
-    setText(dest, replaced.data(), u32(replaced.size()));
+    const u32 count = u32(replaced.size());
+    replaced.append(kPaddingBytes / 2, 0);
+    setText(dest, replaced.data(), count);
 }
 
 const XmlAttribute* CXMLReader::findAttribute(const StringW& name) const

@@ -1,6 +1,7 @@
-// The pull parser every XML document of the system is read through. The whole file is read and
-// converted to 16-bit text up front; each read() then yields one node. It neither validates nor
-// builds a tree: callers pick the elements and attributes they know.
+// The pull parser every XML document of the system is read through. The whole file is read up
+// front (16- and 32-bit text is converted to 16-bit units, UTF-8 and single bytes are parsed as
+// read); each read() then yields one node. It neither validates nor builds a tree: callers pick
+// the elements and attributes they know.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -85,19 +86,36 @@ public:
     const Array<StringW>& getSpecialCharacters() const override;
     void addSpecialCharacter(const StringW& entry) override;
 
-    // Characters of the converted document.
+    // Characters of the document.
     u32 getTextSize() const { return textSize; }
 
 private:
+    // How the text is held: converted to 16-bit units, or as the bytes read, each byte one
+    // character or UTF-8 whose multi-byte characters are complete (decoded as names and values are
+    // taken out). Markup characters are ASCII, so the nodes come out the same either way.
+    enum class Units : u8
+    {
+        Wide,
+        Bytes,
+        Utf8,
+    };
+
     void readDocument(IReadFile* file);
     void convertUtf8(const u8* bytes, u32 size);
     void convertUtf32(u8* bytes, u32 size, bool bigEndian);
-    void parseNode();
-    void parseElement();
-    void parseClosingElement();
-    void parseComment();
-    void parseCData();
-    // dest = text with the entities of the shared table replaced.
+    // The parse steps over the current units (wchar or u8).
+    template <typename Unit> void parseNode();
+    template <typename Unit> void parseElement();
+    template <typename Unit> void parseClosingElement();
+    template <typename Unit> void parseComment();
+    template <typename Unit> void parseCData();
+    // dest = the characters of count units.
+    template <typename Unit> void setText(StringW& dest, const Unit* text, u32 count);
+    // dest = the characters of count units with the entities of the shared table replaced.
+    template <typename Unit> void setTextWithEntities(StringW& dest, const Unit* text, u32 count);
+    // Over units of a byte text: past one character, or back over one.
+    const u8* nextCharacter(const u8* p) const;
+    const u8* previousCharacter(const u8* p) const;
     void replaceEntities(StringW& dest, const wchar* text, const wchar* textEnd);
     const XmlAttribute* findAttribute(const StringW& name) const;
     // Sets attributes to count records, reusing those of an earlier element with as many.
@@ -106,9 +124,9 @@ private:
 
     struct AttributeSpan
     {
-        const wchar* name;
+        const void* name;
         u32 nameLength;
-        const wchar* value;
+        const void* value;
         u32 valueLength;
         bool hasEntity;
     };
@@ -116,10 +134,12 @@ private:
 
     // The owned buffer: the file as read, or the converted text.
     wchar* textData = nullptr;
-    const wchar* cursor = nullptr;
-    const wchar* textBegin = nullptr;
+    Units units = Units::Wide;
+    // Positions in the text, in bytes whatever the units.
+    const u8* cursor = nullptr;
+    const u8* textBegin = nullptr;
     u32 textSize = 0;
-    const wchar* textEnd = nullptr;
+    const u8* textEnd = nullptr;
     XmlNodeType nodeType = XmlNodeType::None;
     StringW nodeName;
     bool isEmpty = false;
@@ -128,6 +148,7 @@ private:
     // attributes with mostly the same names, so their strings are rewritten in place.
     Array<XmlAttribute> attributePool[kPooledAttributeCounts];
     std::vector<AttributeSpan> spans;
+    std::u16string decoded;
     std::u16string replaced;
 };
 

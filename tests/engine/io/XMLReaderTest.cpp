@@ -121,6 +121,22 @@ TEST(XMLReader, Utf8CharactersBeyondSixteenBitsBecomeQuestionMarks)
               (Nodes{"Element:a[v=\xC3\xA9|\xE6\xBC\xA2|?|?]/"}));
 }
 
+TEST(XMLReader, Utf8CharactersOfSeveralBytesGiveTheNodesOfTheirUtf16Form)
+{
+    // Multi-byte characters where the parser steps by characters: after an empty element's slash,
+    // inside the eight characters a CDATA opener skips, at both ends of a comment, and in short text.
+    const char16_t* const documents[] = {
+        u"<a x='1'/\u20ac\u20ac<b/>",
+        u"< =''/\u20ac\u20ac\u20ac<",
+        u"<!\u00e9\u00e9\u00e9 x \u00e9><!\u00e9><!--\u20ac-->",
+        u"<![\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9x]]><![CDATA[\u6f22]]><![\u00e9",
+        u"<\u00e9 \u20ac=\"\u00e9&amp;\u6f22\" y='\u00e9'>\u00e9\u00e9 &lt; x</\u00e9 >",
+        u"<a>\u00e9</a><a>\u00e9\u00e9</a>\t\u00e9",
+    };
+    for (const char16_t* document : documents)
+        EXPECT_EQ(nodesOf(utf8(document)), nodesOf(encode(document, 2, false))) << U8(StringW(document));
+}
+
 TEST(XMLReader, NodesAsThePullParserReportsThem)
 {
     struct Case
