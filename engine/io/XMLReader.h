@@ -100,6 +100,25 @@ private:
         Utf8,
     };
 
+    // Zero bytes after the text of every buffer the parser reads: copies and scans may read that
+    // far past the last character.
+    static constexpr u32 kPaddingBytes = 16;
+    // Units a UTF-8 lead byte takes: 1 for ASCII, 2 or 3 for the characters kept, 0 for the bytes
+    // that would not decode to one character of their own (continuation bytes, longer characters).
+    static u32 utf8Length(u8 lead)
+    {
+        if (lead < 0x80)
+            return 1;
+        if ((lead & 0xE0) == 0xC0)
+            return 2;
+        if ((lead & 0xF0) == 0xE0)
+            return 3;
+        return 0;
+    }
+
+    // Whether the bytes up to end are ASCII and complete two- and three-byte characters only, so
+    // that every byte below 0x80 is a character of its own; count is then the number of characters.
+    static bool isPlainUtf8(const u8* p, const u8* end, u32& count);
     void readDocument(IReadFile* file);
     void convertUtf8(const u8* bytes, u32 size);
     void convertUtf32(u8* bytes, u32 size, bool bigEndian);
