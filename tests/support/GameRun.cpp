@@ -146,6 +146,12 @@ bool GameRun::start(const std::string& program, const std::string& workingFolder
     const int logFile = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (logFile < 0)
         return false;
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's tracer now and then crashes stopping Mesa's render threads as a whole game
+    // exits, failing a run that did nothing wrong; the in-process tests keep checking for leaks.
+    const char* inherited = getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(inherited ? inherited : "") + ":detect_leaks=0";
+#endif
     pid = fork();
     if (pid < 0)
         return false;
@@ -160,6 +166,9 @@ bool GameRun::start(const std::string& program, const std::string& workingFolder
         setenv("XDG_DATA_HOME", shared->data.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", shared->runtime.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+#endif
         if (steppedClock)
             setenv("QRN_TEST_STEPPED_CLOCK", "1", 1);
         else
