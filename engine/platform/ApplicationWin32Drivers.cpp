@@ -50,6 +50,33 @@ u32 getBitsPerPixel(u32 format)
     const u32 bits = SDL_BITSPERPIXEL(format);
     return bits == 24 && SDL_BYTESPERPIXEL(format) == 4 ? 32 : bits;
 }
+
+bool isOnADisplay(int x, int y)
+{
+    const SDL_Point point{x, y};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display)
+    {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&point, &bounds))
+            return true;
+    }
+    return false;
+}
+
+// SDL puts the pointer back at its old place in the window after a full-screen change, but the
+// window has moved: the pointer would jump on the screen to a spot the player never pointed at,
+// and with no move for the scenes to hear. It stays where it is on the screen instead.
+int setFullscreenKeepingPointer(SDL_Window* window, Uint32 flags)
+{
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const int result = SDL_SetWindowFullscreen(window, flags);
+    int nowX = 0, nowY = 0;
+    SDL_GetGlobalMouseState(&nowX, &nowY);
+    if ((nowX != x || nowY != y) && isOnADisplay(x, y))
+        SDL_WarpMouseGlobal(x, y);
+    return result;
+}
 } // namespace
 
 void CApplicationWin32::setVideoDriverCreator(u32 driverType, VideoDriverCreator creator)
@@ -118,12 +145,12 @@ void CApplicationWin32::placeWindow()
         {
             SDL_SetWindowPosition(window, 0, 0);
             SDL_SetWindowSize(window, params.width, params.height);
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            setFullscreenKeepingPointer(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
         return;
     }
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
-        SDL_SetWindowFullscreen(window, 0);
+        setFullscreenKeepingPointer(window, 0);
     SDL_SetWindowSize(window, params.width, params.height);
     SDL_SetWindowPosition(window, int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)),
                           int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)));
@@ -185,7 +212,7 @@ bool CApplicationWin32::switchToFullScreen(s32 width, s32 height, s32 bits)
         SDL_SetWindowPosition(window, 0, 0);
         SDL_SetWindowSize(window, desktop.w, desktop.h);
     }
-    if (SDL_SetWindowFullscreen(window, flags) != 0)
+    if (setFullscreenKeepingPointer(window, flags) != 0)
     {
         logError("Switch to fullscreen: The display driver failed the specified graphics mode.");
         return false;
@@ -197,7 +224,7 @@ bool CApplicationWin32::switchToFullScreen(s32 width, s32 height, s32 bits)
 void CApplicationWin32::restoreDesktopMode()
 {
     if (window && !windowDestroyed && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-        SDL_SetWindowFullscreen(window, 0);
+        setFullscreenKeepingPointer(window, 0);
 }
 
 // Drivers.

@@ -175,6 +175,45 @@ TEST_F(WindowedApplication, FullScreenAndBack)
     EXPECT_EQ(height, 600);
 }
 
+// Going full screen moves the window under the pointer: the pointer stays where it is on the
+// screen, the cursor control reads it there, and the listeners hear a move to it.
+TEST_F(WindowedApplication, FullScreenLeavesThePointerWhereItIsOnTheScreen)
+{
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    ASSERT_GT(windowX + windowY, 0) << "the windowed window sits at the screen's corner";
+    SDL_WarpMouseInWindow(window, 100, 120);
+    settle();
+    int screenX = 0, screenY = 0;
+    SDL_GetGlobalMouseState(&screenX, &screenY);
+    ASSERT_EQ(screenX, windowX + 100);
+    ASSERT_EQ(screenY, windowY + 120);
+    recorder.events.clear();
+
+    CApplicationParams video = application->getParams();
+    video.externalWindow = nullptr;
+    video.fullScreen = true;
+    video.desktopSizeInFullScreen = true;
+    ASSERT_TRUE(application->resetVideo(video));
+    const auto movedThere = [&]
+    {
+        for (const RecordedEvent& e : recorder.events)
+            if (e.type == CMouseMoveEvent::TypeId && e.x == screenX && e.y == screenY)
+                return true;
+        return false;
+    };
+    settleUntil([&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 && movedThere(); });
+    ASSERT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+
+    int nowX = 0, nowY = 0;
+    SDL_GetGlobalMouseState(&nowX, &nowY);
+    EXPECT_EQ(nowX, screenX);
+    EXPECT_EQ(nowY, screenY);
+    // The full-screen window's corner is the screen's.
+    EXPECT_EQ(application->getCursorControl()->getPosition(), Position2D<s32>(screenX, screenY));
+    EXPECT_TRUE(movedThere());
+}
+
 TEST_F(WindowedApplication, ANewPixelFormatMakesANewWindow)
 {
     const Uint32 before = SDL_GetWindowID(window);
