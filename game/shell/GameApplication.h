@@ -84,7 +84,8 @@ public:
     // Ctrl+Shift+S: a frame on black and one on white give the alpha of a "screenshotN.png" in
     // the user data folder. The path written, empty when nothing was.
     StringW saveTransparentScreenshot();
-    // Renders one frame and returns it as the driver captured it before presenting, or null.
+    // Renders one frame cleared with clear and returns it as the driver captured it before
+    // presenting, or null. Later frames clear with the game's clear colour as before.
     CSoftwareImage* renderFrameImage(Color clear);
 
     // Alt+Enter and the options scene; refused going windowed on a small desktop.

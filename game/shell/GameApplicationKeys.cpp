@@ -159,10 +159,13 @@ CSoftwareImage* GGameApplication::renderFrameImage(Color clear)
     IVideoDriver* driver = application ? application->getVideoDriver() : nullptr;
     if (!driver)
         return nullptr;
+    // Only this frame clears with the given colour; the game's own is put back after it.
+    const Color kept = clearColor;
     clearColor = clear;
     // The frame is kept as drawn, before the swap hands the buffer back.
     driver->requestScreenShot();
     onRender(nullptr);
+    clearColor = kept;
     return driver->createScreenShot();
 }
 

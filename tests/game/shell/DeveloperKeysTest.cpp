@@ -117,7 +117,6 @@ TEST(DeveloperKeysTest, TransparentScreenshotsAreNumberedFromTheFirstFreeNumber)
     ASSERT_TRUE(std::filesystem::exists(data + "screenshot1.png"));
     std::filesystem::remove(data + "screenshot0.png");
     EXPECT_EQ(toUtf8(stage.stage.game->saveTransparentScreenshot()), data + "screenshot0.png");
-    EXPECT_EQ(stage.stage.game->getClearColor().color, 0xFFFFFFFFu);
 
     // The frame was kept before it ended; what showed the clear colour is transparent, the
     // drawn pixel opaque.
@@ -126,4 +125,22 @@ TEST(DeveloperKeysTest, TransparentScreenshotsAreNumberedFromTheFirstFreeNumber)
     ASSERT_EQ(shot.width, 2);
     EXPECT_EQ(shot.pixel(0, 0) >> 24, 0u);
     EXPECT_EQ(shot.pixel(1, 0), 0xFFFF0000u);
+}
+
+// The black and white frames are the screenshot's own: the frames after it clear with the colour
+// the game had before, whatever Ctrl+Shift+K chose.
+TEST(DeveloperKeysTest, AScreenshotLeavesTheClearColourAsItWas)
+{
+    KeyStage stage;
+    setDeveloperMode(true);
+    FrameDriver* driver = stage.stage.application->lastDriver;
+    RefPtr<CRenderEvent> render(new CRenderEvent());
+    for (const u32 colour : {0u, 0xFFFFFFFFu, 0xFF336699u})
+    {
+        stage.stage.game->setClearColor(Color(colour));
+        ASSERT_FALSE(stage.stage.game->saveTransparentScreenshot().empty());
+        EXPECT_EQ(stage.stage.game->getClearColor().color, colour);
+        stage.stage.game->onEvent(render.get());
+        EXPECT_EQ(driver->clearColor.color, colour);
+    }
 }
