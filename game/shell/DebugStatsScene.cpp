@@ -21,6 +21,9 @@
 namespace
 {
 GDebugStatsScene::ReplayStatusSource replayStatusSource = nullptr;
+// At this size the longest line, the build stamp, stays under 300 of the game screen's 1024 units:
+// left of any title ribbon, which is centred and at most 420 wide.
+constexpr f32 kTextScale = 0.375f;
 } // namespace
 
 void GDebugStatsScene::setReplayStatusSource(ReplayStatusSource source)
@@ -76,6 +79,9 @@ bool GDebugStatsScene::onSceneChanged(CEvent* event)
         addChild(text);
         text->setPivotPoint(Vector2(0.0f, 0.0f));
         text->setPosition(Vector3(0.0f, 0.0f, 0.0f));
+        // Small in the corner: at the caption font's own size the lines ran across the title
+        // ribbons that panel scenes centre at the top of the screen.
+        text->setFontScale(kTextScale);
         textNode = text;
         GGameApplication* game = GGameApplication::getInstance();
         if (CFont* font = loadContentAs<CFont>(game ? game->getContentManager() : nullptr,
