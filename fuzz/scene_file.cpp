@@ -25,7 +25,6 @@
 #include "game/nodes/VideoNode.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -44,9 +43,8 @@ public:
         if (opens >= 64 || path.length() < 5 || !(path.subString(path.length() - 5, 5) == u".qscn"))
             return nullptr;
         ++opens;
-        auto* copy = new u8[size + 1];
-        std::memcpy(copy, data, size);
-        return new CMemoryReadFile(copy, s32(size), path, true);
+        // Read in place: the reader never writes, and libFuzzer reports a target that does.
+        return new CMemoryReadFile(const_cast<uint8_t*>(data), s32(size), path, false);
     }
 
     const uint8_t* data = nullptr;

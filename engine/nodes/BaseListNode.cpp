@@ -276,8 +276,9 @@ void BaseListNode::copyFrom(const BaseNode* other)
     Circular = list->Circular;
     Orientation = list->Orientation;
     IsSelectWhileListingOn = list->IsSelectWhileListingOn;
+    items.reallocate(items.getSize() + list->items.getSize());
     for (const ListItem* item : list->items)
-        items.append(new ListItem(*item));
+        items.append(item ? new ListItem(*item) : nullptr);
 }
 
 void BaseListNode::saveProperties(CPropertySet* properties) const

@@ -85,7 +85,9 @@ protected:
     // Queues one of the list events to the parent.
     void postToParent(CEvent* event);
 
-    Array<ListItem*> items; // owned
+    // Owned; null until an item is first changed (reads see a default item), so a large count
+    // costs one pointer per item.
+    Array<ListItem*> items;
     s32 Orientation = 0;
     bool Circular = true;
     s32 SelectedItem = 0;

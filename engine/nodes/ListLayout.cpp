@@ -235,7 +235,7 @@ void ListNode::layoutItems()
             b %= n;
         }
         node->setVisible(true);
-        const ListItem* item = items[u32(b)];
+        const ListItem* item = itemAt(b);
         ControlNode* control = nodeCast<ControlNode>(node.get());
         if (control)
             control->setTemplateName(item->templateName);
@@ -405,7 +405,7 @@ bool ListNode::onChildPressed(CEvent* event)
     else if (parentSlot >= 0 && box && control->getName() == checkBoxName())
     {
         const s32 index = wrapIndex(TopItem + parentSlot);
-        if (ListItem* item = itemAt(index))
+        if (ListItem* item = editItem(index))
             item->checked = box->isChecked();
         postToParent(new CListItemCheckEvent(this, index, box->isChecked()));
     }

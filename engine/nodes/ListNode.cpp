@@ -60,9 +60,23 @@ bool ListNode::isKindOf(s32 id) const
 
 // Items.
 
-ListItem* ListNode::itemAt(s32 index) const
+const ListItem* ListNode::itemAt(s32 index) const
 {
-    return index >= 0 && u32(index) < items.getSize() ? items[u32(index)] : nullptr;
+    static const ListItem unchanged;
+    if (index < 0 || u32(index) >= items.getSize())
+        return nullptr;
+    const ListItem* item = items[u32(index)];
+    return item ? item : &unchanged;
+}
+
+ListItem* ListNode::editItem(s32 index)
+{
+    if (index < 0 || u32(index) >= items.getSize())
+        return nullptr;
+    ListItem*& item = items[u32(index)];
+    if (!item)
+        item = new ListItem();
+    return item;
 }
 
 void ListNode::setItemsCount(s32 count)
@@ -76,8 +90,10 @@ void ListNode::setItemsCount(s32 count)
                                     2);
         return;
     }
+    if (items.getSize() < u32(count))
+        items.reallocate(u32(count));
     while (items.getSize() < u32(count))
-        items.append(new ListItem());
+        items.append(nullptr);
     while (items.getSize() > u32(count))
     {
         ListItem* last = items.getLast();
@@ -89,8 +105,8 @@ void ListNode::setItemsCount(s32 count)
 
 void ListNode::setItemText(s32 index, s32 textIndex, const StringW& text)
 {
-    ListItem* item = itemAt(index);
-    if (!item || textIndex < 0)
+    ListItem* item = textIndex < 0 ? nullptr : editItem(index);
+    if (!item)
         return;
     while (item->texts.getSize() <= u32(textIndex))
         item->texts.append(StringW());
@@ -117,14 +133,15 @@ void ListNode::setStrings(const Array<StringW>& strings)
 Array<StringW> ListNode::getStrings() const
 {
     Array<StringW> strings;
+    strings.reallocate(items.getSize());
     for (const ListItem* item : items)
-        strings.append(item->texts.isEmpty() ? StringW() : item->texts[0]);
+        strings.append(!item || item->texts.isEmpty() ? StringW() : item->texts[0]);
     return strings;
 }
 
 void ListNode::setItemTemplate(s32 index, NameId name)
 {
-    if (ListItem* item = itemAt(index))
+    if (ListItem* item = editItem(index))
         item->templateName = name;
 }
 
@@ -136,7 +153,7 @@ NameId ListNode::getItemTemplate(s32 index) const
 
 void ListNode::setItemChecked(s32 index, bool value)
 {
-    if (ListItem* item = itemAt(index))
+    if (ListItem* item = editItem(index))
         item->checked = value;
 }
 
@@ -148,7 +165,7 @@ bool ListNode::getItemChecked(s32 index) const
 
 void ListNode::setItemEnabled(s32 index, bool value)
 {
-    if (ListItem* item = itemAt(index))
+    if (ListItem* item = editItem(index))
         item->enabled = value;
 }
 
@@ -160,7 +177,7 @@ bool ListNode::getItemEnabled(s32 index) const
 
 void ListNode::setItemUserData(s32 index, CRefCounted* data)
 {
-    if (ListItem* item = itemAt(index))
+    if (ListItem* item = editItem(index))
         item->setUserData(data);
 }
 
@@ -172,7 +189,7 @@ CRefCounted* ListNode::getItemUserData(s32 index) const
 
 void ListNode::setItemObject(s32 index, CRefCounted* object)
 {
-    if (ListItem* item = itemAt(index))
+    if (ListItem* item = editItem(index))
         item->setObject(object);
 }
 
@@ -184,7 +201,7 @@ CRefCounted* ListNode::getItemObject(s32 index) const
 
 void ListNode::appendItemImage(s32 index, CAtlasTexture* image)
 {
-    ListItem* item = itemAt(index);
+    ListItem* item = editItem(index);
     if (!item)
         return;
     if (image)

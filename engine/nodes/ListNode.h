@@ -94,7 +94,10 @@ protected:
     void updateSlider();
     // Items per line, visible lines and total lines for the current orientation and grid.
     void getLineCounts(s32& perLine, s32& visibleLines, s32& totalLines) const;
-    ListItem* itemAt(s32 index) const;
+    // The item, a default one for an item never changed, or null out of range.
+    const ListItem* itemAt(s32 index) const;
+    // The item, made on first change, or null out of range.
+    ListItem* editItem(s32 index);
     // Scrolls to t (from a step button or the slider), selecting it when listing selects.
     void scrollTo(s32 t);
 

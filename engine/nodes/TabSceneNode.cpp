@@ -6,12 +6,34 @@
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeEvents.h"
 
+#include <cstring>
+
 namespace
 {
 const NameId& defaultState()
 {
     static const NameId name("Default");
     return name;
+}
+
+// The number n of a child named "Tab<n>" or "Tab<n>Button" (n from 1 to count, written without
+// leading zeros), 0 for any other name.
+s32 tabNumberOf(const String& name, s32 count, bool& isButton)
+{
+    const char* text = name.c_str();
+    const u32 length = name.length();
+    if (length < 4 || std::memcmp(text, "Tab", 3) != 0 || text[3] < '1' || text[3] > '9')
+        return 0;
+    s64 number = 0;
+    u32 k = 3;
+    for (; k < length && text[k] >= '0' && text[k] <= '9'; ++k)
+    {
+        number = number * 10 + (text[k] - '0');
+        if (number > count)
+            return 0;
+    }
+    isButton = length - k == 6 && std::memcmp(text + k, "Button", 6) == 0;
+    return k == length || isButton ? s32(number) : 0;
 }
 
 BaseNode* entryAt(const Array<BaseNode*>& entries, s32 index)
@@ -134,22 +156,34 @@ void TabSceneNode::bindTabs()
                                     2);
         count = kMaxTabs;
     }
+    pages.reallocate(u32(count));
+    buttons.reallocate(u32(count));
+    for (s32 i = 0; i < count; ++i)
+    {
+        pages.append(nullptr);
+        buttons.append(nullptr);
+    }
+    // One pass over the children, the first of each name winning: a count of 256 costs no name
+    // lookups.
+    for (BaseNode* child : children)
+    {
+        bool isButton = false;
+        const s32 number = tabNumberOf(child->getName().getName(), count, isButton);
+        if (number == 0)
+            continue;
+        BaseNode*& slot = isButton ? buttons[u32(number - 1)] : pages[u32(number - 1)];
+        if (!slot)
+        {
+            slot = child;
+            child->grab();
+        }
+    }
     BaseNode* lastPage = nullptr;
     BaseNode* lastButton = nullptr;
-    for (s32 i = 1; i <= count; ++i)
+    for (s32 i = 0; i < count; ++i)
     {
-        const String page = String("Tab") + String(i);
-        BaseNode* pageNode = findChild(NameId(page), 1);
-        BaseNode* buttonNode = findChild(NameId(page + "Button"), 1);
-        for (BaseNode* node : {pageNode, buttonNode})
-        {
-            if (node)
-                node->grab();
-        }
-        pages.append(pageNode);
-        buttons.append(buttonNode);
-        lastPage = pageNode ? pageNode : lastPage;
-        lastButton = buttonNode ? buttonNode : lastButton;
+        lastPage = pages[u32(i)] ? pages[u32(i)] : lastPage;
+        lastButton = buttons[u32(i)] ? buttons[u32(i)] : lastButton;
     }
     // The last page and button found: the active ones draw right after them.
     lastPagePosition = lastPage ? children.linearSearch(lastPage) : -1;

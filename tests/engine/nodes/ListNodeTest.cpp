@@ -375,6 +375,10 @@ TEST_F(ListNodeTest, ItemRecordsHoldTheirReferences)
 {
     show();
     list->setItemsCount(3);
+    // Items never changed read as defaults.
+    EXPECT_TRUE(list->getItemEnabled(1));
+    EXPECT_FALSE(list->getItemChecked(1));
+    EXPECT_EQ(list->getItemUserData(1), nullptr);
     list->setItemText(2, 3, StringW(u"d"));
     EXPECT_EQ(list->getItemText(2, 3), StringW(u"d"));
     EXPECT_TRUE(list->getItemText(2, 1).empty());
@@ -394,6 +398,8 @@ TEST_F(ListNodeTest, ItemRecordsHoldTheirReferences)
     EXPECT_EQ(cloned->getItemsCount(), 3);
     EXPECT_EQ(cloned->getItemUserData(0), data.get());
     EXPECT_EQ(cloned->getItemText(2, 3), StringW(u"d"));
+    EXPECT_TRUE(cloned->getItemText(0, 0).empty());
+    EXPECT_TRUE(cloned->getItemEnabled(2));
     list->setItemsCount(0);
     copy = nullptr;
     data = nullptr;
@@ -434,6 +440,12 @@ TEST_F(ListNodeTest, SceneFileKeysRoundTripAndRefuseAbsurdCounts)
         again->loadProperties(hostile.get());
         EXPECT_EQ(again->getItemsCount(), count < 0 ? 0 : 5);
     }
+    // The largest count allowed is taken, and its last item reads as a default one.
+    again->setItemsCount(ListNode::kMaxItems);
+    EXPECT_EQ(again->getItemsCount(), ListNode::kMaxItems);
+    EXPECT_TRUE(again->getItemEnabled(ListNode::kMaxItems - 1));
+    again->setItemChecked(ListNode::kMaxItems - 1, true);
+    EXPECT_TRUE(again->getItemChecked(ListNode::kMaxItems - 1));
     // Orientations outside 0 to 3 give 0.
     again->setOrientation(9);
     EXPECT_EQ(again->getOrientation(), 0);

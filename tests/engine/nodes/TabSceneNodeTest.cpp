@@ -216,6 +216,26 @@ TEST_F(TabSceneNodeTest, MissingPagesAndOutOfRangeIndexesAreRefused)
     EXPECT_NE(tabs->getButton(2), nullptr);
 }
 
+TEST_F(TabSceneNodeTest, PagesAndButtonsBindByTheirExactNamesTheFirstOfEachWinning)
+{
+    BaseNode* page = tabs->getPage(0);
+    BaseNode* button = tabs->getButton(0);
+    tabs->getPage(1)->setParent(nullptr);
+    tabs->getButton(2)->setParent(nullptr);
+    // Near misses bind nothing; a second "Tab1" or "Tab1Button" loses to the first.
+    for (const char* name : {"Tab01", "Tab0", "tab2", "Tab2Buttons", "Tab3button", "Tab4", "Tab4Button",
+                             "Tab99999999999999999999", "TabButton", "Tab1", "Tab1Button"})
+        add<BaseNode>(tabs, name);
+    tabs->postLoad();
+    EXPECT_EQ(tabs->getPage(0), page);
+    EXPECT_EQ(tabs->getButton(0), button);
+    EXPECT_EQ(tabs->getPage(1), nullptr);
+    EXPECT_NE(tabs->getButton(1), nullptr);
+    EXPECT_NE(tabs->getPage(2), nullptr);
+    EXPECT_EQ(tabs->getButton(2), nullptr);
+    EXPECT_EQ(tabs->getPage(3), nullptr);
+}
+
 TEST_F(TabSceneNodeTest, SceneFileKeysAndTheFirstShow)
 {
     RefPtr<CPropertySet> defaults(new CPropertySet());
