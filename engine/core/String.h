@@ -1,6 +1,7 @@
 // The engine's text types: String over 8-bit characters, StringW over 16-bit units.
 // Short text lives in a 16-byte inline buffer; longer text gets a heap block of exactly the size
-// asked for, except single-character growth, which doubles. A string never moves back inline.
+// asked for, except single-character growth, which doubles. A string never moves back inline, but
+// one moved from is left empty and inline (its block went to the new string).
 #pragma once
 
 #include "engine/core/Types.h"
@@ -117,6 +118,31 @@ protected:
 
     StringBase() : data(inlineBuffer), capacity(kInlineCapacity), used(1) { inlineBuffer[0] = 0; }
 
+    // Takes other's text: its heap block when it has one, else a copy of its inline text; other is
+    // left empty and inline.
+    void takeText(StringBase& other) noexcept
+    {
+        if (&other == this)
+            return;
+        if (other.data == other.inlineBuffer)
+        {
+            // Inline text fits any storage.
+            std::memcpy(data, other.inlineBuffer, sizeof(inlineBuffer));
+            used = other.used;
+            other.used = 1;
+            other.inlineBuffer[0] = 0;
+            return;
+        }
+        freeBlock(data);
+        data = other.data;
+        capacity = other.capacity;
+        used = other.used;
+        other.data = other.inlineBuffer;
+        other.capacity = kInlineCapacity;
+        other.used = 1;
+        other.inlineBuffer[0] = 0;
+    }
+
     // Writes the decimal or float text of a number at the end of the string.
     void appendNumberText(const char* text, u32 length);
     // Makes room for n characters (n > capacity), keeping the text when keepText is set. Returns
@@ -143,6 +169,7 @@ public:
     String(const char* text, s32 length) { assign(text, length); }
     String(const wchar* text) { assignFromWide(text); }
     String(const String& other) : StringBase() { assign(other.data, s32(other.used - 1)); }
+    String(String&& other) noexcept { takeText(other); }
     explicit String(int value);
     explicit String(unsigned value);
     explicit String(float value);
@@ -151,6 +178,11 @@ public:
     String(wchar) = delete;
 
     String& operator=(const String& other);
+    String& operator=(String&& other) noexcept
+    {
+        takeText(other);
+        return *this;
+    }
     String& operator=(const char* text);
     String& operator=(const wchar* text);
 
@@ -169,6 +201,7 @@ public:
     StringW(const wchar* text, s32 length) { assign(text, length); }
     StringW(const char* text) { assignFromNarrow(text); }
     StringW(const StringW& other) : StringBase() { assign(other.data, s32(other.used - 1)); }
+    StringW(StringW&& other) noexcept { takeText(other); }
     explicit StringW(int value);
     explicit StringW(unsigned value);
     explicit StringW(float value);
@@ -176,6 +209,11 @@ public:
     StringW(wchar) = delete;
 
     StringW& operator=(const StringW& other);
+    StringW& operator=(StringW&& other) noexcept
+    {
+        takeText(other);
+        return *this;
+    }
     StringW& operator=(const wchar* text);
     StringW& operator=(const char* text);
 

@@ -8,6 +8,7 @@
 #include "engine/property/PropertyValues.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -65,6 +66,17 @@ CPropertySet::~CPropertySet()
 void CPropertySet::clear()
 {
     entries.clear();
+    slots.clear();
+}
+
+void CPropertySet::clearForReuse()
+{
+    // Values released first to last, as clear releases them; the names go from the back, which
+    // keeps the block.
+    for (Entry& entry : entries)
+        entry.value = nullptr;
+    for (u32 i = entries.getSize(); i > 0; --i)
+        entries.eraseUnordered(i - 1);
     slots.clear();
 }
 
@@ -168,9 +180,29 @@ void CPropertySet::set(const String& name, const PropertyRef& value)
         add(name, value);
 }
 
+CPropertySet::Entry& CPropertySet::appendEntry()
+{
+    // An empty entry costs nothing to copy; the name and value go in place.
+    entries.append(Entry());
+    return entries.getLast();
+}
+
 void CPropertySet::add(const String& name, const PropertyRef& value)
 {
-    entries.append(Entry{name, value});
+    // Copied first: name or value may be one of this set's entries, which the append may move.
+    add(String(name), PropertyRef(value));
+}
+
+void CPropertySet::add(String&& name, PropertyRef value)
+{
+    Entry& entry = appendEntry();
+    entry.name = std::move(name);
+    entry.value = std::move(value);
+    entryAdded();
+}
+
+void CPropertySet::entryAdded()
+{
     const u32 count = entries.getSize();
     if (count <= kLinearSearchCount)
         return;
@@ -281,7 +313,7 @@ bool CPropertySet::readXml(IXMLReader* reader, bool checkName, const StringW& el
 {
     if (!reader)
         return false;
-    clear();
+    clearForReuse();
     const StringW& name = chosenElementName(elementName);
     if (checkName && !(reader->getNodeName() == name))
         return false;
@@ -327,7 +359,7 @@ void CPropertySet::readEntry(IXMLReader* reader)
     if (length == 0)
         return;
     // An unregistered type still makes an entry, without a value.
-    add(narrowName, value);
+    add(std::move(narrowName), std::move(value));
 }
 
 bool CPropertySet::writeXml(IXMLWriter* writer, bool writeHeader, const StringW& elementName,

@@ -35,6 +35,8 @@ public:
 
     // Releases every entry and empties the name index.
     void clear();
+    // The same, keeping the storage of the entries for a set about to be filled again.
+    void clearForReuse();
     // The index the name maps to (the entry added last under that name), or -1.
     s32 indexOf(const String& name) const;
     // The value stored under the name, or null when absent or without a value.
@@ -52,6 +54,8 @@ public:
     void set(const String& name, const PropertyRef& value);
     // Appends an entry and points the name index at it, also when the name is already present.
     void add(const String& name, const PropertyRef& value);
+    // The same, taking the name's storage.
+    void add(String&& name, PropertyRef value);
     // Adds each entry of other whose name this set does not map yet; the values are shared.
     void addMissing(const CPropertySet* other);
     // A deep copy: same owner, same names in the same order, every value cloned.
@@ -95,6 +99,10 @@ public:
 
 private:
     s32 indexOf(const char* text, u32 length) const;
+    // Appends an empty entry and returns it (the name index is updated by entryAdded).
+    Entry& appendEntry();
+    // Updates the name index after the last entry was added.
+    void entryAdded();
     // Points the index at entry index under its name (a later entry of a name wins).
     void indexEntry(u32 index);
     void rebuildIndex();

@@ -26,6 +26,25 @@ const StringW kT(u"t");
 const StringW kG(u"g");
 const StringW kI(u"i");
 
+// "Value" followed by the index of a key's value: the attribute that holds it.
+StringW valueAttribute(u32 index)
+{
+    StringW attribute(u"Value");
+    attribute.append(index);
+    return attribute;
+}
+
+// The same, made once for the first few indices.
+const StringW& valueAttributeName(u32 index, StringW& scratch)
+{
+    static const StringW names[8] = {valueAttribute(0), valueAttribute(1), valueAttribute(2), valueAttribute(3),
+                                     valueAttribute(4), valueAttribute(5), valueAttribute(6), valueAttribute(7)};
+    if (index < 8)
+        return names[index];
+    scratch = valueAttribute(index);
+    return scratch;
+}
+
 const StringW& propertiesElement()
 {
     static const StringW name(u"Properties");
@@ -359,10 +378,9 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                     for (u32 j = 0; j < values->getCount(); ++j)
                     {
                         PropertyRef value = clonePropertyValue(values->getAt(static_cast<s32>(j)).get());
-                        StringW attribute(u"Value");
-                        attribute.append(j);
+                        StringW scratch;
                         if (value)
-                            value->fromWideText(reader->getAttributeValue(attribute));
+                            value->fromWideText(reader->getAttributeValue(valueAttributeName(j, scratch)));
                         key.values.append(value);
                     }
                 }
@@ -441,9 +459,7 @@ void KeyFrame::writeXml(IXMLWriter* writer, CContentManager*, const StringW& ele
         {
             for (u32 j = 0; j < key.values.getSize(); ++j)
             {
-                StringW attribute(u"Value");
-                attribute.append(j);
-                names.append(attribute);
+                names.append(valueAttribute(j));
                 texts.append(propertyToWideText(key.values[j].get()));
             }
         }

@@ -40,9 +40,12 @@ StringW nameText(NameId name)
     return StringW(name.getName().c_str());
 }
 
-NameId nameFromAttribute(IXMLReader* reader, const char* attribute)
+const StringW kTypeAttribute(u"Type");
+const StringW kNameAttribute(u"Name");
+
+NameId nameFromAttribute(IXMLReader* reader, const StringW& attribute)
 {
-    return NameId(String(reader->getAttributeValue(StringW(attribute)).c_str()));
+    return NameId(String(reader->getAttributeValue(attribute).c_str()));
 }
 } // namespace
 
@@ -263,11 +266,11 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
         }
         if (!list || !factory)
             continue;
-        Base* item = factory->createAnimationItem(reader->getAttributeValue(StringW("Type")),
+        Base* item = factory->createAnimationItem(reader->getAttributeValue(kTypeAttribute),
                                                   ContentRef(contentManager, s32(-1)));
         if (!item)
             continue;
-        item->setName(nameFromAttribute(reader, "Name"));
+        item->setName(nameFromAttribute(reader, kNameAttribute));
         item->readXml(reader, sceneManager, contentManager, *elementName);
         adopt(*list, item);
         item->drop();

@@ -14,6 +14,8 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
 
+#include <utility>
+
 namespace
 {
 const StringW kSceneNode(u"SceneNode");
@@ -36,6 +38,9 @@ u32 nodeDepth = 0;
 u32 nodesMade = 0;
 u32 nodeBudget = CSceneFile::kMaxNodesPerDocument;
 bool budgetReported = false;
+// The set a node's properties are read into, kept between nodes; taken while in use, so that a
+// load started from inside loadProperties makes its own.
+RefPtr<CPropertySet> spareProperties;
 
 u32 countNodes(const BaseNode* node)
 {
@@ -257,9 +262,17 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
         }
         else if (element == kProperties)
         {
-            RefPtr<CPropertySet> values(new CPropertySet(manager));
+            RefPtr<CPropertySet> values(std::move(spareProperties));
+            if (!values || values->getOwner() != manager)
+                values = RefPtr<CPropertySet>(new CPropertySet(manager));
             if (values->readXml(reader, true, kProperties))
                 loadProperties(node, values.get());
+            // Kept for the next node unless a loader holds on to it.
+            if (values->getRefCount() == 1)
+            {
+                values->clearForReuse();
+                spareProperties = std::move(values);
+            }
         }
         else if (element == kStates)
         {

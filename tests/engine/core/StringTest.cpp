@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -79,6 +80,47 @@ TEST(String, HeapBlockIsKeptAndNeverMovesBackInline)
     String copy(s);
     EXPECT_TRUE(copy.isInline());
     EXPECT_STREQ(copy.c_str(), "twelve chars");
+}
+
+// A move takes a heap block as it is and copies inline text; the source is left empty and inline.
+template <typename S> void checkMoves(const typename S::CharType* shortText, const typename S::CharType* longText)
+{
+    S heap(longText);
+    const auto* block = heap.c_str();
+    S moved(std::move(heap));
+    EXPECT_EQ(moved.c_str(), block);
+    EXPECT_TRUE(moved == S(longText));
+    EXPECT_TRUE(heap.isInline());
+    EXPECT_TRUE(heap.empty());
+
+    S small(shortText);
+    S movedSmall(std::move(small));
+    EXPECT_TRUE(movedSmall.isInline());
+    EXPECT_TRUE(movedSmall == S(shortText));
+    EXPECT_TRUE(small.empty());
+
+    // Assignment: a heap target gives its block up for the source's; inline text is copied into
+    // whatever storage the target has, which it keeps.
+    S target(longText);
+    target = std::move(movedSmall);
+    EXPECT_FALSE(target.isInline());
+    EXPECT_TRUE(target == S(shortText));
+    EXPECT_TRUE(movedSmall.empty());
+    target = std::move(moved);
+    EXPECT_EQ(target.c_str(), block);
+    EXPECT_TRUE(moved.isInline() && moved.empty());
+    S& self = target;
+    target = std::move(self);
+    EXPECT_TRUE(target == S(longText));
+    // A moved-from string is usable again.
+    moved.append(longText);
+    EXPECT_TRUE(moved == S(longText));
+}
+
+TEST(String, MovesTakeTheHeapBlockAndLeaveTheSourceEmpty)
+{
+    checkMoves<String>("short", "a text of twenty-four ch");
+    checkMoves<StringW>(u"short", u"a text longer than eight");
 }
 
 TEST(String, AssignAndAppendFromOwnStorage)
