@@ -45,9 +45,36 @@ const StringW kNameAttribute(u"Name");
 
 NameId nameFromAttribute(IXMLReader* reader, const StringW& attribute)
 {
-    return NameId(String(reader->getAttributeValue(attribute).c_str()));
+    return nameOfText(reader->getAttributeValue(attribute));
 }
 } // namespace
+
+NameId nameOfText(const StringW& text)
+{
+    if (text.empty())
+        return NameId();
+    // Longer texts are rarely names met again; they go to the registry each time.
+    constexpr u32 kLongestRemembered = 32;
+    if (text.length() > kLongestRemembered)
+        return NameId(String(text.c_str()));
+    struct Remembered
+    {
+        StringW text;
+        NameId name;
+    };
+    static Remembered remembered[64];
+    u32 hash = 2166136261u;
+    for (u32 i = 0; i < text.length(); ++i)
+        hash = (hash ^ u32(text[i])) * 16777619u;
+    Remembered& slot = remembered[(hash ^ (hash >> 16)) & 63];
+    // An empty slot never matches: the text is not empty.
+    if (!(slot.text == text))
+    {
+        slot.name = NameId(String(text.c_str()));
+        slot.text = text;
+    }
+    return slot.name;
+}
 
 CNodeState::CNodeState(NameId stateName) : name(stateName)
 {

@@ -47,6 +47,11 @@ public:
     bool interrupted;
 };
 
+// The name of a state or item as a scene file writes it: the text up to its first zero unit, each
+// unit narrowed to its low byte; the empty name for empty text. Files repeat a few names over and
+// over, so the last ones met are remembered (main thread only, like all loading).
+NameId nameOfText(const StringW& text);
+
 class CNodeState : public CPropertyObject, public CEventListener, public IPropertySerializable
 {
 public:

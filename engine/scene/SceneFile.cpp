@@ -88,8 +88,7 @@ CContentManager* managerOf(const BaseNode* node)
 
 NameId nameAttribute(IXMLReader* reader, const StringW& attribute)
 {
-    String text(reader->getAttributeValue(attribute).c_str());
-    return text.empty() ? NameId() : NameId(text);
+    return nameOfText(reader->getAttributeValue(attribute));
 }
 
 // Reads past the rest of the "SceneNode" element the reader stands in.

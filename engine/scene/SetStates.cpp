@@ -6,6 +6,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeState.h"
 
 SetStates::SetStates()
 {
@@ -75,11 +76,11 @@ void SetStates::readXml(IXMLReader* reader, BaseNode*, CContentManager*, const S
             break;
         if (type != XmlNodeType::Element || !(reader->getNodeName() == stateElement))
             continue;
-        String stateName(reader->getAttributeValue(nameAttribute).c_str());
-        if (stateName.empty())
+        const NameId stateName = nameOfText(reader->getAttributeValue(nameAttribute));
+        if (stateName.isEmpty())
             continue;
         Entry entry;
-        entry.state = NameId(stateName);
+        entry.state = stateName;
         entry.children = splitNameList(String(reader->getAttributeValue(childrenAttribute).c_str()), true);
         entries.append(entry);
     }

@@ -254,3 +254,26 @@ TEST(NodeStateTest, ATruncatedStateEndsWithTheDocument)
     state->readXml(reader.get(), nullptr, nullptr, nullptr, &factory);
     EXPECT_EQ(state->getAnimators().getSize(), 1u);
 }
+
+// Names read from files are remembered by their wide text; each must still be the name the
+// registry gives for the narrowed text, however the texts share the remembered slots.
+TEST(NodeStateTest, NamesOfTextAreTheRegistrysNamesOfTheNarrowedText)
+{
+    EXPECT_TRUE(nameOfText(StringW()).isEmpty());
+    const char16_t withZero[] = {u'I', u'd', 0, u'x'};
+    EXPECT_TRUE(nameOfText(StringW(withZero + 2, 2)).isEmpty());
+    EXPECT_EQ(nameOfText(StringW(withZero, 4)), NameId("Id"));
+    EXPECT_EQ(nameOfText(StringW(u"\u0141ow")), NameId(String("\x41ow")));
+    // Many more texts than slots, asked twice in turn, and one too long to be remembered.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            String text("State");
+            text.append(i);
+            ASSERT_EQ(nameOfText(StringW(text.c_str())), NameId(text)) << text.c_str();
+        }
+    }
+    const String longText("AStateNameLongerThanThirtyTwoCharacters");
+    EXPECT_EQ(nameOfText(StringW(longText.c_str())), NameId(longText));
+}
