@@ -83,6 +83,9 @@ struct World
         // Inputs that multiply nodes through "File" would each make the full budget of a real load;
         // a smaller one reaches the same refusals many times faster.
         CSceneFile::setNodeBudget(64);
+        // Every input is served again for each name it references: four levels reach the refusal
+        // of deeper nesting without reading 32 documents per execution.
+        CSceneFile::setFileDepthLimit(4);
     }
 
     DiscardSink sink;

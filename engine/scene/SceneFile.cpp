@@ -37,6 +37,7 @@ u32 nodeDepth = 0;
 // Nodes made for the outermost document being read, referenced files and their copies included.
 u32 nodesMade = 0;
 u32 nodeBudget = CSceneFile::kMaxNodesPerDocument;
+u32 fileDepthLimit = CSceneFile::kMaxFileDepth;
 bool budgetReported = false;
 // The set a node's properties are read into, kept between nodes; taken while in use, so that a
 // load started from inside loadProperties makes its own.
@@ -105,39 +106,62 @@ void skipNodeElement(IXMLReader* reader)
     }
 }
 
+bool isSeparator(wchar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
 // The path with '/' between its parts and its "." and ".." parts applied, so that two spellings of
-// one file compare equal.
+// one file compare equal. Written in place: the result is never longer than the path.
 StringW normalisedPath(const StringW& path)
 {
-    Array<StringW> parts;
-    u32 start = 0;
-    bool absolute = path.length() > 0 && (path[0] == u'/' || path[0] == u'\\');
-    for (u32 k = 0; k <= path.length(); ++k)
-    {
-        if (k < path.length() && path[k] != u'/' && path[k] != u'\\')
-            continue;
-        StringW part = path.subString(start, s32(k - start));
-        start = k + 1;
-        if (part.empty() || part == u".")
-            continue;
-        if (part == u".." && !parts.isEmpty() && !(parts.getLast() == u".."))
-            parts.erase(parts.getSize() - 1);
-        else
-            parts.append(part);
-    }
+    const u32 length = path.length();
     StringW result;
-    if (absolute)
-        result.append(u"/");
-    for (u32 k = 0; k < parts.getSize(); ++k)
+    wchar* out = result.overwrite(length);
+    u32 used = 0;
+    if (length > 0 && isSeparator(path[0]))
+        out[used++] = u'/';
+    const u32 root = used;
+    u32 start = 0;
+    for (u32 k = 0; k <= length; ++k)
     {
-        if (k > 0)
-            result.append(u"/");
-        result.append(parts[k]);
+        if (k < length && !isSeparator(path[k]))
+            continue;
+        const wchar* part = path.c_str() + start;
+        const u32 partLength = k - start;
+        start = k + 1;
+        if (partLength == 0 || (partLength == 1 && part[0] == u'.'))
+            continue;
+        // The last part kept starts after the last '/' written past the root.
+        u32 last = used;
+        while (last > root && out[last - 1] != u'/')
+            --last;
+        const bool lastIsUp = used - last == 2 && out[last] == u'.' && out[last + 1] == u'.';
+        if (partLength == 2 && part[0] == u'.' && part[1] == u'.' && used > root && !lastIsUp)
+        {
+            used = last > root ? last - 1 : root;
+            continue;
+        }
+        if (used > root)
+            out[used++] = u'/';
+        std::memcpy(out + used, part, partLength * sizeof(wchar));
+        used += partLength;
     }
+    result.erase(used, length - used);
     return result;
 }
 
 } // namespace
+
+void CSceneFile::setFileDepthLimit(u32 files)
+{
+    fileDepthLimit = files < kMaxFileDepth ? files : kMaxFileDepth;
+}
+
+u32 CSceneFile::getFileDepthLimit()
+{
+    return fileDepthLimit;
+}
 
 void CSceneFile::setNodeBudget(u32 nodes)
 {
@@ -170,7 +194,7 @@ BaseNode* CSceneFile::loadDocument(CContentManager* manager, IFileSystem* fileSy
         CLogger::getInstance()->log(line, 3);
         return nullptr;
     }
-    if (filesBeingRead.getSize() >= kMaxFileDepth)
+    if (filesBeingRead.getSize() >= fileDepthLimit)
     {
         String line("Scene files nested too deeply through \"File\": ");
         line.append(String(file->getFileName().c_str()));

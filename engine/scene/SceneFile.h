@@ -32,6 +32,10 @@ public:
     static u32 getNodeBudget();
     // Scene files referenced through "File" inside one another.
     static constexpr u32 kMaxFileDepth = 32;
+    // A lower limit than kMaxFileDepth for every later load (a fuzz target's, which reaches the
+    // refusal sooner); larger values give kMaxFileDepth.
+    static void setFileDepthLimit(u32 files);
+    static u32 getFileDepthLimit();
 
     // The document root: a node of the class named by "ClassOverride", else "Type" (no "BaseNode"
     // fallback), with ref as its source, filled from its element. Null when the file cannot be read,

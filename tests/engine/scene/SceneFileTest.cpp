@@ -350,7 +350,7 @@ TEST(SceneFileTest, FilesThatMultiplyEachOtherStopAtTheNodeBudget)
     }
 }
 
-// Serves "chain/cK.qscn": twenty plain nodes, then a reference to the next file of the chain.
+// Serves "chain/cK.qscn": twenty plain nodes (or plainNodes), then a reference to the next file of the chain.
 class ChainFileSystem : public CFileSystem
 {
 public:
@@ -361,13 +361,15 @@ public:
             return nullptr;
         int k = std::atoi(name.c_str() + 7);
         std::string text = "<SceneNode Type=\"BaseNode\">";
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < plainNodes; ++i)
             text += "<SceneNode Type=\"BaseNode\"/>";
         text += "<SceneNode File=\"c" + std::to_string(k + 1) + ".qscn\"/></SceneNode>";
         auto* bytes = new u8[text.size() + 1];
         std::memcpy(bytes, text.data(), text.size());
         return new CMemoryReadFile(bytes, s32(text.size()), path, true);
     }
+
+    int plainNodes = 20;
 };
 
 TEST(SceneFileTest, CopiesOfReferencedFilesCountInTheNodeBudget)
@@ -403,6 +405,38 @@ TEST(SceneFileTest, CopiesOfReferencedFilesCountInTheNodeBudget)
     EXPECT_TRUE(log.contains("too many nodes"));
     root->drop();
     manager->clearCache();
+}
+
+TEST(SceneFileTest, ReferencedFilesNestNoDeeperThanTheLimit)
+{
+    // A chain of files each referencing the next one ends at the file depth limit; a limit set lower
+    // holds as the built-in one does, one set higher gives the built-in one.
+    const u32 cases[][2] = {{CSceneFile::kMaxFileDepth, CSceneFile::kMaxFileDepth},
+                            {4, 4},
+                            {1, 1},
+                            {CSceneFile::kMaxFileDepth + 1, CSceneFile::kMaxFileDepth}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        CSceneFile::setFileDepthLimit(c[0]);
+        EXPECT_EQ(CSceneFile::getFileDepthLimit(), c[1]);
+        RefPtr<CNodeFactory> factory(new CNodeFactory());
+        RefPtr<ChainFileSystem> fileSystem(new ChainFileSystem());
+        fileSystem->plainNodes = 0;
+        RefPtr<CContentProcessorsManager> processors(
+            new CContentProcessorsManager(nullptr, fileSystem.get()));
+        RefPtr<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+        registerSceneNodeProcessor(processors.get(), factory.get());
+        CLogCapture log;
+        CContentObject* root = manager->load(ContentType::SceneNode, StringW(u"chain/c0.qscn"), false);
+        CSceneFile::setFileDepthLimit(CSceneFile::kMaxFileDepth);
+        ASSERT_TRUE(root);
+        // Each file is its root node with the next file's root as its one child.
+        EXPECT_EQ(countTree(static_cast<BaseNode*>(root)), c[1]);
+        EXPECT_TRUE(log.contains("nested too deeply"));
+        root->drop();
+        manager->clearCache();
+    }
 }
 
 TEST(SceneFileTest, DeepNestingIsCutAtTheLimit)
