@@ -41,7 +41,7 @@ public:
 class InputFileSystem : public CFileSystem
 {
 public:
-    static constexpr size_t kSmallInput = 512;
+    static constexpr size_t kSmallInput = 128;
     static constexpr u32 kOpensOfSmallInput = 64;
     static constexpr u32 kOpensOfLargeInput = 4;
 
