@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a scene file through the content manager and its "snod" processor. The
 // file system hands the same bytes out for every scene file the document references through "File",
 // so references to itself, to other names and nested ones meet the loop refusal, the node budget and
-// (for small documents) the depth limit; every state item class, the polygon node, the engine node
-// library and the game's own nodes are registered.
+// the depth limit; every state item class, the polygon node, the engine node library and the game's
+// own nodes are registered.
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
@@ -34,21 +34,13 @@ public:
     void write(const char*, u32) override {}
 };
 
-// Serves the current input for every ".qscn" name, a bounded number of times per input. Each nested
-// name reads the same bytes again, so past the first few levels a chain repeats the same code at up
-// to 32 times the cost; only the depth limit itself needs the whole chain. A small document is served
-// as deep as the loader goes, so that limit stays within reach, and a larger one a few times.
+// Serves the current input for every ".qscn" name, a bounded number of times per input.
 class InputFileSystem : public CFileSystem
 {
 public:
-    static constexpr size_t kSmallInput = 128;
-    static constexpr u32 kOpensOfSmallInput = 64;
-    static constexpr u32 kOpensOfLargeInput = 4;
-
     IReadFile* createAndOpenFile(const StringW& path) override
     {
-        const u32 allowed = size <= kSmallInput ? kOpensOfSmallInput : kOpensOfLargeInput;
-        if (opens >= allowed || path.length() < 5 || !(path.subString(path.length() - 5, 5) == u".qscn"))
+        if (opens >= 64 || path.length() < 5 || !(path.subString(path.length() - 5, 5) == u".qscn"))
             return nullptr;
         ++opens;
         // Read in place: the reader never writes, and libFuzzer reports a target that does.
