@@ -276,7 +276,8 @@ void BaseListNode::copyFrom(const BaseNode* other)
     Circular = list->Circular;
     Orientation = list->Orientation;
     IsSelectWhileListingOn = list->IsSelectWhileListingOn;
-    items.reallocate(items.getSize() + list->items.getSize());
+    if (!list->items.isEmpty())
+        items.reallocate(items.getSize() + list->items.getSize());
     for (const ListItem* item : list->items)
         items.append(item ? new ListItem(*item) : nullptr);
 }

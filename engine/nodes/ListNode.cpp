@@ -133,7 +133,8 @@ void ListNode::setStrings(const Array<StringW>& strings)
 Array<StringW> ListNode::getStrings() const
 {
     Array<StringW> strings;
-    strings.reallocate(items.getSize());
+    if (!items.isEmpty())
+        strings.reallocate(items.getSize());
     for (const ListItem* item : items)
         strings.append(!item || item->texts.isEmpty() ? StringW() : item->texts[0]);
     return strings;
