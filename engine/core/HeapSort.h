@@ -39,3 +39,50 @@ template <typename T, typename Less = std::less<>> void heapsort(T* first, u32 c
         heapSink(first, 1, i + 1, less);
     }
 }
+
+// The same permutation as heapsort, for a less that is a strict weak order (not for one that is not,
+// such as floats with NaN), with about half the comparisons. Each sift follows the larger-child path
+// to a leaf, moving those children up, then climbs back to where the element belongs. The path is
+// the one the classic sift takes (same choice of child), and "element < path node" holds for a
+// prefix of it only (each node is at most its parent), so the element lands where the classic sift
+// stops it.
+template <typename T, typename Less> void heapSinkBottomUp(T* first, u32 e, u32 size, Less less)
+{
+    // 1-based positions as in heapSink: element k is first[k - 1]; size elements in the heap.
+    T x = first[e - 1];
+    const u32 top = e;
+    u32 j = 2 * e;
+    while (j < size)
+    {
+        j += u32(less(first[j - 1], first[j]));
+        first[e - 1] = first[j - 1];
+        e = j;
+        j = 2 * e;
+    }
+    if (j == size)
+    {
+        first[e - 1] = first[j - 1];
+        e = j;
+    }
+    while (e > top && !less(x, first[e / 2 - 1]))
+    {
+        first[e - 1] = first[e / 2 - 1];
+        e /= 2;
+    }
+    first[e - 1] = x;
+}
+
+template <typename T, typename Less> void heapsortBottomUp(T* first, u32 count, Less less)
+{
+    if (count < 2)
+        return;
+    for (u32 i = count / 2; i >= 1; --i)
+        heapSinkBottomUp(first, i, count, less);
+    for (u32 i = count - 1; i >= 1; --i)
+    {
+        T x = first[i];
+        first[i] = first[0];
+        first[0] = x;
+        heapSinkBottomUp(first, 1, i, less);
+    }
+}

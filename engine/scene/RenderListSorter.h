@@ -21,19 +21,67 @@ public:
     u32 getReuseCount() const { return reuseCount; }
 
 private:
-    // From the top: the depth mapped to order-preserving bits, the batch key, and (not compared)
-    // the entry's index in the unsorted list.
-    using Key = unsigned __int128;
+    using Wide = unsigned __int128;
 
-    // Fills keys from list; false when a depth is NaN, which orders by the entries' own comparison.
-    static bool makeKeys(const Array<RenderEntry>& list, std::vector<Key>& keys);
-    static void sortKeys(std::vector<Key>& keys, bool hasNaN);
-    static void permute(Array<RenderEntry>& list, const std::vector<Key>& sorted,
-                        std::vector<RenderEntry>& scratch);
+    // One frame's keys, compared from the top down to the index, which is not compared. Narrow:
+    // the depth mapped to order-preserving bits, then the batch key's rank among the frame's
+    // distinct batch keys, then the index. Wide (when ranks and index do not fit 32 bits): the
+    // depth bits, the batch key itself, then a 32-bit index.
+    struct Keys
+    {
+        std::vector<u64> narrow;
+        std::vector<Wide> wide;
+        bool isWide = false;
+        u32 indexBits = 0;
+        bool hasNaN = false;
 
-    std::vector<Key> lastKeys;   // the last sorted frame's keys, in unsorted order
-    std::vector<Key> sortedKeys; // the same, sorted: their indices are the permutation
-    std::vector<Key> keys;
-    std::vector<RenderEntry> scratch;
+        bool operator==(const Keys& other) const;
+        void swap(Keys& other);
+        u32 indexAt(u32 position) const;
+    };
+
+    // The frame's distinct batch keys while the keys are made: an open-addressing table of
+    // {batch key, slot in order of first sight}.
+    struct BatchTable
+    {
+        struct Cell
+        {
+            uintptr_t value;
+            u32 slot; // slot + 1; 0 free
+        };
+        std::vector<Cell> cells;
+        std::vector<uintptr_t> distinct;
+        std::vector<u32> rankOfSlot;
+
+        void reset(u32 capacity);
+        u32 home(uintptr_t value) const
+        {
+            return u32((u64(value) * 0x9E3779B97F4A7C15ull) >> 32) & (u32(cells.size()) - 1);
+        }
+        // The slot of value; ~0u once there are more than limit distinct values.
+        u32 slotOf(uintptr_t value, u32 limit)
+        {
+            const Cell& cell = cells[home(value)];
+            return cell.value == value && cell.slot != 0 ? cell.slot - 1 : probe(value, limit);
+        }
+        u32 probe(uintptr_t value, u32 limit);
+    };
+
+    struct Workspace
+    {
+        Keys keys;
+        BatchTable batches;
+        std::vector<RenderEntry> scratch;
+    };
+
+    static void makeKeys(const Array<RenderEntry>& list, Workspace& work);
+    static bool makeNarrowKeys(const Array<RenderEntry>& list, Workspace& work);
+    static void makeWideKeys(const Array<RenderEntry>& list, Keys& keys);
+    static void sortKeys(Keys& keys);
+    static void permute(Array<RenderEntry>& list, const Keys& sorted, std::vector<RenderEntry>& scratch);
+
+    Workspace work;
+    Keys lastKeys;   // the last sorted frame's keys, in unsorted order
+    Keys sortedKeys; // the same, sorted: their indices are the permutation
     u32 reuseCount = 0;
 };

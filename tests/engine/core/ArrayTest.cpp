@@ -300,3 +300,28 @@ TEST(HeapSortTest, SortsRandomInput)
         EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
     }
 }
+
+// The bottom-up sift moves equal keys exactly as the classic one does: every size up to 2,000 and
+// 10,000, with few, some and many distinct keys, compared on the key alone.
+TEST(HeapSortTest, BottomUpGivesTheClassicPermutation)
+{
+    std::mt19937 random(54321);
+    std::vector<u32> counts(2001);
+    for (u32 i = 0; i < counts.size(); ++i)
+        counts[i] = i;
+    counts.push_back(10000);
+    auto less = [](const std::pair<int, u32>& a, const std::pair<int, u32>& b) { return a.first < b.first; };
+    for (u32 count : counts)
+    {
+        for (u32 distinct : {2u, 40u, 1000000u})
+        {
+            std::vector<std::pair<int, u32>> classic(count);
+            for (u32 i = 0; i < count; ++i)
+                classic[i] = {int(random() % distinct), i};
+            std::vector<std::pair<int, u32>> bottomUp = classic;
+            heapsort(classic.data(), count, less);
+            heapsortBottomUp(bottomUp.data(), count, less);
+            ASSERT_EQ(classic, bottomUp) << count << " entries, " << distinct << " keys";
+        }
+    }
+}

@@ -47,7 +47,7 @@ TEST(RenderListSorter, SameOrderAsTheEntriesHeapSort)
     RenderListSorter sorter;
     for (u32 round = 0; round < 600; ++round)
     {
-        const u32 count = u32(random.nextIntInRange(0, 300));
+        const u32 count = round == 0 ? 10000 : u32(random.nextIntInRange(0, round % 10 == 0 ? 2000 : 300));
         const bool withNaN = round % 3 == 0;
         Array<RenderEntry> expected = randomList(random, count, withNaN);
         Array<RenderEntry> once(expected);
@@ -57,6 +57,27 @@ TEST(RenderListSorter, SameOrderAsTheEntriesHeapSort)
         sorter.sort(remembered);
         ASSERT_EQ(order(expected), order(once)) << "round " << round;
         ASSERT_EQ(order(expected), order(remembered)) << "round " << round;
+    }
+}
+
+// So many distinct batch keys that their ranks and the index do not fit 32 bits: the wide keys.
+TEST(RenderListSorter, SameOrderWithMoreBatchKeysThanTheNarrowKeysHold)
+{
+    CRandom random;
+    random.seed(23);
+    for (const bool withNaN : {false, true})
+    {
+        Array<RenderEntry> expected = randomList(random, 70000, withNaN);
+        for (u32 i = 0; i < expected.getSize(); ++i)
+            expected[i].batchKey = uintptr_t(random.nextIntInRange(0, 100000)) * 32;
+        Array<RenderEntry> once(expected);
+        RenderListSorter sorter;
+        Array<RenderEntry> remembered(expected);
+        expected.sort();
+        RenderListSorter::sortOnce(once);
+        sorter.sort(remembered);
+        ASSERT_EQ(order(expected), order(once));
+        ASSERT_EQ(order(expected), order(remembered));
     }
 }
 
