@@ -52,6 +52,25 @@ template <typename T, typename Less> void heapSinkBottomUp(T* first, u32 e, u32 
     T x = first[e - 1];
     const u32 top = e;
     u32 j = 2 * e;
+    // Three levels a step while the great-grandchildren exist: their pairs and the grandchildren's
+    // are compared alongside the children, so a step waits on one load instead of three.
+    while (u64(4) * j + 7 <= size)
+    {
+        const u32 child = u32(less(first[j - 1], first[j]));
+        const u32 grand =
+            u32(less(first[2 * j - 1], first[2 * j])) | u32(less(first[2 * j + 1], first[2 * j + 2])) << 1;
+        const T* q = first + 4 * j - 1;
+        const u32 great = u32(less(q[0], q[1])) | u32(less(q[2], q[3])) << 1 | u32(less(q[4], q[5])) << 2 |
+                          u32(less(q[6], q[7])) << 3;
+        const u32 k = j + child;
+        const u32 g = 2 * k + ((grand >> child) & 1);
+        const u32 l = 2 * g + ((great >> (g - 2 * j)) & 1);
+        first[e - 1] = first[k - 1];
+        first[k - 1] = first[g - 1];
+        first[g - 1] = first[l - 1];
+        e = l;
+        j = 2 * e;
+    }
     while (j < size)
     {
         j += u32(less(first[j - 1], first[j]));

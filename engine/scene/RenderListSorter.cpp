@@ -178,7 +178,8 @@ void RenderListSorter::sortKeys(Keys& keys)
             return;
         }
         heapsort(data, count,
-                 [](Wide a, Wide b) { return entryLess(u32(a >> 96), u64(a >> 32), u32(b >> 96), u64(b >> 32)); });
+                 [](Wide a, Wide b)
+                 { return entryLess(u32(a >> 96), u64(a >> 32), u32(b >> 96), u64(b >> 32)); });
         return;
     }
     u64* data = keys.narrow.data();
@@ -191,10 +192,12 @@ void RenderListSorter::sortKeys(Keys& keys)
         return;
     }
     heapsort(data, count,
-             [shift](u64 a, u64 b) { return entryLess(u32(a >> 32), u32(a) >> shift, u32(b >> 32), u32(b) >> shift); });
+             [shift](u64 a, u64 b)
+             { return entryLess(u32(a >> 32), u32(a) >> shift, u32(b >> 32), u32(b) >> shift); });
 }
 
-void RenderListSorter::permute(Array<RenderEntry>& list, const Keys& sorted, std::vector<RenderEntry>& scratch)
+void RenderListSorter::permute(Array<RenderEntry>& list, const Keys& sorted,
+                               std::vector<RenderEntry>& scratch)
 {
     scratch.assign(list.begin(), list.end());
     const u32 count = list.getSize();

@@ -1,5 +1,5 @@
-#include "engine/core/Random.h"
 #include "engine/scene/RenderListSorter.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,25 @@ BaseNode* fakeNode(u32 i)
 // Few depths and few keys, so that most entries tie; zeros of both signs, infinities and NaN.
 Array<RenderEntry> randomList(CRandom& random, u32 count, bool withNaN)
 {
-    static const f32 depths[] = {-0.0f, 0.0f, 1.0f, -1.0f, 2.5f, -3.0e-38f, 1.0e30f,
-                                 std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity()};
-    static const uintptr_t keys[] = {0, 64, 128, uintptr_t(0x7F0000001000), ~uintptr_t(0), uintptr_t(1) << 32};
+    static const f32 depths[] = {-0.0f,
+                                 0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 2.5f,
+                                 -3.0e-38f,
+                                 1.0e30f,
+                                 std::numeric_limits<f32>::infinity(),
+                                 -std::numeric_limits<f32>::infinity()};
+    static const uintptr_t keys[] = {
+        0, 64, 128, uintptr_t(0x7F0000001000), ~uintptr_t(0), uintptr_t(1) << 32};
     Array<RenderEntry> list;
     for (u32 i = 0; i < count; ++i)
     {
         f32 depth = depths[random.nextIntInRange(0, s32(std::size(depths)) - 1)];
         if (withNaN && random.nextIntInRange(0, 9) == 0)
             depth = std::nanf("");
-        list.append(RenderEntry{fakeNode(i), keys[random.nextIntInRange(0, s32(std::size(keys)) - 1)], depth});
+        list.append(
+            RenderEntry{fakeNode(i), keys[random.nextIntInRange(0, s32(std::size(keys)) - 1)], depth});
     }
     return list;
 }
