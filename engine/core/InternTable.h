@@ -83,7 +83,11 @@ public:
     }
 
     // The text of an identifier; the shared empty text for -1 and for identifiers never handed out.
-    const S& getText(s32 id) const { return u32(id) <= u32(lastId) && id != 0 ? *byId[id] : emptyText(); }
+    const S& getText(s32 id) const
+    {
+        // One unsigned compare takes identifiers 1 to lastId only: 0 and -1 wrap to the top.
+        return u32(id) - 1 < u32(lastId) ? *byId[id] : emptyText();
+    }
     s32 getLastId() const { return lastId; }
 
 private:

@@ -18,12 +18,15 @@ TEST(NameId, IdentifiersFollowTheOrderOfFirstUse)
         EXPECT_EQ(registry.intern(String(c.name)), c.id) << '"' << c.name << '"';
     EXPECT_EQ(registry.getLastId(), 5);
 
+    for (s32 id : {0, 1, -1})
+        EXPECT_TRUE(CNameRegistry().getName(id).empty()) << "empty registry, id " << id;
     EXPECT_STREQ(registry.getName(1).c_str(), "Button");
     EXPECT_STREQ(registry.getName(4).c_str(), "Scene ");
     EXPECT_TRUE(registry.getName(-1).empty());
     EXPECT_TRUE(registry.getName(6).empty());
     EXPECT_TRUE(registry.getName(0).empty());
     EXPECT_TRUE(registry.getName(-7).empty());
+    EXPECT_TRUE(registry.getName(INT32_MIN).empty());
 }
 
 TEST(NameId, ProcessRegistryRoundTrip)
