@@ -179,13 +179,19 @@ TEST_F(WindowedApplication, FullScreenAndBack)
 // screen, the cursor control reads it there, and the listeners hear a move to it.
 TEST_F(WindowedApplication, FullScreenLeavesThePointerWhereItIsOnTheScreen)
 {
-    int windowX = 0, windowY = 0;
-    SDL_GetWindowPosition(window, &windowX, &windowY);
+    int windowX = 0, windowY = 0, screenX = 0, screenY = 0;
+    // A loaded X server places the window and the pointer in its own time: warp until both agree.
+    settleUntil(
+        [&]
+        {
+            SDL_GetWindowPosition(window, &windowX, &windowY);
+            SDL_GetGlobalMouseState(&screenX, &screenY);
+            if (screenX == windowX + 100 && screenY == windowY + 120)
+                return true;
+            SDL_WarpMouseInWindow(window, 100, 120);
+            return false;
+        });
     ASSERT_GT(windowX + windowY, 0) << "the windowed window sits at the screen's corner";
-    SDL_WarpMouseInWindow(window, 100, 120);
-    settle();
-    int screenX = 0, screenY = 0;
-    SDL_GetGlobalMouseState(&screenX, &screenY);
     ASSERT_EQ(screenX, windowX + 100);
     ASSERT_EQ(screenY, windowY + 120);
     recorder.events.clear();
