@@ -372,19 +372,33 @@ public:
     int plainNodes = 20;
 };
 
+// A content manager reading scene files from a chain file system.
+struct ChainWorld
+{
+    explicit ChainWorld(int plainNodes = 20)
+    {
+        fileSystem->plainNodes = plainNodes;
+        registerSceneNodeProcessor(processors.get(), factory.get());
+    }
+
+    CContentObject* load() { return manager->load(ContentType::SceneNode, StringW(u"chain/c0.qscn"), false); }
+
+    RefPtr<CNodeFactory> factory{new CNodeFactory()};
+    RefPtr<ChainFileSystem> fileSystem{new ChainFileSystem()};
+    RefPtr<CContentProcessorsManager> processors{new CContentProcessorsManager(nullptr, fileSystem.get())};
+    RefPtr<CContentManager> manager{new CContentManager(nullptr, fileSystem.get(), processors.get())};
+};
+
 TEST(SceneFileTest, CopiesOfReferencedFilesCountInTheNodeBudget)
 {
     // Each file of the chain is cached and handed out as a copy; every node kept, in the cache or in
     // a copy, is within the budget (copies made at each file depth once went past it many times).
     const u32 budget = 300;
     CSceneFile::setNodeBudget(budget);
-    RefPtr<CNodeFactory> factory(new CNodeFactory());
-    RefPtr<ChainFileSystem> fileSystem(new ChainFileSystem());
-    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, fileSystem.get()));
-    RefPtr<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
-    registerSceneNodeProcessor(processors.get(), factory.get());
+    ChainWorld world;
+    CContentManager* manager = world.manager.get();
     CLogCapture log;
-    CContentObject* root = manager->load(ContentType::SceneNode, StringW(u"chain/c0.qscn"), false);
+    CContentObject* root = world.load();
     CSceneFile::setNodeBudget(CSceneFile::kMaxNodesPerDocument);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getContentType(), ContentType::SceneNode);
@@ -393,7 +407,7 @@ TEST(SceneFileTest, CopiesOfReferencedFilesCountInTheNodeBudget)
     {
         StringW path(("chain/c" + std::to_string(k) + ".qscn").c_str());
         if (CContentObject* cached =
-                manager->findCached(ContentType::SceneNode, ContentRef(manager.get(), path)))
+                manager->findCached(ContentType::SceneNode, ContentRef(manager, path)))
             cachedNodes += countTree(static_cast<BaseNode*>(cached));
     }
     EXPECT_GT(cachedNodes, budget / 2);
@@ -420,22 +434,16 @@ TEST(SceneFileTest, ReferencedFilesNestNoDeeperThanTheLimit)
         SCOPED_TRACE(c[0]);
         CSceneFile::setFileDepthLimit(c[0]);
         EXPECT_EQ(CSceneFile::getFileDepthLimit(), c[1]);
-        RefPtr<CNodeFactory> factory(new CNodeFactory());
-        RefPtr<ChainFileSystem> fileSystem(new ChainFileSystem());
-        fileSystem->plainNodes = 0;
-        RefPtr<CContentProcessorsManager> processors(
-            new CContentProcessorsManager(nullptr, fileSystem.get()));
-        RefPtr<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
-        registerSceneNodeProcessor(processors.get(), factory.get());
+        ChainWorld world(0);
         CLogCapture log;
-        CContentObject* root = manager->load(ContentType::SceneNode, StringW(u"chain/c0.qscn"), false);
+        CContentObject* root = world.load();
         CSceneFile::setFileDepthLimit(CSceneFile::kMaxFileDepth);
         ASSERT_TRUE(root);
         // Each file is its root node with the next file's root as its one child.
         EXPECT_EQ(countTree(static_cast<BaseNode*>(root)), c[1]);
         EXPECT_TRUE(log.contains("nested too deeply"));
         root->drop();
-        manager->clearCache();
+        world.manager->clearCache();
     }
 }
 
