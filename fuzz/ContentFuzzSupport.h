@@ -3,10 +3,10 @@
 // the documents load without touching the disk), and a driver that makes textures from images.
 #pragma once
 
+#include "DiscardLog.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
-#include "engine/core/Logger.h"
 #include "engine/image/ImageCodecRegistry.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
@@ -20,12 +20,6 @@
 
 namespace fuzzsupport
 {
-
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
 
 class ImageTexture : public ITexture
 {
@@ -81,8 +75,7 @@ struct World
 {
     World()
     {
-        static DiscardSink sink;
-        CLogger::setSink(&sink);
+        discardLog();
         CServiceRegistry::getInstance();
 
         RefPtr<CSoftwareImage> image(

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the image codec registry under each image file name, so that the extension
 // pass and the content-test pass both run, with the decoded size capped. Decoded images are read back
 // pixel by pixel and written out again through both writers.
+#include "DiscardLog.h"
 #include "FuzzInputFile.h"
 
-#include "engine/core/Logger.h"
 #include "engine/image/ImageCodecRegistry.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/MemoryFile.h"
@@ -13,19 +13,12 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 const char* const names[] = {"f.png", "f.jpg", "f.qimg", "f.jpga", "f.dat"};
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     // Big enough for every path, small enough that each input stays fast.
     CSoftwareImage::setMaxDataSize(4u << 20);
     return 0;

@@ -2,8 +2,8 @@
 // the stored file itself, or as a document that the harness scrambles and seals with a matching
 // CRC (so that the XML behind a valid checksum is explored too), with or without a key. Both the
 // user file and the common file hold the input; the loaded store is then written out again.
+#include "DiscardLog.h"
 #include "engine/content/ProfileStore.h"
-#include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
 
@@ -15,12 +15,6 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 // Serves the input for every profile file and keeps nothing on the disk.
 class MemoryFileSystem : public CFileSystem
 {
@@ -49,8 +43,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

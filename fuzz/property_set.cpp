@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a property set, then writes, clones and re-reads it. A second read of
 // what was written must give the same number of entries with the same names: reading, writing and
 // cloning agree on every value that a hostile file can produce.
+#include "DiscardLog.h"
 #include "engine/app/ServiceRegistry.h"
-#include "engine/core/Logger.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
@@ -15,12 +15,6 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 RefPtr<CPropertySet> readSet(IReadFile* file)
 {
     RefPtr<CPropertySet> set(new CPropertySet());
@@ -39,8 +33,7 @@ RefPtr<CPropertySet> readSet(IReadFile* file)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     // As at start-up: the registry brings the content value types.
     CServiceRegistry::getInstance();
     return 0;

@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a packed archive and reads every entry. The first byte picks the pass
 // phrase (none, so that table fields can be found directly, or the configured one).
-#include "engine/core/Logger.h"
+#include "DiscardLog.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/PackedArchive.h"
 #include "engine/io/VirtualFilesReaderQCA.h"
@@ -9,19 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

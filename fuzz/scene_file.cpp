@@ -3,10 +3,10 @@
 // so references to itself, to other names and nested ones meet the loop refusal, the node budget and
 // the depth limit; every state item class, the polygon node, the engine node library and the game's
 // own nodes are registered.
+#include "DiscardLog.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
-#include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/nodes/EngineNodes.h"
@@ -28,12 +28,6 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 // Serves the current input for every ".qscn" name, a bounded number of times per input.
 class InputFileSystem : public CFileSystem
 {
@@ -56,7 +50,7 @@ struct World
 {
     World()
     {
-        CLogger::setSink(&sink);
+        discardLog();
         // As at start-up: content value types and the random generator come from the registry.
         CServiceRegistry::getInstance();
         registerEngineNodeClasses(factory.get());
@@ -80,7 +74,6 @@ struct World
         CSceneFile::setFileDepthLimit(4);
     }
 
-    DiscardSink sink;
     RefPtr<CNodeFactory> factory{new CNodeFactory()};
     RefPtr<InputFileSystem> fileSystem{new InputFileSystem()};
     RefPtr<CContentProcessorsManager> processors{new CContentProcessorsManager(nullptr, fileSystem.get())};

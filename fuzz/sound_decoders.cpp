@@ -3,11 +3,11 @@
 // is read to its end (capped), rewound, read again in part, and written out as WAV. The first
 // byte picks the name (0 WAV, 1 Ogg, 2 none); the seeds are files of tools/soundgen with that
 // byte put in front.
+#include "DiscardLog.h"
 #include "FuzzInputFile.h"
 
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundLoaderRegistry.h"
-#include "engine/core/Logger.h"
 #include "engine/io/ContentRef.h"
 #include "engine/io/MemoryFile.h"
 
@@ -15,12 +15,6 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 const char* const names[] = {"f.wav", "f.ogg", "f"};
 constexpr u32 kFramesPerRead = 4096;
 constexpr u32 kMaxFrames = 1u << 20;
@@ -34,8 +28,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Plays arbitrary bytes as a Theora video: the stream search, the three headers, the frame clock
 // (with large steps that make the decoder catch up) and the conversion of every decoded picture
 // into both image formats.
-#include "engine/core/Logger.h"
+#include "DiscardLog.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/MemoryReadFile.h"
 #include "game/nodes/TheoraVideo.h"
@@ -9,19 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
-{
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as an XML document and pulls every node to the end, asking for each
 // attribute by index and by name and through every typed getter.
-#include "engine/core/Logger.h"
+#include "DiscardLog.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
 
@@ -8,19 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a zip archive, then opens and reads every entry, by index and by name.
-#include "engine/core/Logger.h"
+#include "DiscardLog.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 
@@ -9,12 +9,6 @@
 
 namespace
 {
-class DiscardSink : public ILogSink
-{
-public:
-    void write(const char*, u32) override {}
-};
-
 void readToEnd(IReadFile* file)
 {
     if (!file)
@@ -31,8 +25,7 @@ void readToEnd(IReadFile* file)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardSink sink;
-    CLogger::setSink(&sink);
+    discardLog();
     return 0;
 }
 

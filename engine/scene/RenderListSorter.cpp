@@ -173,8 +173,8 @@ void RenderListSorter::sortKeys(Keys& keys)
         const u32 count = u32(keys.wide.size());
         if (!keys.hasNaN)
         {
-            const Wide above = ~Wide(0xFFFFFFFFu);
-            heapsortBottomUp(data, count, [above](Wide a, Wide b) { return a < (b & above); });
+            constexpr Wide above = ~Wide(0xFFFFFFFFu);
+            heapsortBottomUp(data, count, [](Wide a, Wide b) { return a < (b & above); });
             return;
         }
         heapsort(data, count,

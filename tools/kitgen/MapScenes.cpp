@@ -14,7 +14,6 @@ const std::string kTextFont = "../fonts/Text.qfnt";
 const std::string kCaptionFont = "../fonts/Caption.qfnt";
 const std::string kTitleFont = "../fonts/Title.qfnt";
 const uint32_t kInk = 0xFF4A3520;
-const uint32_t kCream = 0xFFFFF6DC;
 
 SceneNodeText button(const std::string& name, const std::string& templateName, const std::string& caption, double x,
                      double y, double z)
