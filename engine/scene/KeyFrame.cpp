@@ -34,15 +34,49 @@ StringW valueAttribute(u32 index)
     return attribute;
 }
 
-// The same, made once for the first few indices.
-const StringW& valueAttributeName(u32 index, StringW& scratch)
+// The index n of an attribute named exactly as valueAttribute(n) names it (no sign, no leading
+// zero), or -1.
+s64 valueAttributeIndex(const StringW& name)
 {
-    static const StringW names[8] = {valueAttribute(0), valueAttribute(1), valueAttribute(2), valueAttribute(3),
-                                     valueAttribute(4), valueAttribute(5), valueAttribute(6), valueAttribute(7)};
-    if (index < 8)
-        return names[index];
-    scratch = valueAttribute(index);
-    return scratch;
+    constexpr u32 kPrefix = 5;
+    const u32 length = name.length();
+    if (length <= kPrefix || length > kPrefix + 10 || name[0] != u'V' || name[1] != u'a' || name[2] != u'l' ||
+        name[3] != u'u' || name[4] != u'e' || (name[kPrefix] == u'0' && length > kPrefix + 1))
+        return -1;
+    s64 index = 0;
+    for (u32 k = kPrefix; k < length; ++k)
+    {
+        if (name[k] < u'0' || name[k] > u'9')
+            return -1;
+        index = index * 10 + (name[k] - u'0');
+    }
+    return index <= 0xFFFFFFFFll ? index : -1;
+}
+
+// For each of names, the index of the first attribute of that name on the reader's element, or
+// -1: one pass over the attributes instead of one search per name.
+template <u32 N> void findAttributes(IXMLReader* reader, const StringW* const (&names)[N], s32 (&found)[N])
+{
+    for (u32 n = 0; n < N; ++n)
+        found[n] = -1;
+    const u32 count = reader->getAttributeCount();
+    for (u32 a = 0; a < count; ++a)
+    {
+        const StringW& attribute = reader->getAttributeName(a);
+        for (u32 n = 0; n < N; ++n)
+        {
+            if (found[n] < 0 && attribute == *names[n])
+            {
+                found[n] = s32(a);
+                break;
+            }
+        }
+    }
+}
+
+s32 intAttribute(IXMLReader* reader, s32 index, s32 defaultValue)
+{
+    return index < 0 ? defaultValue : reader->getAttributeValueAsInt(u32(index), defaultValue);
 }
 
 const StringW& propertiesElement()
@@ -339,10 +373,19 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
     clearKeys();
     if (!reader)
         return;
-    setInterval(static_cast<u32>(reader->getAttributeValueAsInt(kPeriod, 20)));
-    TimeSpeed = reader->getAttributeValueAsFloat(kTimeSpeed, 1.0f);
-    TimeShift = reader->getAttributeValueAsInt(kTimeShift, 0);
-    Dummy = reader->getAttributeValueAsInt(kDummy, 0) == 1;
+    {
+        static const StringW* const names[4] = {&kPeriod, &kTimeSpeed, &kTimeShift, &kDummy};
+        s32 found[4];
+        findAttributes(reader, names, found);
+        setInterval(static_cast<u32>(intAttribute(reader, found[0], 20)));
+        TimeSpeed = found[1] < 0 ? 1.0f : reader->getAttributeValueAsFloat(u32(found[1]), 1.0f);
+        TimeShift = intAttribute(reader, found[2], 0);
+        Dummy = intAttribute(reader, found[3], 0) == 1;
+    }
+    // Per key value, the index of its attribute; on the stack for the usual few values.
+    constexpr u32 kInlineValues = 16;
+    s32 inlineValueAttributes[kInlineValues];
+    Array<s32> moreValueAttributes;
     if (!reader->isEmptyElement())
     {
         while (reader->read())
@@ -368,21 +411,60 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                 // Filled in place: a copy would copy its values too.
                 keys.append(Key());
                 Key& key = keys.getLast();
-                key.t = static_cast<u32>(reader->getAttributeValueAsInt(kT, 0));
-                key.g = reader->getAttributeValueAsInt(kG, -1);
-                key.i = reader->getAttributeValueAsInt(kI, -1);
+                const u32 valueCount = values ? values->getCount() : 0;
+                s32* valueAttributes = inlineValueAttributes;
+                if (valueCount > kInlineValues)
+                {
+                    moreValueAttributes.clear();
+                    moreValueAttributes.reallocate(valueCount);
+                    for (u32 j = 0; j < valueCount; ++j)
+                        moreValueAttributes.append(-1);
+                    valueAttributes = moreValueAttributes.getData();
+                }
+                else
+                {
+                    for (u32 j = 0; j < valueCount; ++j)
+                        valueAttributes[j] = -1;
+                }
+                // The first attribute of a name counts, as a search by name would find it.
+                s32 tAttribute = -1;
+                s32 gAttribute = -1;
+                s32 iAttribute = -1;
+                const u32 attributeCount = reader->getAttributeCount();
+                for (u32 a = 0; a < attributeCount; ++a)
+                {
+                    const StringW& attribute = reader->getAttributeName(a);
+                    s32* slot = nullptr;
+                    if (attribute == kT)
+                        slot = &tAttribute;
+                    else if (attribute == kG)
+                        slot = &gAttribute;
+                    else if (attribute == kI)
+                        slot = &iAttribute;
+                    else if (valueCount > 0)
+                    {
+                        s64 j = valueAttributeIndex(attribute);
+                        if (j >= 0 && j < s64(valueCount))
+                            slot = &valueAttributes[j];
+                    }
+                    if (slot && *slot < 0)
+                        *slot = s32(a);
+                }
+                key.t = static_cast<u32>(intAttribute(reader, tAttribute, 0));
+                key.g = intAttribute(reader, gAttribute, -1);
+                key.i = intAttribute(reader, iAttribute, -1);
                 if (key.i < -1 || key.i > 30)
                     key.i = -1;
-                if (values)
+                if (valueCount > 0)
+                    key.values.reallocate(valueCount);
+                for (u32 j = 0; j < valueCount; ++j)
                 {
-                    for (u32 j = 0; j < values->getCount(); ++j)
-                    {
-                        PropertyRef value = clonePropertyValue(values->getAt(static_cast<s32>(j)).get());
-                        StringW scratch;
-                        if (value)
-                            value->fromWideText(reader->getAttributeValue(valueAttributeName(j, scratch)));
-                        key.values.append(value);
-                    }
+                    PropertyRef value = clonePropertyValue(values->getAt(static_cast<s32>(j)).get());
+                    if (value)
+                        value->fromWideText(valueAttributes[j] < 0
+                                                ? getEmptyStringW()
+                                                : reader->getAttributeValue(u32(valueAttributes[j])));
+                    key.values.append(value);
                 }
             }
         }

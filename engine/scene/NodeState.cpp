@@ -111,11 +111,8 @@ bool CNodeState::onEvent(CEvent* event)
 void CNodeState::setNode(BaseNode* owner)
 {
     node = owner;
-    for (Array<Base*>* list : {&animators, &startAnimators, &endAnimators})
-    {
-        for (Base* item : *list)
-            item->setTarget(owner);
-    }
+    for (Base* item : items)
+        item->setTarget(owner);
 }
 
 void CNodeState::postStateEntered()
@@ -142,18 +139,18 @@ void CNodeState::start(CScheduler* scheduler, NameId reported)
     reportedName = reported.isEmpty() ? name : reported;
     postStateEntered();
     endApplied = false;
-    seekAll(startAnimators);
-    seekAll(animators);
+    seekAll(kStartAnimators);
+    seekAll(kAnimators);
     if (!scheduler)
     {
         runningAnimators = 0;
     }
     else
     {
-        runningAnimators = animators.getSize();
-        for (u32 i = 0; i < animators.getSize(); ++i)
-            RefPtr<Base>::shared(animators[i])->start(scheduler);
-        if (animators.isEmpty())
+        runningAnimators = listSize(kAnimators);
+        for (u32 i = 0; i < listSize(kAnimators); ++i)
+            RefPtr<Base>::shared(itemAt(kAnimators, i))->start(scheduler);
+        if (listSize(kAnimators) == 0)
             postStateEnded(false);
     }
     --startDepth;
@@ -162,21 +159,21 @@ void CNodeState::start(CScheduler* scheduler, NameId reported)
 void CNodeState::applyEndAnimators()
 {
     endApplied = true;
-    seekAll(endAnimators);
+    seekAll(kEndAnimators);
 }
 
-void CNodeState::seekAll(const Array<Base*>& items)
+void CNodeState::seekAll(ListId l)
 {
     // Applying an item runs handlers that may empty the lists; each item is held while it works.
-    for (u32 i = 0; i < items.getSize(); ++i)
-        RefPtr<Base>::shared(items[i])->seek(0.0f, true);
+    for (u32 i = 0; i < listSize(l); ++i)
+        RefPtr<Base>::shared(itemAt(l, i))->seek(0.0f, true);
 }
 
 void CNodeState::stop(bool finish)
 {
     RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
-    for (u32 i = 0; i < animators.getSize(); ++i)
-        RefPtr<Base>::shared(animators[i])->stop(finish, false);
+    for (u32 i = 0; i < listSize(kAnimators); ++i)
+        RefPtr<Base>::shared(itemAt(kAnimators, i))->stop(finish, false);
     if (!endApplied)
         applyEndAnimators();
     if (runningAnimators > 0)
@@ -189,8 +186,8 @@ void CNodeState::stop(bool finish)
 void CNodeState::seekAnimators(u32 time, bool apply)
 {
     RefPtr<CNodeState> hold = RefPtr<CNodeState>::shared(this);
-    for (u32 i = 0; i < animators.getSize(); ++i)
-        RefPtr<Base>::shared(animators[i])->seek(static_cast<f32>(time), apply);
+    for (u32 i = 0; i < listSize(kAnimators); ++i)
+        RefPtr<Base>::shared(itemAt(kAnimators, i))->seek(static_cast<f32>(time), apply);
 }
 
 bool CNodeState::onAnimatorFinished(CEvent* event)
@@ -217,45 +214,46 @@ bool CNodeState::onEvent74(CEvent* event)
     return false;
 }
 
-void CNodeState::adopt(Array<Base*>& list, Base* item)
+void CNodeState::adopt(ListId l, Base* item)
 {
     if (!item)
         return;
     item->grab();
     item->setOwner(this);
     item->setTarget(node);
-    list.append(item);
+    items.insert(item, ends[l]);
+    for (u32 m = l; m < 3; ++m)
+        ++ends[m];
 }
 
 void CNodeState::addAnimator(Base* item)
 {
-    adopt(animators, item);
+    adopt(kAnimators, item);
 }
 
 void CNodeState::addStartAnimator(Base* item)
 {
-    adopt(startAnimators, item);
+    adopt(kStartAnimators, item);
 }
 
 void CNodeState::addEndAnimator(Base* item)
 {
-    adopt(endAnimators, item);
+    adopt(kEndAnimators, item);
 }
 
 void CNodeState::clearItems()
 {
-    for (u32 i = 0; i < animators.getSize(); ++i)
-        animators[i]->stop(false, false);
-    for (Array<Base*>* list : {&animators, &startAnimators, &endAnimators})
+    for (u32 i = 0; i < listSize(kAnimators); ++i)
+        itemAt(kAnimators, i)->stop(false, false);
+    // Released in list order: animators, start animators, end animators.
+    Array<Base*> released(std::move(items));
+    items.clear();
+    ends[0] = ends[1] = ends[2] = 0;
+    for (Base* item : released)
     {
-        Array<Base*> released(std::move(*list));
-        list->clear();
-        for (Base* item : released)
-        {
-            item->setOwner(nullptr);
-            item->setTarget(nullptr);
-            item->drop();
-        }
+        item->setOwner(nullptr);
+        item->setTarget(nullptr);
+        item->drop();
     }
 }
 
@@ -273,25 +271,25 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
         if (type != XmlNodeType::Element)
             continue;
         const StringW& element = reader->getNodeName();
-        Array<Base*>* list = nullptr;
+        ListId into = kAnimators;
         // The fixed name, not the reader's: the item moves the reader on.
         const StringW* elementName = nullptr;
         if (element == animatorElement())
         {
-            list = &animators;
+            into = kAnimators;
             elementName = &animatorElement();
         }
         else if (element == startAnimatorElement())
         {
-            list = &startAnimators;
+            into = kStartAnimators;
             elementName = &startAnimatorElement();
         }
         else if (element == endAnimatorElement())
         {
-            list = &endAnimators;
+            into = kEndAnimators;
             elementName = &endAnimatorElement();
         }
-        if (!list || !factory)
+        if (!elementName || !factory)
             continue;
         Base* item = factory->createAnimationItem(reader->getAttributeValue(kTypeAttribute),
                                                   ContentRef(contentManager, s32(-1)));
@@ -299,7 +297,7 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
             continue;
         item->setName(nameFromAttribute(reader, kNameAttribute));
         item->readXml(reader, sceneManager, contentManager, *elementName);
-        adopt(*list, item);
+        adopt(into, item);
         item->drop();
     }
 }
@@ -313,11 +311,11 @@ void CNodeState::writeXml(IXMLWriter* writer, BaseNode*, CContentManager* conten
     writer->writeElement(stateElement().c_str(), false, u"Name", stateName.c_str(),
                          nextState.isEmpty() ? nullptr : u"NextState", next.c_str());
     writer->writeLineBreak();
-    for (Base* item : animators)
+    for (Base* item : list(kAnimators))
         item->writeXml(writer, contentManager, animatorElement());
-    for (Base* item : startAnimators)
+    for (Base* item : list(kStartAnimators))
         item->writeXml(writer, contentManager, startAnimatorElement());
-    for (Base* item : endAnimators)
+    for (Base* item : list(kEndAnimators))
         item->writeXml(writer, contentManager, endAnimatorElement());
     writer->writeClosingTag(stateElement().c_str());
     writer->writeLineBreak();
@@ -327,16 +325,16 @@ CNodeState* CNodeState::clone(BaseNode* owner, BaseNode* sceneManager) const
 {
     CNodeState* copy = new CNodeState(name);
     copy->nextState = nextState;
-    const Array<Base*>* sources[3] = {&animators, &startAnimators, &endAnimators};
-    Array<Base*>* targets[3] = {&copy->animators, &copy->startAnimators, &copy->endAnimators};
-    for (u32 l = 0; l < 3; ++l)
+    if (!items.isEmpty())
+        copy->items.reallocate(items.getSize());
+    for (ListId l : {kAnimators, kStartAnimators, kEndAnimators})
     {
-        for (Base* item : *sources[l])
+        for (Base* item : list(l))
         {
             Base* itemCopy = item->clone(owner, sceneManager);
             if (!itemCopy)
                 continue;
-            copy->adopt(*targets[l], itemCopy);
+            copy->adopt(l, itemCopy);
             itemCopy->drop();
         }
     }

@@ -47,6 +47,22 @@ public:
     bool interrupted;
 };
 
+// A read-only view of one of a state's item lists. Valid until the state's items change.
+class StateItemList
+{
+public:
+    StateItemList(Base* const* first, u32 count) : items(first), size(count) {}
+    u32 getSize() const { return size; }
+    bool isEmpty() const { return size == 0; }
+    Base* operator[](u32 index) const { return items[index]; }
+    Base* const* begin() const { return items; }
+    Base* const* end() const { return items + size; }
+
+private:
+    Base* const* items;
+    u32 size;
+};
+
 // The name of a state or item as a scene file writes it: the text up to its first zero unit, each
 // unit narrowed to its low byte; the empty name for empty text. Files repeat a few names over and
 // over, so the last ones met are remembered (main thread only, like all loading).
@@ -103,17 +119,30 @@ public:
     bool isEndApplied() const { return endApplied; }
     // True while start runs (also when it is re-entered from the events it sends).
     bool isStarting() const { return startDepth > 0; }
-    const Array<Base*>& getAnimators() const { return animators; }
-    const Array<Base*>& getStartAnimators() const { return startAnimators; }
-    const Array<Base*>& getEndAnimators() const { return endAnimators; }
+    StateItemList getAnimators() const { return list(kAnimators); }
+    StateItemList getStartAnimators() const { return list(kStartAnimators); }
+    StateItemList getEndAnimators() const { return list(kEndAnimators); }
 
 private:
+    // The three lists live in one block, one after the other: animators, start animators, end
+    // animators. ends[l] is the index one past list l.
+    enum ListId : u32
+    {
+        kAnimators = 0,
+        kStartAnimators = 1,
+        kEndAnimators = 2,
+    };
+    u32 listBegin(ListId l) const { return l == kAnimators ? 0 : ends[l - 1]; }
+    u32 listSize(ListId l) const { return ends[l] - listBegin(l); }
+    Base* itemAt(ListId l, u32 index) const { return items[listBegin(l) + index]; }
+    StateItemList list(ListId l) const { return StateItemList(items.getData() + listBegin(l), listSize(l)); }
+
     // Stops the animators and releases every item of the three lists.
     void clearItems();
-    void adopt(Array<Base*>& list, Base* item);
+    void adopt(ListId l, Base* item);
     void applyEndAnimators();
     // Seeks every item of the list to time 0 and applies it.
-    void seekAll(const Array<Base*>& items);
+    void seekAll(ListId l);
     void postStateEntered();
 
     BaseNode* node = nullptr; // not a reference
@@ -123,7 +152,6 @@ private:
     u32 runningAnimators = 0;
     bool endApplied = false;
     u32 startDepth = 0;
-    Array<Base*> animators; // one reference each
-    Array<Base*> startAnimators;
-    Array<Base*> endAnimators;
+    Array<Base*> items; // one reference each
+    u32 ends[3] = {0, 0, 0};
 };

@@ -7,14 +7,27 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyFrame.h"
 
-SetProps::SetProps() : values(new CPropertySet())
+SetProps::SetProps()
 {
     setInterval(1);
 }
 
 SetProps::~SetProps()
 {
-    values->drop();
+    if (values)
+        values->drop();
+}
+
+CPropertySet* SetProps::getValues() const
+{
+    if (!values)
+        values = new CPropertySet();
+    return values;
+}
+
+u32 SetProps::valueCount() const
+{
+    return values ? values->getCount() : 0;
 }
 
 const StringW& SetProps::getClassName() const
@@ -41,7 +54,7 @@ bool SetProps::isKindOf(s32 id) const
 void SetProps::setTarget(BaseNode* node)
 {
     target = node;
-    if (target && values->getCount() > 0)
+    if (target && valueCount() > 0)
         buildPropertyIndices(propertyIndices, target, values);
 }
 
@@ -50,7 +63,7 @@ void SetProps::seek(f32, bool apply)
     if (!apply || !target)
         return;
     const PropertyTable& table = target->getPropertyTable();
-    for (u32 j = 0; j < propertyIndices.getSize() && j < values->getCount(); ++j)
+    for (u32 j = 0; j < propertyIndices.getSize() && j < valueCount(); ++j)
     {
         s32 index = propertyIndices[j];
         if (index < 0 || static_cast<u32>(index) >= table.getSize())
@@ -66,10 +79,11 @@ void SetProps::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
     CPropertySet* set = new CPropertySet(contentManager);
     if (reader)
         set->readXml(reader, true, elementName);
-    values->drop();
+    if (values)
+        values->drop();
     values = set;
     propertyIndices.clear();
-    if (target && values->getCount() > 0)
+    if (target && valueCount() > 0)
         buildPropertyIndices(propertyIndices, target, values);
 }
 
@@ -81,7 +95,8 @@ void SetProps::writeXml(IXMLWriter* writer, CContentManager*, const StringW& ele
     writer->writeElement(elementName.c_str(), false, u"Type", getClassName().c_str(),
                          name.isEmpty() ? nullptr : u"Name", itemName.c_str());
     writer->writeLineBreak();
-    values->writeXml(writer, false, elementName, false);
+    if (values)
+        values->writeXml(writer, false, elementName, false);
     writer->writeClosingTag(elementName.c_str());
     writer->writeLineBreak();
 }
@@ -90,7 +105,7 @@ Base* SetProps::clone(BaseNode*, BaseNode*) const
 {
     SetProps* copy = new SetProps();
     copy->name = name;
-    copy->values->drop();
-    copy->values = values->clone().detach();
+    if (values)
+        copy->values = values->clone().detach();
     return copy;
 }

@@ -33,10 +33,15 @@ public:
     Base* clone(BaseNode* node, BaseNode* sceneManager) const override;
 
     void apply(bool apply) { seek(0.0f, apply); }
-    CPropertySet* getValues() const { return values; }
+    // Never null: an item that read no values has an empty set.
+    CPropertySet* getValues() const;
     const Array<s32>& getPropertyIndices() const { return propertyIndices; }
 
 private:
+    u32 valueCount() const;
+
     Array<s32> propertyIndices;
-    CPropertySet* values; // one reference, never null
+    // One reference. Made by the reading, or empty on first use: an item from a file then costs
+    // one set, not an empty one thrown away.
+    mutable CPropertySet* values = nullptr;
 };

@@ -292,3 +292,42 @@ TEST(KeyFrameTest, WriteReadsBackAndCloneIsDeep)
     EXPECT_NE(keyCopy->getKeys()[1].values[0].get(), item->getKeys()[1].values[0].get());
     EXPECT_NE(keyCopy->getValues(), item->getValues());
 }
+
+TEST(KeyFrameTest, KeyAttributesAreFoundByTheirExactNamesInAnyOrder)
+{
+    struct Case
+    {
+        const char* key;
+        u32 t;
+        s32 g;
+        s32 i;
+        const char* value0;
+        const char* value1;
+    };
+    const Case cases[] = {
+        {"<KeyFrame Value1=\"7\" i=\"2\" t=\"40\" Value0=\"1;2;3\" g=\"0\"/>", 40, 0, 2, "1;2;3", "7"},
+        // Names that only look like a value's attribute hold none: those values read as zero.
+        {"<KeyFrame t=\"5\" Value01=\"4;4;4\" value0=\"5;5;5\" Value=\"6;6;6\" Value1x=\"3\"/>", 5, -1, -1, "0;0;0",
+         "0"},
+        {"<KeyFrame Value2=\"9;9;9\" Value00=\"8;8;8\" Value10=\"1\" Value4294967296=\"1\"/>", 0, -1, -1, "0;0;0",
+         "0"},
+        // An easing index out of range is no easing.
+        {"<KeyFrame t=\"1\" i=\"31\" Value0=\"1;1;1\" Value1=\"-3\"/>", 1, -1, -1, "1;1;1", "-3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        RefPtr<KeyFrame> item = readKeyFrame(std::string("<Animator><Properties><vector3d Name=\"Position\" "
+                                                         "Value=\"0;0;0\"/><int Name=\"NodeLayout\" "
+                                                         "Value=\"0\"/></Properties>") +
+                                             c.key + "</Animator>");
+        ASSERT_EQ(item->getKeys().getSize(), 1u);
+        const KeyFrame::Key& key = item->getKeys()[0];
+        EXPECT_EQ(key.t, c.t);
+        EXPECT_EQ(key.g, c.g);
+        EXPECT_EQ(key.i, c.i);
+        ASSERT_EQ(key.values.getSize(), 2u);
+        EXPECT_EQ(propertyToText(key.values[0].get()), String(c.value0));
+        EXPECT_EQ(propertyToText(key.values[1].get()), String(c.value1));
+    }
+}

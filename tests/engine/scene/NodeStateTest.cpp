@@ -277,3 +277,34 @@ TEST(NodeStateTest, NamesOfTextAreTheRegistrysNamesOfTheNarrowedText)
     const String longText("AStateNameLongerThanThirtyTwoCharacters");
     EXPECT_EQ(nameOfText(StringW(longText.c_str())), NameId(longText));
 }
+
+TEST(NodeStateTest, ItemsAddedInAnyOrderStayInTheirOwnListsInOrder)
+{
+    StateFixture f;
+    f.add("e1", 0, false, 2);
+    f.add("a1", 40);
+    f.add("s1", 0, false, 1);
+    f.add("e2", 0, false, 2);
+    f.add("a2", 40);
+    f.add("s2", 0, false, 1);
+    auto labels = [](StateItemList list)
+    {
+        std::string text;
+        for (Base* item : list)
+            text += static_cast<TestItem*>(item)->label + " ";
+        return text;
+    };
+    EXPECT_EQ(labels(f.state->getAnimators()), "a1 a2 ");
+    EXPECT_EQ(labels(f.state->getStartAnimators()), "s1 s2 ");
+    EXPECT_EQ(labels(f.state->getEndAnimators()), "e1 e2 ");
+    RefPtr<CNodeState> copy(f.state->clone(nullptr, nullptr));
+    EXPECT_EQ(labels(copy->getAnimators()), "a1 a2 ");
+    EXPECT_EQ(labels(copy->getStartAnimators()), "s1 s2 ");
+    EXPECT_EQ(labels(copy->getEndAnimators()), "e1 e2 ");
+    f.attach();
+    f.state->start(&f.scheduler);
+    EXPECT_EQ(f.log, (EventLog{"n:76:S", "s1@0", "s2@0", "a1@0", "a2@0"}));
+    f.log.clear();
+    f.state->stop(false);
+    EXPECT_EQ(f.log, (EventLog{"e1@0", "e2@0", "n:77:S:i"}));
+}
