@@ -97,25 +97,6 @@ u32 wholeMs(f32 time)
 
 } // namespace
 
-void buildPropertyIndices(Array<s32>& indices, BaseNode* target, const CPropertySet* values)
-{
-    if (!target || !values)
-    {
-        indices.clear();
-        return;
-    }
-    const PropertyTable& table = target->getPropertyTable();
-    // Built again whenever the target changes: the list of the right length is written over.
-    if (indices.getSize() != values->getCount())
-    {
-        indices.clear();
-        for (u32 j = 0; j < values->getCount(); ++j)
-            indices.append(0);
-    }
-    for (u32 j = 0; j < values->getCount(); ++j)
-        indices[j] = findPropertyIndex(table, values->getNameAt(j));
-}
-
 bool lerpPropertyValues(const CPropertyData* from, const CPropertyData* to, CPropertyData* out, f32 t)
 {
     if (!from || !to || !out)
@@ -165,7 +146,7 @@ void KeyFrame::setTarget(BaseNode* node)
     target = node;
     if (!target || !values)
         return;
-    buildPropertyIndices(propertyIndices, target, values);
+    propertyIndices.build(target, values);
     currentKey = 0;
     keyTime = 0.0f;
 }
@@ -359,6 +340,7 @@ void KeyFrame::applyKey(u32 a)
 void KeyFrame::clearKeys()
 {
     keys.clear();
+    keyValues.clear();
     propertyIndices.clear();
     if (values)
         values->drop();
@@ -455,8 +437,8 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                 key.i = intAttribute(reader, iAttribute, -1);
                 if (key.i < -1 || key.i > 30)
                     key.i = -1;
-                if (valueCount > 0)
-                    key.values.reallocate(valueCount);
+                // Bound to the block once all keys are read: the block moves as it grows.
+                key.values.count = valueCount;
                 for (u32 j = 0; j < valueCount; ++j)
                 {
                     PropertyRef value = clonePropertyValue(values->getAt(static_cast<s32>(j)).get());
@@ -464,11 +446,12 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                         value->fromWideText(valueAttributes[j] < 0
                                                 ? getEmptyStringW()
                                                 : reader->getAttributeValue(u32(valueAttributes[j])));
-                    key.values.append(value);
+                    keyValues.append(value);
                 }
             }
         }
     }
+    bindKeyValues();
     for (u32 k = 0; k + 1 < keys.getSize(); ++k)
     {
         const Key& from = keys[k];
@@ -479,7 +462,7 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                 from.values[j]->prepareInterpolation(to.values[j].get());
         }
     }
-    buildPropertyIndices(propertyIndices, target, values);
+    propertyIndices.build(target, values);
 }
 
 void KeyFrame::writeXml(IXMLWriter* writer, CContentManager*, const StringW& elementName) const
@@ -563,15 +546,21 @@ Base* KeyFrame::clone(BaseNode*, BaseNode*) const
     copy->random = random;
     if (values)
         copy->values = values->clone().detach();
-    for (const Key& key : keys)
-    {
-        Key keyCopy;
-        keyCopy.t = key.t;
-        keyCopy.g = key.g;
-        keyCopy.i = key.i;
-        for (const PropertyRef& value : key.values)
-            keyCopy.values.append(clonePropertyValue(value.get()));
-        copy->keys.append(keyCopy);
-    }
+    copy->keys = keys;
+    if (!keyValues.isEmpty())
+        copy->keyValues.reallocate(keyValues.getSize());
+    for (const PropertyRef& value : keyValues)
+        copy->keyValues.append(clonePropertyValue(value.get()));
+    copy->bindKeyValues();
     return copy;
+}
+
+void KeyFrame::bindKeyValues()
+{
+    u32 offset = 0;
+    for (Key& key : keys)
+    {
+        key.values.first = keyValues.getData() + offset;
+        offset += key.values.count;
+    }
 }

@@ -6,20 +6,33 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/property/PropertyData.h"
+#include "engine/scene/PropertyIndices.h"
 #include "engine/scene/StateAnimationItems.h"
 
 class CPropertySet;
 class CRandom;
-
-// For each value of the set, the index of the target's first property row of that name (-1 when
-// none); empty without a target or a set.
-void buildPropertyIndices(Array<s32>& indices, BaseNode* target, const CPropertySet* values);
 
 // from->lerp(to, out, t) when all three exist; otherwise false.
 bool lerpPropertyValues(const CPropertyData* from, const CPropertyData* to, CPropertyData* out, f32 t);
 // from->interpolate(...) when all three exist; otherwise false.
 bool interpolatePropertyValues(const CPropertyData* from, const CPropertyData* to, CPropertyData* out, f32 t,
                                u32 easingIndex, f32 p1, f32 p2);
+
+// The values of one key: a read-only view into the one block its item keeps for all its keys.
+class KeyValues
+{
+public:
+    u32 getSize() const { return count; }
+    bool isEmpty() const { return count == 0; }
+    const PropertyRef& operator[](u32 index) const { return first[index]; }
+    const PropertyRef* begin() const { return first; }
+    const PropertyRef* end() const { return first + count; }
+
+private:
+    friend class KeyFrame;
+    const PropertyRef* first = nullptr;
+    u32 count = 0;
+};
 
 class KeyFrame : public Base
 {
@@ -29,7 +42,7 @@ public:
     struct Key
     {
         // One per animated property, in the set's order; empty for a timing-only key.
-        Array<PropertyRef> values;
+        KeyValues values;
         // ms from the previous key to this one.
         u32 t = 0;
         // Index of the key to jump to when this one is reached, -1 for none.
@@ -70,7 +83,7 @@ public:
 
     const Array<Key>& getKeys() const { return keys; }
     CPropertySet* getValues() const { return values; }
-    const Array<s32>& getPropertyIndices() const { return propertyIndices; }
+    const PropertyIndices& getPropertyIndices() const { return propertyIndices; }
     u32 getCurrentKey() const { return currentKey; }
     f32 getKeyTime() const { return keyTime; }
     s32 getTimeShift() const { return TimeShift; }
@@ -82,11 +95,14 @@ private:
     // when a jump went back (a loop).
     bool advance();
     void clearKeys();
+    // Points each key's values at its part of keyValues, which holds them key after key.
+    void bindKeyValues();
     // The jump target of key k, or -1 when it has none that can be taken.
     s32 jumpOf(u32 k) const;
 
-    Array<s32> propertyIndices;
+    PropertyIndices propertyIndices;
     Array<Key> keys;
+    Array<PropertyRef> keyValues;
     u32 currentKey = 0;
     f32 keyTime = 0.0f;
     CPropertySet* values = nullptr; // one reference

@@ -55,7 +55,7 @@ void SetProps::setTarget(BaseNode* node)
 {
     target = node;
     if (target && valueCount() > 0)
-        buildPropertyIndices(propertyIndices, target, values);
+        propertyIndices.build(target, values);
 }
 
 void SetProps::seek(f32, bool apply)
@@ -84,7 +84,7 @@ void SetProps::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
     values = set;
     propertyIndices.clear();
     if (target && valueCount() > 0)
-        buildPropertyIndices(propertyIndices, target, values);
+        propertyIndices.build(target, values);
 }
 
 void SetProps::writeXml(IXMLWriter* writer, CContentManager*, const StringW& elementName) const

@@ -1,7 +1,7 @@
 // Sets property values of its target at once, through the target's property rows.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "engine/scene/PropertyIndices.h"
 #include "engine/scene/StateAnimationItems.h"
 
 class CPropertySet;
@@ -35,12 +35,12 @@ public:
     void apply(bool apply) { seek(0.0f, apply); }
     // Never null: an item that read no values has an empty set.
     CPropertySet* getValues() const;
-    const Array<s32>& getPropertyIndices() const { return propertyIndices; }
+    const PropertyIndices& getPropertyIndices() const { return propertyIndices; }
 
 private:
     u32 valueCount() const;
 
-    Array<s32> propertyIndices;
+    PropertyIndices propertyIndices;
     // One reference. Made by the reading, or empty on first use: an item from a file then costs
     // one set, not an empty one thrown away.
     mutable CPropertySet* values = nullptr;

@@ -331,3 +331,69 @@ TEST(KeyFrameTest, KeyAttributesAreFoundByTheirExactNamesInAnyOrder)
         EXPECT_EQ(propertyToText(key.values[1].get()), String(c.value1));
     }
 }
+
+TEST(KeyFrameTest, ItemsReadBackWrittenAndClonedGiveTheSameText)
+{
+    std::string manyValues = "<Animator><Properties>";
+    std::string manyKey = "<KeyFrame t=\"10\"";
+    for (int j = 0; j < 20; ++j)
+    {
+        manyValues += "<int Name=\"V" + std::to_string(j) + "\" Value=\"0\"/>";
+        manyKey += " Value" + std::to_string(19 - j) + "=\"" + std::to_string(100 + 19 - j) + "\"";
+    }
+    manyValues += "</Properties><KeyFrame t=\"0\"/>" + manyKey + "/></Animator>";
+    // Keys before the values, and a second set of values that the later keys follow: written
+    // out, its keys all name the last set's values, so it reads back otherwise.
+    const std::string twoSets =
+        "<Animator><KeyFrame t=\"0\"/><Properties><int Name=\"A\" Value=\"1\"/></Properties>"
+        "<KeyFrame t=\"5\" Value0=\"2\"/><Properties><vector3d Name=\"Position\" Value=\"0;0;0\"/><int Name=\"B\" "
+        "Value=\"0\"/></Properties><KeyFrame t=\"7\" i=\"0\" Value0=\"1;2;3\" Value1=\"4\"/></Animator>";
+    const std::string cases[] = {
+        positionKeys("0", "3"),
+        manyValues,
+        twoSets,
+        "<Animator Dummy=\"1\"><KeyFrame t=\"0\"/><KeyFrame t=\"20\" g=\"0\"/></Animator>",
+        "<Animator Period=\"0\"/>",
+    };
+    for (const std::string& xml : cases)
+    {
+        SCOPED_TRACE(xml);
+        RefPtr<KeyFrame> item = readKeyFrame(xml);
+        XmlOutput out;
+        item->writeXml(out.writer.get(), nullptr, StringW(u"Animator"));
+        if (xml != twoSets)
+        {
+            RefPtr<KeyFrame> again = readKeyFrame(out.text());
+            XmlOutput out2;
+            again->writeXml(out2.writer.get(), nullptr, StringW(u"Animator"));
+            EXPECT_EQ(out2.text(), out.text());
+        }
+        RefPtr<Base> copy(item->clone(nullptr, nullptr));
+        XmlOutput out3;
+        copy->writeXml(out3.writer.get(), nullptr, StringW(u"Animator"));
+        EXPECT_EQ(out3.text(), out.text());
+        const auto* keyCopy = static_cast<const KeyFrame*>(copy.get());
+        ASSERT_EQ(keyCopy->getKeys().getSize(), item->getKeys().getSize());
+        for (u32 k = 0; k < item->getKeys().getSize(); ++k)
+        {
+            const auto& original = item->getKeys()[k].values;
+            const auto& copied = keyCopy->getKeys()[k].values;
+            ASSERT_EQ(copied.getSize(), original.getSize());
+            for (u32 j = 0; j < original.getSize(); ++j)
+            {
+                EXPECT_NE(copied[j].get(), original[j].get());
+                EXPECT_TRUE(copied[j]->equals(original[j].get()));
+            }
+        }
+    }
+    RefPtr<KeyFrame> many = readKeyFrame(manyValues);
+    ASSERT_EQ(many->getKeys()[1].values.getSize(), 20u);
+    EXPECT_EQ(propertyToText(many->getKeys()[1].values[0].get()), String("100"));
+    EXPECT_EQ(propertyToText(many->getKeys()[1].values[19].get()), String("119"));
+    RefPtr<KeyFrame> later = readKeyFrame(twoSets);
+    ASSERT_EQ(later->getKeys().getSize(), 3u);
+    EXPECT_EQ(later->getKeys()[0].values.getSize(), 0u);
+    EXPECT_EQ(later->getKeys()[1].values.getSize(), 1u);
+    ASSERT_EQ(later->getKeys()[2].values.getSize(), 2u);
+    EXPECT_EQ(propertyToText(later->getKeys()[2].values[1].get()), String("4"));
+}

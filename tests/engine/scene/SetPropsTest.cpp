@@ -85,6 +85,45 @@ TEST(SetPropsTest, WritesItsValuesDirectlyAndClonesDeeply)
     EXPECT_NE(static_cast<SetProps*>(copy.get())->getValues(), item->getValues());
 }
 
+TEST(SetPropsTest, RowsAreFoundAgainForEachTargetAndEachReading)
+{
+    // More values than the item keeps rows for in itself, then fewer.
+    RefPtr<SetProps> item =
+        readItem<SetProps>("<StartAnimator><int Name=\"NoSuchRow\" Value=\"1\"/><bool Name=\"Visible\" "
+                           "Value=\"false\"/><vector3d Name=\"Position\" Value=\"1;2;3\"/><vector3d "
+                           "Name=\"Scale\" Value=\"2;2;1\"/><float Name=\"Rotation\" Value=\"0.5\"/><color "
+                           "Name=\"TintColor\" Value=\"ff00ff00\"/></StartAnimator>");
+    RefPtr<BaseNode> first(new BaseNode(ContentRef(), nullptr, nullptr));
+    RefPtr<ProbeNode> second(new ProbeNode("second"));
+    const PropertyTable& table = first->getPropertyTable();
+    for (BaseNode* node : {first.get(), static_cast<BaseNode*>(second.get())})
+    {
+        item->setTarget(node);
+        const auto& rows = item->getPropertyIndices();
+        ASSERT_EQ(rows.getSize(), 6u);
+        EXPECT_EQ(rows[0], -1);
+        for (u32 j = 1; j < 6; ++j)
+            EXPECT_EQ(rows[j], findPropertyIndex(node->getPropertyTable(), item->getValues()->getNameAt(j)));
+        item->apply(true);
+        EXPECT_FALSE(node->isVisible());
+        EXPECT_FLOAT_EQ(node->getPosition().z, 3.0f);
+        EXPECT_FLOAT_EQ(node->getScale().x, 2.0f);
+        EXPECT_EQ(node->getTintColor().color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(item->getPropertyIndices()[2], findPropertyIndex(table, "Position"));
+
+    RefPtr<IXMLReader> reader = readerOver("<StartAnimator><bool Name=\"Visible\" Value=\"true\"/>"
+                                           "<vector3d Name=\"Position\" Value=\"7;8;9\"/></StartAnimator>");
+    ASSERT_TRUE(readToFirstElement(reader.get()));
+    item->readXml(reader.get(), nullptr, nullptr, StringW(u"StartAnimator"));
+    ASSERT_EQ(item->getPropertyIndices().getSize(), 2u);
+    EXPECT_EQ(item->getPropertyIndices()[1], findPropertyIndex(second->getPropertyTable(), "Position"));
+    item->apply(true);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FLOAT_EQ(second->getPosition().x, 7.0f);
+    item->setTarget(nullptr);
+}
+
 TEST(SetStatesTest, NamedChildrenAreTrimmedAndEmptyNamesDropped)
 {
     RefPtr<SetStates> item = readItem<SetStates>(
