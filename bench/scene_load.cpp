@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -75,7 +76,8 @@ struct World
 {
     World()
     {
-        path = std::string(P_tmpdir) + "/qrn_bench_scene.qscn";
+        // One file per process: runs side by side must not remove each other's.
+        path = std::string(P_tmpdir) + "/qrn_bench_scene_" + std::to_string(getpid()) + ".qscn";
         std::ofstream(path, std::ios::binary) << text;
         factory->registerNodeClass(StringW(u"PolygonNode"), &createNodeOf<PolygonNode>);
         factory->registerAnimationItem(StringW(u"KeyFrame"), &createAnimationItemOf<KeyFrame>);

@@ -131,6 +131,17 @@ public:
             insert(value, used);
     }
 
+    // Appends an element made in place from args, which must not refer to an element of this array.
+    template <typename... Args> T& emplaceBack(Args&&... args)
+    {
+        if (used == capacity)
+            reallocate(grownCapacity());
+        new (data + used) T(std::forward<Args>(args)...);
+        ++used;
+        isSorted = false;
+        return data[used - 1];
+    }
+
     // Removes one element keeping the order of the others.
     void erase(u32 index)
     {

@@ -3,6 +3,7 @@
 #include "engine/core/TextConversions.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "engine/property/PropertyValues.h"
 
 #include <type_traits>
 
@@ -58,6 +59,9 @@ StringW propertyToWideText(const CPropertyData* value)
 
 NameId propertyToNameId(const CPropertyData* value)
 {
+    // A string value's own text, without the copy toText makes.
+    if (value && value->getTypeId() == PROPERTY_STRING)
+        return NameId(static_cast<const CPropertyDataString*>(value)->getValue());
     return NameId(propertyToText(value));
 }
 

@@ -70,6 +70,10 @@ public:
     // Writes one empty element named after the type with the attributes "Name" and "Value".
     virtual void writeXml(IXMLWriter* writer, const String& name) const;
 
+    // True for the plain value classes: their readXml sets the whole value whatever it held, so a
+    // property set may read a new entry into one it no longer needs.
+    virtual bool isRefillable() const { return false; }
+
     // True when other is a value of this very class (so its fields can be read as this class's).
     bool isSameClass(const CPropertyData* other) const { return other && other->getTypeId() == getTypeId(); }
 };

@@ -67,14 +67,20 @@ void CPropertySet::clear()
 {
     entries.clear();
     slots.clear();
+    spareValues.clear();
 }
 
 void CPropertySet::clearForReuse()
 {
-    // Values released first to last, as clear releases them; the names go from the back, which
-    // keeps the block.
+    // Values released first to last, as clear releases them, but for plain ones nobody else holds:
+    // those stay to be read into again. The names go from the back, which keeps the block.
     for (Entry& entry : entries)
+    {
+        if (entry.value && entry.value->getRefCount() == 1 && entry.value->isRefillable() &&
+            spareValues.getSize() < kMaxSpareValues)
+            spareValues.emplaceBack(std::move(entry.value));
         entry.value = nullptr;
+    }
     for (u32 i = entries.getSize(); i > 0; --i)
         entries.eraseUnordered(i - 1);
     slots.clear();
@@ -87,8 +93,19 @@ s32 CPropertySet::indexOf(const String& name) const
 
 s32 CPropertySet::indexOf(const char* text, u32 length) const
 {
+    // Names are short: a loop beats a call to memcmp.
     auto named = [text, length](const String& name)
-    { return name.length() == length && std::memcmp(name.c_str(), text, length) == 0; };
+    {
+        if (name.length() != length)
+            return false;
+        const char* held = name.c_str();
+        for (u32 i = 0; i < length; ++i)
+        {
+            if (held[i] != text[i])
+                return false;
+        }
+        return true;
+    };
     const u32 count = entries.getSize();
     if (slots.isEmpty())
     {
@@ -145,11 +162,6 @@ PropertyRef CPropertySet::get(const String& name) const
     return getAt(indexOf(name));
 }
 
-PropertyRef CPropertySet::get(const char* name) const
-{
-    return name ? getAt(indexOf(name, u32(std::strlen(name)))) : PropertyRef();
-}
-
 bool CPropertySet::hasValue(const String& name) const
 {
     s32 index = indexOf(name);
@@ -180,13 +192,6 @@ void CPropertySet::set(const String& name, const PropertyRef& value)
         add(name, value);
 }
 
-CPropertySet::Entry& CPropertySet::appendEntry()
-{
-    // An empty entry costs nothing to copy; the name and value go in place.
-    entries.append(Entry());
-    return entries.getLast();
-}
-
 void CPropertySet::add(const String& name, const PropertyRef& value)
 {
     // Copied first: name or value may be one of this set's entries, which the append may move.
@@ -195,9 +200,7 @@ void CPropertySet::add(const String& name, const PropertyRef& value)
 
 void CPropertySet::add(String&& name, PropertyRef value)
 {
-    Entry& entry = appendEntry();
-    entry.name = std::move(name);
-    entry.value = std::move(value);
+    entries.emplaceBack(std::move(name), std::move(value));
     entryAdded();
 }
 
@@ -236,7 +239,7 @@ RefPtr<CPropertySet> CPropertySet::clone() const
     if (!entries.isEmpty())
         copy->entries.reallocate(entries.getSize());
     for (const Entry& entry : entries)
-        copy->entries.append(Entry{entry.name, clonePropertyValue(entry.value.get())});
+        copy->entries.emplaceBack(entry.name, clonePropertyValue(entry.value.get()));
     copy->slots = slots;
     return copy;
 }
@@ -344,7 +347,12 @@ void CPropertySet::readEntry(IXMLReader* reader)
         return;
     static const StringW nameAttribute(u"Name");
     CPropertyTypeRegistry* registry = getPropertyTypeRegistry();
-    PropertyRef value = registry ? registry->create(reader->getNodeName(), owner) : PropertyRef();
+    const PropertyType* type = registry ? registry->find(reader->getNodeName()) : nullptr;
+    PropertyRef value;
+    if (type && type->refillableTypeId != 0)
+        value = takeSpareValue(type->refillableTypeId);
+    if (type && !value)
+        value = type->creator(owner);
     // Narrowed before the value reads: containers move the reader on to their children. Names are
     // written back as C text: a character that narrows to 0 ends the name here rather than in the
     // next save. An empty name makes no entry.
@@ -360,6 +368,20 @@ void CPropertySet::readEntry(IXMLReader* reader)
         return;
     // An unregistered type still makes an entry, without a value.
     add(std::move(narrowName), std::move(value));
+}
+
+PropertyRef CPropertySet::takeSpareValue(s32 typeId)
+{
+    for (u32 i = spareValues.getSize(); i > 0; --i)
+    {
+        if (spareValues[i - 1]->getTypeId() == typeId)
+        {
+            PropertyRef value(std::move(spareValues[i - 1]));
+            spareValues.eraseUnordered(i - 1);
+            return value;
+        }
+    }
+    return PropertyRef();
 }
 
 bool CPropertySet::writeXml(IXMLWriter* writer, bool writeHeader, const StringW& elementName,

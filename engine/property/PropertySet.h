@@ -9,6 +9,8 @@
 #include "engine/core/String.h"
 #include "engine/property/PropertyData.h"
 
+#include <cstring>
+
 class CContentManager;
 class IXMLReader;
 class IXMLWriter;
@@ -35,14 +37,19 @@ public:
 
     // Releases every entry and empties the name index.
     void clear();
-    // The same, keeping the storage of the entries for a set about to be filled again.
+    // The same, keeping the storage of the entries, and the plain values nobody else holds, for a
+    // set about to be filled again by readXml.
     void clearForReuse();
     // The index the name maps to (the entry added last under that name), or -1.
     s32 indexOf(const String& name) const;
     // The value stored under the name, or null when absent or without a value.
     PropertyRef get(const String& name) const;
-    // The same for a name given as C text, without making a String of it.
-    PropertyRef get(const char* name) const;
+    // The same for a name given as C text, without making a String of it (inline, so that the
+    // length of a literal is known when compiling).
+    PropertyRef get(const char* name) const
+    {
+        return name ? getAt(indexOf(name, u32(std::strlen(name)))) : PropertyRef();
+    }
     // True when the name holds a value: an entry of a type nobody registered holds none, and
     // loaders treat it as absent.
     bool hasValue(const String& name) const;
@@ -99,8 +106,8 @@ public:
 
 private:
     s32 indexOf(const char* text, u32 length) const;
-    // Appends an empty entry and returns it (the name index is updated by entryAdded).
-    Entry& appendEntry();
+    // A plain value of that type id kept by clearForReuse, or null.
+    PropertyRef takeSpareValue(s32 typeId);
     // Updates the name index after the last entry was added.
     void entryAdded();
     // Points the index at entry index under its name (a later entry of a name wins).
@@ -111,4 +118,7 @@ private:
     Array<Entry> entries;
     // Open addressing over entry index + 1 (0 is an empty slot); empty while the set is small.
     Array<u32> slots;
+    // Plain values nobody else holds, left by clearForReuse for readEntry to read into.
+    Array<PropertyRef> spareValues;
+    static constexpr u32 kMaxSpareValues = 32;
 };

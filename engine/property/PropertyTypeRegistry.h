@@ -1,7 +1,7 @@
 // Turns a type name read from XML ("int", "vector2d", ...) into a new, empty property value.
 #pragma once
 
-#include "engine/core/Map.h"
+#include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
 #include "engine/property/PropertyData.h"
@@ -11,6 +11,15 @@ class CContentManager;
 // Makes a new value (count 1, adopted by the holder returned); owner is the content manager that
 // content values load through, null allowed.
 using PropertyCreator = PropertyRef (*)(CContentManager* owner);
+
+struct PropertyType
+{
+    StringW name;
+    PropertyCreator creator;
+    // The type id of the plain value class the creator makes, whose readXml sets the whole value
+    // whatever it held before; 0 for every other type.
+    s32 refillableTypeId;
+};
 
 class CPropertyTypeRegistry : public CRefCounted
 {
@@ -25,10 +34,16 @@ public:
     // A new value of the named type, or null for a name that is not registered (exact match,
     // case-sensitive).
     PropertyRef create(const StringW& typeName, CContentManager* owner) const;
-    bool isRegistered(const StringW& typeName) const { return creators.contains(typeName); }
+    // The registration of the name, or null.
+    const PropertyType* find(const StringW& typeName) const;
+    bool isRegistered(const StringW& typeName) const { return find(typeName) != nullptr; }
 
 private:
-    Map<StringW, PropertyCreator> creators;
+    bool add(const StringW& typeName, PropertyCreator creator, s32 refillableTypeId);
+
+    // In registration order; a dozen or two, so a scan that rejects on length and first unit is
+    // quicker than a tree.
+    Array<PropertyType> types;
 };
 
 // The registry that property sets read with. The service registry installs the one it owns at

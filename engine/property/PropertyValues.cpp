@@ -452,7 +452,8 @@ void CPropertyDataString::fromText(const String& text)
 
 void CPropertyDataString::fromWideText(const StringW& text)
 {
-    value = narrow(text);
+    // In place: a value read again keeps its storage.
+    value.assignFromWide(text.c_str(), s32(text.length()));
 }
 
 bool CPropertyDataString::equals(const CPropertyData* other) const

@@ -29,6 +29,7 @@ public:
     }
     s32 getTypeId() const override { return Id; }
     RefPtr<CPropertyData> clone() const override { return RefPtr<CPropertyData>(new Self(value)); }
+    bool isRefillable() const final { return true; }
 
     const T& getValue() const { return value; }
     void setValue(const T& newValue) { value = newValue; }

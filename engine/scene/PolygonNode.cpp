@@ -269,17 +269,26 @@ void PolygonNode::loadProperties(const CPropertySet* properties)
     if (!properties)
         return;
     BaseNode::loadProperties(properties);
-    if (properties->hasValue("VisibleInGame"))
-        visibleInGame = properties->getBool("VisibleInGame");
-    if (properties->hasValue("ShowVertices"))
-        showVertices = properties->getBool("ShowVertices");
-    if (properties->hasValue("AutoAdjust"))
-        autoAdjust = properties->getBool("AutoAdjust");
-    if (!properties->hasValue("Vertices"))
+    if (PropertyRef value = properties->get("VisibleInGame"))
+        visibleInGame = getBoolValue(value.get());
+    if (PropertyRef value = properties->get("ShowVertices"))
+        showVertices = getBoolValue(value.get());
+    if (PropertyRef value = properties->get("AutoAdjust"))
+        autoAdjust = getBoolValue(value.get());
+    PropertyRef value = properties->get("Vertices");
+    if (!value)
         return;
     vertices.clear();
-    for (const String& piece : splitString(properties->getText("Vertices"), ','))
+    // Each ','-separated piece is one point, read on its own.
+    const String text = propertyToText(value.get());
+    String piece;
+    u32 start = 0;
+    for (u32 i = 0; i <= text.length(); ++i)
     {
+        if (i < text.length() && text[i] != ',')
+            continue;
+        piece.assign(text.c_str() + start, s32(i - start));
+        start = i + 1;
         Vector2 point = parseVector2d(piece.c_str());
         vertices.append(StandardVertex{Vector3(point.x, point.y, 0.0f), lineColor, Vector2(0.0f, 0.0f)});
     }

@@ -30,6 +30,7 @@ const StringW kFile(u"File");
 const StringW kValue(u"Value");
 const StringW kName(u"Name");
 const StringW kNextState(u"NextState");
+const StringW kBaseNode(u"BaseNode");
 
 // Main thread only, like all loading.
 Array<StringW> filesBeingRead;
@@ -85,6 +86,53 @@ CNodeFactory* factoryOrDefault(CNodeFactory* factory)
 CContentManager* managerOf(const BaseNode* node)
 {
     return node->getSource().owner;
+}
+
+// The attributes of a "SceneNode" element that loading reads, found in one pass; the first of a
+// name counts, as in a lookup by name. Absent ones are the empty string.
+struct NodeAttributes
+{
+    const StringW* file = &getEmptyStringW();
+    const StringW* classOverride = &getEmptyStringW();
+    const StringW* type = &getEmptyStringW();
+};
+
+NodeAttributes nodeAttributes(IXMLReader* reader)
+{
+    NodeAttributes found;
+    bool fileSeen = false;
+    bool classOverrideSeen = false;
+    bool typeSeen = false;
+    for (const XmlAttribute& attribute : reader->getAttributes())
+    {
+        if (!typeSeen && attribute.Name == kType)
+        {
+            found.type = &attribute.Value;
+            typeSeen = true;
+        }
+        else if (!fileSeen && attribute.Name == kFile)
+        {
+            found.file = &attribute.Value;
+            fileSeen = true;
+        }
+        else if (!classOverrideSeen && attribute.Name == kClassOverride)
+        {
+            found.classOverride = &attribute.Value;
+            classOverrideSeen = true;
+        }
+    }
+    return found;
+}
+
+// A new node of the class the element names: "ClassOverride" when the factory knows it, else "Type".
+BaseNode* createNodeFor(CNodeFactory* factory, const NodeAttributes& attributes, const ContentRef& ref)
+{
+    BaseNode* node = nullptr;
+    if (!attributes.classOverride->empty())
+        node = factory->createNode(*attributes.classOverride, ref);
+    if (!node)
+        node = factory->createNode(*attributes.type, ref);
+    return node;
 }
 
 NameId nameAttribute(IXMLReader* reader, const StringW& attribute)
@@ -226,11 +274,7 @@ BaseNode* CSceneFile::loadDocument(CContentManager* manager, IFileSystem* fileSy
         if (!withinBudget())
             break;
         ++nodesMade;
-        const StringW& classOverride = reader->getAttributeValue(kClassOverride);
-        if (!classOverride.empty())
-            node = factory->createNode(classOverride, ref);
-        if (!node)
-            node = factory->createNode(reader->getAttributeValue(kType), ref);
+        node = createNodeFor(factory, nodeAttributes(reader.get()), ref);
         if (node)
             loadNodeContent(node, reader.get(), factory);
     }
@@ -303,7 +347,8 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
         }
         else if (element == kSceneNode)
         {
-            const StringW& file = reader->getAttributeValue(kFile);
+            const NodeAttributes attributes = nodeAttributes(reader);
+            const StringW& file = *attributes.file;
             if (!file.empty())
             {
                 if (!manager || !withinBudget())
@@ -365,13 +410,9 @@ void CSceneFile::loadNodeContent(BaseNode* node, IXMLReader* reader, CNodeFactor
             BaseNode* child = nullptr;
             if (factory)
             {
-                const StringW& classOverride = reader->getAttributeValue(kClassOverride);
-                if (!classOverride.empty())
-                    child = factory->createNode(classOverride, ref);
+                child = createNodeFor(factory, attributes, ref);
                 if (!child)
-                    child = factory->createNode(reader->getAttributeValue(kType), ref);
-                if (!child)
-                    child = factory->createNode(StringW(u"BaseNode"), ref);
+                    child = factory->createNode(kBaseNode, ref);
             }
             if (!child)
                 child = new BaseNode(ref, nullptr, nullptr);
