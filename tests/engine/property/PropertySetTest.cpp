@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -331,6 +332,49 @@ TEST(PropertySet, ReadingRules)
     EXPECT_FALSE(checked->readXml(reader.get(), true, StringW(u"Parameters")));
     EXPECT_EQ(checked->getCount(), 0u);
     EXPECT_FALSE(checked->readXml(nullptr, false, StringW()));
+}
+
+TEST(PropertySet, ASetReadAgainReadsLikeANewOne)
+{
+    // Reading keeps the plain values the last read left to read into: every document, after any
+    // other, must read as it does into a new set, and a value somebody still holds stays as it is.
+    const std::vector<std::string> documents = {
+        "<Properties><int Name=\"A\" Value=\"1\"/><string Name=\"S\" Value=\"a text longer than sixteen\"/>"
+        "<vector3d Name=\"V\" Value=\"1;2;3\"/><int Name=\"A\" Value=\"4\"/></Properties>",
+        "<Properties><string Name=\"S\"/><vector3d Name=\"V\"/><float Name=\"F\"/><bool Name=\"B\"/>"
+        "<color Name=\"C\"/><int Name=\"A\"/></Properties>",
+        "<Properties><bool Name=\"B\" Value=\"true\"/><float Name=\"F\" Value=\"2.5\"/>"
+        "<Int Name=\"A\" Value=\"3\"/><stringw Name=\"W\" Value=\"wide\"/><rect Name=\"R\" Value=\"1;2;3;4\"/>"
+        "<colorf Name=\"CF\" Value=\"0.5;0.5;0.5;1\"/><vector2d Name=\"V2\" Value=\"7;8\"/></Properties>",
+        "<Properties><stringwArray Name=\"L\"><stringw Value=\"x\"/></stringwArray>"
+        "<properties Name=\"P\"><int Name=\"In\" Value=\"9\"/></properties><string Name=\"S\" Value=\"s\"/>"
+        "</Properties>",
+        "<Properties/>",
+    };
+    auto form = [](const CPropertySet& set)
+    {
+        std::string text = written(set, false, "", false);
+        for (u32 i = 0; i < set.getCount(); ++i)
+            text += std::string("|") + set.getNameAt(i).c_str() + "=" + propertyToText(set.getAt(s32(i)).get()).c_str();
+        return text;
+    };
+    RefPtr<CPropertySet> reused = newSet();
+    for (const std::string& before : documents)
+    {
+        for (const std::string& after : documents)
+        {
+            RefPtr<IXMLReader> first = readerOver(before);
+            ASSERT_TRUE(readToFirstElement(first.get()));
+            ASSERT_TRUE(reused->readXml(first.get(), true, StringW()));
+            PropertyRef held = reused->getCount() > 0 ? reused->getAt(0) : PropertyRef();
+            const std::string heldText = propertyToText(held.get()).c_str();
+            RefPtr<IXMLReader> second = readerOver(after);
+            ASSERT_TRUE(readToFirstElement(second.get()));
+            ASSERT_TRUE(reused->readXml(second.get(), true, StringW()));
+            EXPECT_EQ(form(*reused), form(*readSet(after))) << before << "\nthen\n" << after;
+            EXPECT_EQ(propertyToText(held.get()).c_str(), heldText);
+        }
+    }
 }
 
 TEST(PropertySet, ReadsAreBoundedOnHostileNesting)

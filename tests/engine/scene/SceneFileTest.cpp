@@ -253,6 +253,56 @@ TEST(SceneFileTest, KeysOfAnUnknownTypeNameAreAbsent)
     EXPECT_TRUE(control->isEnabled());
 }
 
+TEST(SceneFileTest, EachNodeReadsItsPropertiesAfresh)
+{
+    // Siblings' property values follow one another through one reused set: whatever the node
+    // before held, a later entry of a name wins, a value of another type reads as that type's
+    // zero, and an entry of an unknown type hides an earlier one.
+    SceneWorld world;
+    RefPtr<BaseNode> root = world.parse(
+        "<SceneNode Type=\"BaseNode\">"
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"a_rather_long_node_name\"/>"
+        "<vector3d Name=\"Position\" Value=\"1;2;3\"/><string Name=\"Name\" Value=\"second\"/>"
+        "<color Name=\"TintColor\" Value=\"ff000080\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"BaseNode\"><Properties><int Name=\"Scale\" Value=\"7\"/>"
+        "<string Name=\"Name\" Value=\"x\"/><vector3d Name=\"Rotation\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"BaseNode\"><Properties><vector3d Name=\"Bounds\" Value=\"5;6;7\"/>"
+        "<Vector3d Name=\"Bounds\" Value=\"1;1;1\"/><vector3d Name=\"Name\" Value=\"1;2;3\"/>"
+        "<bool Name=\"Visible\" Value=\"false\"/><color Name=\"TintColor\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"PolygonNode\"><Properties><string Name=\"Vertices\" Value=\"1;2,,3\"/>"
+        "<bool Name=\"ShowVertices\" Value=\"true\"/><string Name=\"Name\" Value=\"\"/>"
+        "</Properties></SceneNode>"
+        "</SceneNode>");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getChildCount(), 4u);
+    const BaseNode* first = root->getChildren()[0];
+    EXPECT_EQ(nameOf(first), "second");
+    EXPECT_EQ(first->getPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(first->getTintColor().color, 0xFF000080u);
+
+    const BaseNode* second = root->getChildren()[1];
+    EXPECT_EQ(nameOf(second), "x");
+    EXPECT_EQ(second->getScale(), Vector3(0, 0, 0));
+    EXPECT_EQ(second->getPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(second->getRotation(), Vector3(0, 0, 0));
+    EXPECT_EQ(second->getTintColor().color, 0xFFFFFFFFu);
+
+    const BaseNode* third = root->getChildren()[2];
+    EXPECT_EQ(nameOf(third), "1;2;3");
+    EXPECT_EQ(third->getBounds(), Vector3(100, 100, 0));
+    EXPECT_FALSE(third->isVisible());
+    EXPECT_EQ(third->getTintColor().color, 0u);
+
+    const PolygonNode* polygon = nodeCast<PolygonNode>(root->getChildren()[3]);
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_TRUE(polygon->getName().isEmpty());
+    EXPECT_TRUE(polygon->getShowVertices());
+    ASSERT_EQ(polygon->getVertices().getSize(), 3u);
+    EXPECT_EQ(polygon->getVertices()[0].pos, Vector3(1, 2, 0));
+    EXPECT_EQ(polygon->getVertices()[1].pos, Vector3(0, 0, 0));
+    EXPECT_EQ(polygon->getVertices()[2].pos, Vector3(3, 0, 0));
+}
+
 TEST(SceneFileTest, SelfReferenceIsRefusedWithALogLine)
 {
     SceneWorld world;
