@@ -10,6 +10,7 @@
 #include "engine/property/PropertyData.h"
 
 #include <cstring>
+#include <utility>
 
 class CContentManager;
 class IXMLReader;
@@ -20,6 +21,14 @@ class CPropertySet : public CRefCounted
 public:
     struct Entry
     {
+        Entry(String&& entryName, PropertyRef&& entryValue)
+            : name(std::move(entryName)), value(std::move(entryValue))
+        {
+        }
+        Entry(const String& entryName, PropertyRef&& entryValue) : name(entryName), value(std::move(entryValue))
+        {
+        }
+
         String name;
         PropertyRef value; // may be null
     };
