@@ -68,6 +68,7 @@ void CPropertySet::clear()
     entries.clear();
     slots.clear();
     spareValues.clear();
+    nameMask = 0;
 }
 
 void CPropertySet::clearForReuse()
@@ -84,6 +85,7 @@ void CPropertySet::clearForReuse()
     for (u32 i = entries.getSize(); i > 0; --i)
         entries.eraseUnordered(i - 1);
     slots.clear();
+    nameMask = 0;
 }
 
 s32 CPropertySet::indexOf(const String& name) const
@@ -106,6 +108,8 @@ s32 CPropertySet::indexOf(const char* text, u32 length) const
         }
         return true;
     };
+    if (!(nameMask & nameBit(text, length)))
+        return -1;
     const u32 count = entries.getSize();
     if (slots.isEmpty())
     {
@@ -168,14 +172,6 @@ bool CPropertySet::hasValue(const String& name) const
     return u32(index) < entries.getSize() && entries[u32(index)].value;
 }
 
-PropertyRef CPropertySet::getAt(s32 index) const
-{
-    // Unsigned, so negative indices miss too.
-    if (u32(index) >= entries.getSize())
-        return PropertyRef();
-    return entries[u32(index)].value;
-}
-
 void CPropertySet::setAt(s32 index, const PropertyRef& value)
 {
     if (u32(index) >= entries.getSize())
@@ -207,6 +203,8 @@ void CPropertySet::add(String&& name, PropertyRef value)
 void CPropertySet::entryAdded()
 {
     const u32 count = entries.getSize();
+    const String& name = entries[count - 1].name;
+    nameMask |= nameBit(name.c_str(), name.length());
     if (count <= kLinearSearchCount)
         return;
     if (2 * count > slots.getSize())
@@ -241,6 +239,7 @@ RefPtr<CPropertySet> CPropertySet::clone() const
     for (const Entry& entry : entries)
         copy->entries.emplaceBack(entry.name, clonePropertyValue(entry.value.get()));
     copy->slots = slots;
+    copy->nameMask = nameMask;
     return copy;
 }
 

@@ -57,13 +57,23 @@ public:
     // length of a literal is known when compiling).
     PropertyRef get(const char* name) const
     {
-        return name ? getAt(indexOf(name, u32(std::strlen(name)))) : PropertyRef();
+        if (!name)
+            return PropertyRef();
+        const u32 length = u32(std::strlen(name));
+        // Most names a loader asks for are not in the set: those miss here.
+        if (!(nameMask & nameBit(name, length)))
+            return PropertyRef();
+        return getAt(indexOf(name, length));
     }
     // True when the name holds a value: an entry of a type nobody registered holds none, and
     // loaders treat it as absent.
     bool hasValue(const String& name) const;
     // The value of the entry at index, or null when the index is not below the count.
-    PropertyRef getAt(s32 index) const;
+    PropertyRef getAt(s32 index) const
+    {
+        // Unsigned, so negative indices miss too.
+        return u32(index) < entries.getSize() ? entries[u32(index)].value : PropertyRef();
+    }
     // Replaces the value of the entry at index; nothing when the index is not below the count.
     void setAt(s32 index, const PropertyRef& value);
     // Replaces the named entry's value in place (whatever its type), else appends a new entry.
@@ -114,6 +124,13 @@ public:
     static constexpr u32 kLinearSearchCount = 16;
 
 private:
+    // One of 64 bits chosen by a name's length and first and last characters.
+    static u64 nameBit(const char* text, u32 length)
+    {
+        const u32 ends = length ? u32(u8(text[0])) * 7u + u8(text[length - 1]) : 0u;
+        return u64(1) << ((length * 13u + ends) & 63u);
+    }
+
     s32 indexOf(const char* text, u32 length) const;
     // A plain value of that type id kept by clearForReuse, or null.
     PropertyRef takeSpareValue(s32 typeId);
@@ -127,6 +144,8 @@ private:
     Array<Entry> entries;
     // Open addressing over entry index + 1 (0 is an empty slot); empty while the set is small.
     Array<u32> slots;
+    // The bits of every entry's name: a name whose bit is clear is not in the set.
+    u64 nameMask = 0;
     // Plain values nobody else holds, left by clearForReuse for readEntry to read into.
     Array<PropertyRef> spareValues;
     static constexpr u32 kMaxSpareValues = 32;
