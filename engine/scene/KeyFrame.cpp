@@ -12,12 +12,8 @@
 
 namespace
 {
-const StringW& keyElement()
-{
-    static const StringW name(u"KeyFrame");
-    return name;
-}
-
+const StringW kKeyElement(u"KeyFrame");
+const StringW kPropertiesElement(u"Properties");
 const StringW kPeriod(u"Period");
 const StringW kTimeSpeed(u"TimeSpeed");
 const StringW kTimeShift(u"TimeShift");
@@ -77,12 +73,6 @@ template <u32 N> void findAttributes(IXMLReader* reader, const StringW* const (&
 s32 intAttribute(IXMLReader* reader, s32 index, s32 defaultValue)
 {
     return index < 0 ? defaultValue : reader->getAttributeValueAsInt(u32(index), defaultValue);
-}
-
-const StringW& propertiesElement()
-{
-    static const StringW name(u"Properties");
-    return name;
 }
 
 // Whole milliseconds of a time, truncated; times that are negative or not numbers count as 0.
@@ -378,17 +368,17 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
             if (type != XmlNodeType::Element)
                 continue;
             const StringW& element = reader->getNodeName();
-            if (element == propertiesElement())
+            if (element == kPropertiesElement)
             {
                 if (Dummy)
                     continue;
                 CPropertySet* set = new CPropertySet(contentManager);
-                set->readXml(reader, true, propertiesElement());
+                set->readXml(reader, true, kPropertiesElement);
                 if (values)
                     values->drop();
                 values = set;
             }
-            else if (element == keyElement())
+            else if (element == kKeyElement)
             {
                 // Filled in place: a copy would copy its values too.
                 keys.append(Key());
@@ -501,7 +491,7 @@ void KeyFrame::writeXml(IXMLWriter* writer, CContentManager*, const StringW& ele
     writer->writeElement(elementName.c_str(), false, names, texts);
     writer->writeLineBreak();
     if (values && values->getCount() > 0)
-        values->writeXml(writer, false, propertiesElement(), true);
+        values->writeXml(writer, false, kPropertiesElement, true);
     for (const Key& key : keys)
     {
         if (key.values.isEmpty() && !Dummy)
@@ -528,7 +518,7 @@ void KeyFrame::writeXml(IXMLWriter* writer, CContentManager*, const StringW& ele
                 texts.append(propertyToWideText(key.values[j].get()));
             }
         }
-        writer->writeElement(keyElement().c_str(), true, names, texts);
+        writer->writeElement(kKeyElement.c_str(), true, names, texts);
         writer->writeLineBreak();
     }
     writer->writeClosingTag(elementName.c_str());

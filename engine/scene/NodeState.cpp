@@ -11,29 +11,10 @@
 
 namespace
 {
-const StringW& stateElement()
-{
-    static const StringW name("State");
-    return name;
-}
-
-const StringW& animatorElement()
-{
-    static const StringW name("Animator");
-    return name;
-}
-
-const StringW& startAnimatorElement()
-{
-    static const StringW name("StartAnimator");
-    return name;
-}
-
-const StringW& endAnimatorElement()
-{
-    static const StringW name("EndAnimator");
-    return name;
-}
+const StringW kStateElement(u"State");
+const StringW kAnimatorElement(u"Animator");
+const StringW kStartAnimatorElement(u"StartAnimator");
+const StringW kEndAnimatorElement(u"EndAnimator");
 
 StringW nameText(NameId name)
 {
@@ -266,7 +247,7 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
     while (reader->read())
     {
         XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == stateElement())
+        if (type == XmlNodeType::ElementEnd && reader->getNodeName() == kStateElement)
             return;
         if (type != XmlNodeType::Element)
             continue;
@@ -274,20 +255,20 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
         ListId into = kAnimators;
         // The fixed name, not the reader's: the item moves the reader on.
         const StringW* elementName = nullptr;
-        if (element == animatorElement())
+        if (element == kAnimatorElement)
         {
             into = kAnimators;
-            elementName = &animatorElement();
+            elementName = &kAnimatorElement;
         }
-        else if (element == startAnimatorElement())
+        else if (element == kStartAnimatorElement)
         {
             into = kStartAnimators;
-            elementName = &startAnimatorElement();
+            elementName = &kStartAnimatorElement;
         }
-        else if (element == endAnimatorElement())
+        else if (element == kEndAnimatorElement)
         {
             into = kEndAnimators;
-            elementName = &endAnimatorElement();
+            elementName = &kEndAnimatorElement;
         }
         if (!elementName || !factory)
             continue;
@@ -308,16 +289,16 @@ void CNodeState::writeXml(IXMLWriter* writer, BaseNode*, CContentManager* conten
         return;
     StringW stateName = nameText(name);
     StringW next = nameText(nextState);
-    writer->writeElement(stateElement().c_str(), false, u"Name", stateName.c_str(),
+    writer->writeElement(kStateElement.c_str(), false, u"Name", stateName.c_str(),
                          nextState.isEmpty() ? nullptr : u"NextState", next.c_str());
     writer->writeLineBreak();
     for (Base* item : list(kAnimators))
-        item->writeXml(writer, contentManager, animatorElement());
+        item->writeXml(writer, contentManager, kAnimatorElement);
     for (Base* item : list(kStartAnimators))
-        item->writeXml(writer, contentManager, startAnimatorElement());
+        item->writeXml(writer, contentManager, kStartAnimatorElement);
     for (Base* item : list(kEndAnimators))
-        item->writeXml(writer, contentManager, endAnimatorElement());
-    writer->writeClosingTag(stateElement().c_str());
+        item->writeXml(writer, contentManager, kEndAnimatorElement);
+    writer->writeClosingTag(kStateElement.c_str());
     writer->writeLineBreak();
 }
 

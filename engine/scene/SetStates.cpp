@@ -79,10 +79,13 @@ void SetStates::readXml(IXMLReader* reader, BaseNode*, CContentManager*, const S
         const NameId stateName = nameOfText(reader->getAttributeValue(nameAttribute));
         if (stateName.isEmpty())
             continue;
-        Entry entry;
+        // Filled in place: a copy would copy its list of children too.
+        entries.append(Entry());
+        Entry& entry = entries.getLast();
         entry.state = stateName;
-        entry.children = splitNameList(String(reader->getAttributeValue(childrenAttribute).c_str()), true);
-        entries.append(entry);
+        const StringW& children = reader->getAttributeValue(childrenAttribute);
+        if (!children.empty())
+            entry.children = splitNameList(String(children.c_str()), true);
     }
 }
 
