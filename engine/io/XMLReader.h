@@ -58,6 +58,28 @@ public:
     virtual void addSpecialCharacter(const StringW& entry) = 0;
 };
 
+// For each of names (none empty), the index of the first attribute of that name on the element
+// the reader stands on, or -1, as a search by name would find it: one pass over the attributes
+// instead of one search per name. getAttributeValue(u32(found[n])) is then the value or empty.
+template <u32 N>
+void findFirstAttributes(const IXMLReader* reader, const StringW* const (&names)[N], s32 (&found)[N])
+{
+    for (u32 n = 0; n < N; ++n)
+        found[n] = -1;
+    const Array<XmlAttribute>& attributes = reader->getAttributes();
+    for (u32 a = 0; a < attributes.getSize(); ++a)
+    {
+        for (u32 n = 0; n < N; ++n)
+        {
+            if (found[n] < 0 && attributes[a].Name == *names[n])
+            {
+                found[n] = s32(a);
+                break;
+            }
+        }
+    }
+}
+
 class CXMLReader : public IXMLReader
 {
 public:

@@ -345,23 +345,31 @@ void CPropertySet::readEntry(IXMLReader* reader)
     if (!reader)
         return;
     static const StringW nameAttribute(u"Name");
+    static const StringW valueAttribute(u"Value");
     CPropertyTypeRegistry* registry = getPropertyTypeRegistry();
     const PropertyType* type = registry ? registry->find(reader->getNodeName()) : nullptr;
+    static const StringW* const names[] = {&nameAttribute, &valueAttribute};
+    s32 found[2];
+    findFirstAttributes(reader, names, found);
+    const StringW& propertyName = reader->getAttributeValue(u32(found[0]));
     PropertyRef value;
-    if (type && type->refillableTypeId != 0)
+    const bool refillable = type && type->refillableTypeId != 0;
+    if (refillable)
         value = takeSpareValue(type->refillableTypeId);
     if (type && !value)
         value = type->creator(owner);
-    // Narrowed before the value reads: containers move the reader on to their children. Names are
-    // written back as C text: a character that narrows to 0 ends the name here rather than in the
-    // next save. An empty name makes no entry.
-    const StringW& propertyName = reader->getAttributeValue(nameAttribute);
+    // What readXml of a plain value does, without a second search for the attribute.
+    if (refillable && value)
+        value->fromWideText(reader->getAttributeValue(u32(found[1])));
+    // Narrowed before other values read: containers move the reader on to their children. Names
+    // are written back as C text: a character that narrows to 0 ends the name here rather than in
+    // the next save. An empty name makes no entry.
     u32 length = 0;
     while (length < propertyName.length() && (propertyName[length] & 0xFF) != 0)
         ++length;
     String narrowName;
     narrowName.assignFromWide(propertyName.c_str(), s32(length));
-    if (value)
+    if (!refillable && value)
         value->readXml(reader);
     if (length == 0)
         return;

@@ -16,8 +16,8 @@ struct PropertyType
 {
     StringW name;
     PropertyCreator creator;
-    // The type id of the plain value class the creator makes, whose readXml sets the whole value
-    // whatever it held before; 0 for every other type.
+    // The type id of the plain value class the creator makes, whose readXml is fromWideText of the
+    // "Value" attribute and sets the whole value whatever it held before; 0 for every other type.
     s32 refillableTypeId;
 };
 
@@ -41,9 +41,13 @@ public:
 private:
     bool add(const StringW& typeName, PropertyCreator creator, s32 refillableTypeId);
 
-    // In registration order; a dozen or two, so a scan that rejects on length and first unit is
-    // quicker than a tree.
+    // Open addressing over type index + 1 (0 is an empty slot), at most half full.
+    static u32 slotOf(const StringW& typeName);
+    void rebuildSlots();
+
+    // In registration order.
     Array<PropertyType> types;
+    Array<u32> slots;
 };
 
 // The registry that property sets read with. The service registry installs the one it owns at

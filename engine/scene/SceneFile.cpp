@@ -88,40 +88,22 @@ CContentManager* managerOf(const BaseNode* node)
     return node->getSource().owner;
 }
 
-// The attributes of a "SceneNode" element that loading reads, found in one pass; the first of a
-// name counts, as in a lookup by name. Absent ones are the empty string.
+// The attributes of a "SceneNode" element that loading reads, found in one pass; absent ones are
+// the empty string.
 struct NodeAttributes
 {
-    const StringW* file = &getEmptyStringW();
-    const StringW* classOverride = &getEmptyStringW();
-    const StringW* type = &getEmptyStringW();
+    const StringW* file;
+    const StringW* classOverride;
+    const StringW* type;
 };
 
 NodeAttributes nodeAttributes(IXMLReader* reader)
 {
-    NodeAttributes found;
-    bool fileSeen = false;
-    bool classOverrideSeen = false;
-    bool typeSeen = false;
-    for (const XmlAttribute& attribute : reader->getAttributes())
-    {
-        if (!typeSeen && attribute.Name == kType)
-        {
-            found.type = &attribute.Value;
-            typeSeen = true;
-        }
-        else if (!fileSeen && attribute.Name == kFile)
-        {
-            found.file = &attribute.Value;
-            fileSeen = true;
-        }
-        else if (!classOverrideSeen && attribute.Name == kClassOverride)
-        {
-            found.classOverride = &attribute.Value;
-            classOverrideSeen = true;
-        }
-    }
-    return found;
+    static const StringW* const names[] = {&kFile, &kClassOverride, &kType};
+    s32 found[3];
+    findFirstAttributes(reader, names, found);
+    return NodeAttributes{&reader->getAttributeValue(u32(found[0])), &reader->getAttributeValue(u32(found[1])),
+                          &reader->getAttributeValue(u32(found[2]))};
 }
 
 // A new node of the class the element names: "ClassOverride" when the factory knows it, else "Type".
@@ -133,11 +115,6 @@ BaseNode* createNodeFor(CNodeFactory* factory, const NodeAttributes& attributes,
     if (!node)
         node = factory->createNode(*attributes.type, ref);
     return node;
-}
-
-NameId nameAttribute(IXMLReader* reader, const StringW& attribute)
-{
-    return nameOfText(reader->getAttributeValue(attribute));
 }
 
 // Reads past the rest of the "SceneNode" element the reader stands in.
@@ -487,8 +464,11 @@ void CSceneFile::readStates(BaseNode* node, IXMLReader* reader, CNodeFactory* fa
             break;
         if (type != XmlNodeType::Element || !(reader->getNodeName() == kState))
             continue;
-        RefPtr<CNodeState> state(new CNodeState(nameAttribute(reader, kName)));
-        state->setNextState(nameAttribute(reader, kNextState));
+        static const StringW* const names[] = {&kName, &kNextState};
+        s32 found[2];
+        findFirstAttributes(reader, names, found);
+        RefPtr<CNodeState> state(new CNodeState(nameOfText(reader->getAttributeValue(u32(found[0])))));
+        state->setNextState(nameOfText(reader->getAttributeValue(u32(found[1]))));
         state->readXml(reader, node->getSceneManager(), node, manager, factory);
         // The first state of a name stays; a later one is dropped here.
         node->addState(state.get());
