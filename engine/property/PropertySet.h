@@ -25,7 +25,8 @@ public:
             : name(std::move(entryName)), value(std::move(entryValue))
         {
         }
-        Entry(const String& entryName, PropertyRef&& entryValue) : name(entryName), value(std::move(entryValue))
+        Entry(const String& entryName, PropertyRef&& entryValue)
+            : name(entryName), value(std::move(entryValue))
         {
         }
 

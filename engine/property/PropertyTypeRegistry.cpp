@@ -41,7 +41,6 @@ bool CPropertyTypeRegistry::add(const StringW& typeName, PropertyCreator creator
     if (!creator || find(typeName))
         return false;
     types.append(PropertyType{StringW(typeName), creator, refillableTypeId});
-    rebuildSlots();
     return true;
 }
 
@@ -50,44 +49,16 @@ bool CPropertyTypeRegistry::registerType(const StringW& typeName, PropertyCreato
     return add(typeName, creator, 0);
 }
 
-u32 CPropertyTypeRegistry::slotOf(const StringW& typeName)
-{
-    const u32 length = typeName.length();
-    const u32 ends = length ? u32(typeName[0]) * 31u + typeName[length - 1] : 0u;
-    return (length * 0x9E3779B1u) ^ (ends * 0x85EBCA6Bu);
-}
-
-void CPropertyTypeRegistry::rebuildSlots()
-{
-    u32 size = 32;
-    while (size < 2 * types.getSize())
-        size *= 2;
-    slots.clear();
-    slots.reallocate(size);
-    for (u32 i = 0; i < size; ++i)
-        slots.append(0);
-    for (u32 i = 0; i < types.getSize(); ++i)
-    {
-        u32 slot = slotOf(types[i].name) & (size - 1);
-        while (slots[slot] != 0)
-            slot = (slot + 1) & (size - 1);
-        slots[slot] = i + 1;
-    }
-}
-
 const PropertyType* CPropertyTypeRegistry::find(const StringW& typeName) const
 {
-    if (slots.isEmpty())
-        return nullptr;
-    const u32 mask = slots.getSize() - 1;
-    for (u32 slot = slotOf(typeName) & mask;; slot = (slot + 1) & mask)
+    const u32 length = typeName.length();
+    const wchar first = typeName[0];
+    for (const PropertyType& type : types)
     {
-        const u32 held = slots[slot];
-        if (held == 0)
-            return nullptr;
-        if (types[held - 1].name == typeName)
-            return &types[held - 1];
+        if (type.name.length() == length && type.name[0] == first && type.name == typeName)
+            return &type;
     }
+    return nullptr;
 }
 
 PropertyRef CPropertyTypeRegistry::create(const StringW& typeName, CContentManager* owner) const

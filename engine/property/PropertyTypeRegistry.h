@@ -41,13 +41,9 @@ public:
 private:
     bool add(const StringW& typeName, PropertyCreator creator, s32 refillableTypeId);
 
-    // Open addressing over type index + 1 (0 is an empty slot), at most half full.
-    static u32 slotOf(const StringW& typeName);
-    void rebuildSlots();
-
-    // In registration order.
+    // In registration order; a dozen or two, so a scan that rejects on length and first unit is
+    // as quick as a hash.
     Array<PropertyType> types;
-    Array<u32> slots;
 };
 
 // The registry that property sets read with. The service registry installs the one it owns at

@@ -102,7 +102,8 @@ NodeAttributes nodeAttributes(IXMLReader* reader)
     static const StringW* const names[] = {&kFile, &kClassOverride, &kType};
     s32 found[3];
     findFirstAttributes(reader, names, found);
-    return NodeAttributes{&reader->getAttributeValue(u32(found[0])), &reader->getAttributeValue(u32(found[1])),
+    return NodeAttributes{&reader->getAttributeValue(u32(found[0])),
+                          &reader->getAttributeValue(u32(found[1])),
                           &reader->getAttributeValue(u32(found[2]))};
 }
 

@@ -344,7 +344,8 @@ TEST(PropertySet, ASetReadAgainReadsLikeANewOne)
         "<Properties><string Name=\"S\"/><vector3d Name=\"V\"/><float Name=\"F\"/><bool Name=\"B\"/>"
         "<color Name=\"C\"/><int Name=\"A\"/></Properties>",
         "<Properties><bool Name=\"B\" Value=\"true\"/><float Name=\"F\" Value=\"2.5\"/>"
-        "<Int Name=\"A\" Value=\"3\"/><stringw Name=\"W\" Value=\"wide\"/><rect Name=\"R\" Value=\"1;2;3;4\"/>"
+        "<Int Name=\"A\" Value=\"3\"/><stringw Name=\"W\" Value=\"wide\"/><rect Name=\"R\" "
+        "Value=\"1;2;3;4\"/>"
         "<colorf Name=\"CF\" Value=\"0.5;0.5;0.5;1\"/><vector2d Name=\"V2\" Value=\"7;8\"/></Properties>",
         "<Properties><stringwArray Name=\"L\"><stringw Value=\"x\"/></stringwArray>"
         "<properties Name=\"P\"><int Name=\"In\" Value=\"9\"/></properties><string Name=\"S\" Value=\"s\"/>"
@@ -355,7 +356,8 @@ TEST(PropertySet, ASetReadAgainReadsLikeANewOne)
     {
         std::string text = written(set, false, "", false);
         for (u32 i = 0; i < set.getCount(); ++i)
-            text += std::string("|") + set.getNameAt(i).c_str() + "=" + propertyToText(set.getAt(s32(i)).get()).c_str();
+            text += std::string("|") + set.getNameAt(i).c_str() + "=" +
+                    propertyToText(set.getAt(s32(i)).get()).c_str();
         return text;
     };
     RefPtr<CPropertySet> reused = newSet();
