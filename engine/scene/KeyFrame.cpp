@@ -428,7 +428,7 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
                 if (key.i < -1 || key.i > 30)
                     key.i = -1;
                 // Bound to the block once all keys are read: the block moves as it grows.
-                key.values.count = valueCount;
+                key.values = KeyValues(nullptr, valueCount);
                 for (u32 j = 0; j < valueCount; ++j)
                 {
                     PropertyRef value = clonePropertyValue(values->getAt(static_cast<s32>(j)).get());
@@ -550,7 +550,8 @@ void KeyFrame::bindKeyValues()
     u32 offset = 0;
     for (Key& key : keys)
     {
-        key.values.first = keyValues.getData() + offset;
-        offset += key.values.count;
+        const u32 count = key.values.getSize();
+        key.values = KeyValues(keyValues.getData() + offset, count);
+        offset += count;
     }
 }

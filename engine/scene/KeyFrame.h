@@ -6,6 +6,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/property/PropertyData.h"
+#include "engine/scene/ListView.h"
 #include "engine/scene/PropertyIndices.h"
 #include "engine/scene/StateAnimationItems.h"
 
@@ -18,21 +19,8 @@ bool lerpPropertyValues(const CPropertyData* from, const CPropertyData* to, CPro
 bool interpolatePropertyValues(const CPropertyData* from, const CPropertyData* to, CPropertyData* out, f32 t,
                                u32 easingIndex, f32 p1, f32 p2);
 
-// The values of one key: a read-only view into the one block its item keeps for all its keys.
-class KeyValues
-{
-public:
-    u32 getSize() const { return count; }
-    bool isEmpty() const { return count == 0; }
-    const PropertyRef& operator[](u32 index) const { return first[index]; }
-    const PropertyRef* begin() const { return first; }
-    const PropertyRef* end() const { return first + count; }
-
-private:
-    friend class KeyFrame;
-    const PropertyRef* first = nullptr;
-    u32 count = 0;
-};
+// The values of one key, in the one block its item keeps for all its keys.
+using KeyValues = ListView<PropertyRef>;
 
 class KeyFrame : public Base
 {

@@ -11,6 +11,7 @@
 #include "engine/property/EventMap.h"
 #include "engine/property/PropertyObject.h"
 #include "engine/property/PropertySerializable.h"
+#include "engine/scene/ListView.h"
 #include "engine/scene/NodeEvents.h"
 
 class Base;
@@ -47,21 +48,8 @@ public:
     bool interrupted;
 };
 
-// A read-only view of one of a state's item lists. Valid until the state's items change.
-class StateItemList
-{
-public:
-    StateItemList(Base* const* first, u32 count) : items(first), size(count) {}
-    u32 getSize() const { return size; }
-    bool isEmpty() const { return size == 0; }
-    Base* operator[](u32 index) const { return items[index]; }
-    Base* const* begin() const { return items; }
-    Base* const* end() const { return items + size; }
-
-private:
-    Base* const* items;
-    u32 size;
-};
+// One of a state's item lists.
+using StateItemList = ListView<Base*>;
 
 // The name of a state or item as a scene file writes it: the text up to its first zero unit, each
 // unit narrowed to its low byte; the empty name for empty text. Files repeat a few names over and
