@@ -49,27 +49,6 @@ s64 valueAttributeIndex(const StringW& name)
     return index <= 0xFFFFFFFFll ? index : -1;
 }
 
-// For each of names, the index of the first attribute of that name on the reader's element, or
-// -1: one pass over the attributes instead of one search per name.
-template <u32 N> void findAttributes(IXMLReader* reader, const StringW* const (&names)[N], s32 (&found)[N])
-{
-    for (u32 n = 0; n < N; ++n)
-        found[n] = -1;
-    const u32 count = reader->getAttributeCount();
-    for (u32 a = 0; a < count; ++a)
-    {
-        const StringW& attribute = reader->getAttributeName(a);
-        for (u32 n = 0; n < N; ++n)
-        {
-            if (found[n] < 0 && attribute == *names[n])
-            {
-                found[n] = s32(a);
-                break;
-            }
-        }
-    }
-}
-
 s32 intAttribute(IXMLReader* reader, s32 index, s32 defaultValue)
 {
     return index < 0 ? defaultValue : reader->getAttributeValueAsInt(u32(index), defaultValue);
@@ -348,7 +327,7 @@ void KeyFrame::readXml(IXMLReader* reader, BaseNode*, CContentManager* contentMa
     {
         static const StringW* const names[4] = {&kPeriod, &kTimeSpeed, &kTimeShift, &kDummy};
         s32 found[4];
-        findAttributes(reader, names, found);
+        findFirstAttributes(reader, names, found);
         setInterval(static_cast<u32>(intAttribute(reader, found[0], 20)));
         TimeSpeed = found[1] < 0 ? 1.0f : reader->getAttributeValueAsFloat(u32(found[1]), 1.0f);
         TimeShift = intAttribute(reader, found[2], 0);

@@ -24,9 +24,10 @@ StringW nameText(NameId name)
 const StringW kTypeAttribute(u"Type");
 const StringW kNameAttribute(u"Name");
 
-NameId nameFromAttribute(IXMLReader* reader, const StringW& attribute)
+// The text of the attribute at index, or the empty text for -1.
+const StringW& attributeText(IXMLReader* reader, s32 index)
 {
-    return nameOfText(reader->getAttributeValue(attribute));
+    return index < 0 ? getEmptyStringW() : reader->getAttributeValue(u32(index));
 }
 } // namespace
 
@@ -272,11 +273,14 @@ void CNodeState::readXml(IXMLReader* reader, BaseNode* sceneManager, BaseNode*,
         }
         if (!elementName || !factory)
             continue;
-        Base* item = factory->createAnimationItem(reader->getAttributeValue(kTypeAttribute),
+        static const StringW* const names[2] = {&kTypeAttribute, &kNameAttribute};
+        s32 found[2];
+        findFirstAttributes(reader, names, found);
+        Base* item = factory->createAnimationItem(attributeText(reader, found[0]),
                                                   ContentRef(contentManager, s32(-1)));
         if (!item)
             continue;
-        item->setName(nameFromAttribute(reader, kNameAttribute));
+        item->setName(nameOfText(attributeText(reader, found[1])));
         item->readXml(reader, sceneManager, contentManager, *elementName);
         adopt(into, item);
         item->drop();
