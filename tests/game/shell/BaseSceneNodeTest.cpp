@@ -1,6 +1,6 @@
 // The game scene base: aspect-ratio states, the update hook's life, back navigation, held content,
 // the debug overlay in developer mode and navigation through the loading scene.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/core/Scheduler.h"
 #include "engine/app/ServiceRegistry.h"

@@ -1,7 +1,7 @@
 // The game cursor: the drawn cursor or the system arrow by the player's setting and the cursor
 // state, the arrow outside the window, window activation, a missing cursor scene, and drawing in
 // window pixels whatever the game screen's scale.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/content/ProfileStore.h"
 #include "engine/core/Scheduler.h"

@@ -1,6 +1,6 @@
 // The game object's keyboard: the "cheats" file and the typed word that switch developer mode on,
 // the keys that only work in developer mode, and the transparent screenshot.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 #include "GameRun.h"
 
 #include "engine/platform/SystemText.h"

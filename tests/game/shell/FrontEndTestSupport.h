@@ -3,7 +3,7 @@
 // and helpers that press controls, release keys and read back the saved profile file.
 #pragma once
 
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"

@@ -1,6 +1,6 @@
 // The game object's start-up on a headless application: the order of its registrations, the
 // driver choice and its fallbacks, the game size, the first scene, and what it draws and frees.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/core/Scheduler.h"
 #include "engine/app/ServiceRegistry.h"

@@ -1,6 +1,6 @@
 // The game's class list in its two registration groups, and the title and thousands delimiter
 // taken from the dictionary.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/TextDictionary.h"

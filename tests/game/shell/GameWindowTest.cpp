@@ -1,6 +1,6 @@
 // The game object's window operations: full screen and wide mode switches (with the way back when
 // a reset fails), the driver-created and activation handlers and the close request.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ProfileStore.h"

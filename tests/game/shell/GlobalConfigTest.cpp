@@ -1,6 +1,6 @@
 // The global and logos configuration documents: values, their defaults before and without
 // "Value", per-level settings, backgrounds and the logo list.
-#include "ConfigTestSupport.h"
+#include "tests/game/support/ConfigTestSupport.h"
 
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/LevelModifierList.h"

@@ -1,7 +1,7 @@
 // The in-game menu: its buttons, the yes/no boxes before leaving the level (any answer but the
 // first button is a no), the overlay cleared on the way to the main menu and on restart, and the
 // level number shown over the game-play scene.
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/TextDictionary.h"
 #include "engine/core/Scheduler.h"

@@ -1,7 +1,7 @@
 // The loading scene: its step lists run one per tick with their weights on the bar, the lists each
 // mode picks, the level paths from the player, and the way a level that cannot be shown ends on
 // the map instead of on the loading screen.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/AtlasTexture.h"

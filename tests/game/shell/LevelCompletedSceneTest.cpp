@@ -1,7 +1,7 @@
 // The results screen on the kit's scene file: the checkpoints at the groups' shares of the bonus
 // (negative bonuses and a zero sum included), one reveal per update, the rank, the speed-up on a
 // click, a configured time of 0, and where OK leads after each level.
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileStore.h"

@@ -1,6 +1,6 @@
 // The logos scene on the headless game: class and title set-up on arrival, the logo sequence on a
 // stepped clock, skipping, placement of stretched and natural logos, and the way to the main menu.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/image/PngImageWriter.h"

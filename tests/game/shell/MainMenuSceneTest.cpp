@@ -1,7 +1,7 @@
 // The main menu: its buttons and keys as tables of what they open, the new-game rule, the welcome
 // text and the final credits, and the player selection it opens without a player (after the
 // warning when the saved players were damaged).
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The map's location button (the marker state from its flags, applied only when it changes, the
 // unlock animation) and the lock button (locked and upgraded looks over the control's own).
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "game/shell/LockButton.h"
 #include "game/shell/MapLocationButton.h"

@@ -2,7 +2,7 @@
 // progress, turning and centring the circle (zero distance, zero radius and a stored rotation that
 // is not a number included), the developer unlock key at the last level, keys, presses, the hint
 // and the pause request.
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileStore.h"

@@ -1,7 +1,7 @@
 // The replay recorder in process: the bytes it writes for each event, game-screen coordinates both
 // ways, playback timing, live input while playing, the speed keys and Shift+Esc, and files that
 // end early or hold what the format does not have.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 #include "ReplayScript.h"
 
 #include "engine/platform/SystemText.h"

@@ -1,6 +1,6 @@
 // The mode selection scene on the kit's scene file: the radio pair over "HeroicMode", the
 // description of the selected or hovered mode, and the three ways out.
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/ProfileStore.h"
 #include "engine/content/Profile.h"

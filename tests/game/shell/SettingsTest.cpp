@@ -1,6 +1,6 @@
 // Settings defaults and player data: the registered defaults, the player accessors, the "Ranks"
 // text, the sound targets and the volume fades.
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/content/ProfileStore.h"
 #include "game/shell/GameSettings.h"

@@ -1,6 +1,6 @@
 // The video scene on the kit's scene file: clip selection, the clip held until the scene is
 // entered, Esc as the only key, and where the scene leaves to after each clip.
-#include "SceneTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ProfileStore.h"

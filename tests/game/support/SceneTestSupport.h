@@ -2,7 +2,7 @@
 // files copied into a stage, and classes registered with the node factory.
 #pragma once
 
-#include "GameTestSupport.h"
+#include "tests/game/support/GameTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/core/Event.h"
