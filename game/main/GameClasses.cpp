@@ -2,10 +2,22 @@
 // then those registered with the title when the logos scene becomes current.
 #include "game/main/GameClasses.h"
 
+#include "game/nodes/BuildingInfoNode.h"
 #include "game/nodes/CircleScrollNode.h"
+#include "game/nodes/DialogNode.h"
+#include "game/nodes/DiscreteSliderNode.h"
+#include "game/nodes/EllipseMovableNode.h"
+#include "game/nodes/EllipseProgressBarNode.h"
+#include "game/nodes/HolderNode.h"
+#include "game/nodes/NineGridHoleNode.h"
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
+#include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/nodes/SelfDestructNode.h"
+#include "game/nodes/SpriteBatchingNode.h"
+#include "game/nodes/SpriteProxyNode.h"
+#include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
@@ -81,6 +93,21 @@ void addGameClasses()
     addGameClass(StringW(u"GLockButton"), &createNodeOf<GLockButton>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMapScene"), &createNodeOf<GMapScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>, GAME_CLASS_WITH_TITLE);
+    // The game's nodes of the level and the play screen.
+    addGameClass(StringW(u"GEllipseProgressBarNode"), &createNodeOf<GEllipseProgressBarNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSpriteBatchingNode"), &createNodeOf<GSpriteBatchingNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GBuildingInfoNode"), &createNodeOf<GBuildingInfoNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GTwoSpritesProgressBarNode"), &createNodeOf<GTwoSpritesProgressBarNode>,
+                 GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GProgressBarWithSignNode"), &createNodeOf<GProgressBarWithSignNode>,
+                 GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSelfDestructNode"), &createNodeOf<GSelfDestructNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

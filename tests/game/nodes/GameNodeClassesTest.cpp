@@ -1,0 +1,124 @@
+// The game's node classes of the level and the play screen as the node factory makes them: name,
+// type id and kinds, the own property rows and their defaults, what a default node writes to a
+// scene file, and that a clone is of the same class.
+#include "engine/app/ServiceRegistry.h"
+#include "engine/property/PropertySet.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "game/main/GameClasses.h"
+#include "game/shell/GameClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ClassCase
+{
+    const char16_t* name;
+    s32 typeId;
+    std::vector<s32> kinds;                                      // besides the own id and 0
+    std::vector<std::pair<const char*, const char*>> ownRows;    // name, default as text
+    std::vector<const char*> writtenAtDefaults;                  // own keys a default node saves
+};
+
+const std::vector<ClassCase>& cases()
+{
+    static const std::vector<ClassCase> list = {
+        {u"GEllipseProgressBarNode", 2036, {16, 6}, {{"FillColor", nullptr}}, {}},
+        {u"GSpriteBatchingNode", 2026, {}, {{"UseBatchingForChildren", "true"}}, {}},
+        {u"GBuildingInfoNode", 2035, {}, {}, {}},
+        {u"GTwoSpritesProgressBarNode", 2037, {16, 6}, {{"AtlasTexture1", nullptr}, {"AtlasTexture2", nullptr}}, {}},
+        {u"GProgressBarWithSignNode", 2038, {17, 16, 6}, {}, {}},
+        {u"GSelfDestructNode",
+         2061,
+         {},
+         {{"ListenToChildrens", "true"}, {"DestructStateName", "ForSelfDestruct"}},
+         {"ListenToChildrens", "DestructStateName"}},
+        {u"GEllipseMovableNode",
+         2045,
+         {},
+         {{"EllipseSizeX", "100"},
+          {"EllipseSizeY", "100"},
+          {"AngularVelocity", "10"},
+          {"InitialAngleMin", "0"},
+          {"InitialAngleMax", "0"}},
+         {}},
+        {u"GNineGridHoleNode", 2053, {4}, {{"HoleTopLeft", nullptr}, {"HoleBottomRight", nullptr}}, {}},
+        {u"GDiscreteSliderNode", 2071, {18, 6}, {}, {}},
+        {u"GSpriteProxyNode", 2049, {3}, {{"ProxyAtlasTexture", ""}}, {}},
+        {u"GDialogNode", 2074, {6}, {}, {}},
+        {u"GHolderNode", 2030, {6}, {}, {}},
+    };
+    return list;
+}
+
+class GameNodeClassesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        addGameClasses();
+        registerStartUpClasses();
+        registerGameClasses();
+    }
+};
+} // namespace
+
+TEST_F(GameNodeClassesTest, FactoryMakesEachClassWithItsIdentityAndRows)
+{
+    CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
+    for (const ClassCase& c : cases())
+    {
+        const std::string label(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+        SCOPED_TRACE(label);
+        RefPtr<BaseNode> node(factory->createNode(StringW(c.name), ContentRef()));
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(node->getClassName() == c.name);
+        EXPECT_TRUE(node->getTypeName() == c.name);
+        EXPECT_EQ(node->getTypeId(), c.typeId);
+        EXPECT_TRUE(node->isKindOf(c.typeId));
+        EXPECT_TRUE(node->isKindOf(0));
+        for (s32 kind : c.kinds)
+            EXPECT_TRUE(node->isKindOf(kind)) << kind;
+        for (s32 other : {1, 2, 3, 4, 6, 16, 17, 18, 2000, 2044})
+        {
+            if (other != c.typeId && std::find(c.kinds.begin(), c.kinds.end(), other) == c.kinds.end())
+            {
+                EXPECT_FALSE(node->isKindOf(other)) << other;
+            }
+        }
+
+        // The own rows close the table, in their order, after the base's.
+        const PropertyTable& table = node->getPropertyTable();
+        ASSERT_GE(table.getSize(), c.ownRows.size());
+        const u32 first = table.getSize() - u32(c.ownRows.size());
+        for (u32 i = 0; i < c.ownRows.size(); ++i)
+        {
+            EXPECT_TRUE(table[first + i].name == c.ownRows[i].first) << c.ownRows[i].first;
+            if (c.ownRows[i].second)
+            {
+                EXPECT_EQ(std::string(propertyToText(node->getPropertyByName(c.ownRows[i].first).get()).c_str()),
+                          c.ownRows[i].second);
+            }
+        }
+
+        // A default node writes only what its class always writes.
+        RefPtr<CPropertySet> saved(new CPropertySet());
+        node->saveProperties(saved.get());
+        for (const auto& row : c.ownRows)
+        {
+            const bool always = std::find_if(c.writtenAtDefaults.begin(), c.writtenAtDefaults.end(), [&](const char* n) {
+                                    return std::string(n) == row.first;
+                                }) != c.writtenAtDefaults.end();
+            EXPECT_EQ(saved->indexOf(row.first) >= 0, always) << row.first;
+        }
+
+        RefPtr<BaseNode> copy(node->clone(nullptr, nullptr));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getTypeId(), c.typeId);
+    }
+}
