@@ -2,6 +2,11 @@
 // type id and kinds, the own property rows and their defaults, what a default node writes to a
 // scene file, and that a clone is of the same class.
 #include "engine/app/ServiceRegistry.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryReadFile.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
@@ -11,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,4 +127,65 @@ TEST_F(GameNodeClassesTest, FactoryMakesEachClassWithItsIdentityAndRows)
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->getTypeId(), c.typeId);
     }
+}
+
+namespace
+{
+// A scene file read through the content processors with the game's classes registered.
+RefPtr<BaseNode> parseScene(const std::string& text)
+{
+    RefPtr<CFileSystem> fileSystem(new CFileSystem());
+    RefPtr<CContentProcessorsManager> processors(new CContentProcessorsManager(nullptr, fileSystem.get()));
+    RefPtr<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+    registerSceneNodeProcessor(processors.get(), CServiceRegistry::getInstance()->getNodeFactory());
+    auto* bytes = new u8[text.size() + 1];
+    std::memcpy(bytes, text.data(), text.size());
+    RefPtr<IReadFile> file(new CMemoryReadFile(bytes, s32(text.size()), StringW(u"memory.qscn"), true));
+    CContentObject* object = processors->getProcessor(ContentType::SceneNode)
+                                 ->load(manager.get(), file.get(), ContentRef(manager.get(), s32(-1)));
+    RefPtr<BaseNode> root(static_cast<BaseNode*>(object));
+    manager->clearCache();
+    return root;
+}
+} // namespace
+
+TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
+{
+    const std::string text = "<SceneNode Type=\"BaseNode\">"
+                             "<SceneNode Type=\"GSelfDestructNode\"><Properties>"
+                             "<bool Name=\"ListenToChildrens\" Value=\"false\"/>"
+                             "<string Name=\"DestructStateName\" Value=\"Bye\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GEllipseMovableNode\"><Properties>"
+                             "<int Name=\"EllipseSizeX\" Value=\"50\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GNineGridHoleNode\"><Properties>"
+                             "<vector2d Name=\"HoleTopLeft\" Value=\"3;4\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GSpriteBatchingNode\"><Properties>"
+                             "<bool Name=\"UseBatchingForChildren\" Value=\"false\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GEllipseProgressBarNode\"><Properties>"
+                             "<int Name=\"MaxVerticesCount\" Value=\"8\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GSpriteProxyNode\"><Properties>"
+                             "<stringw Name=\"ProxyAtlasTexture\" Value=\"img\"/></Properties></SceneNode>"
+                             "<SceneNode Type=\"GBuildingInfoNode\"></SceneNode>"
+                             "<SceneNode Type=\"GTwoSpritesProgressBarNode\"></SceneNode>"
+                             "<SceneNode Type=\"GProgressBarWithSignNode\"></SceneNode>"
+                             "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
+                             "<SceneNode Type=\"GDialogNode\"></SceneNode>"
+                             "<SceneNode Type=\"GHolderNode\"></SceneNode>"
+                             "</SceneNode>";
+    RefPtr<BaseNode> root = parseScene(text);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getChildCount(), cases().size());
+    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030};
+    for (u32 i = 0; i < root->getChildCount(); ++i)
+        EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
+    BaseNode* const* nodes = root->getChildren().getData();
+    EXPECT_FALSE(getBoolValue(nodes[0]->getPropertyByName("ListenToChildrens").get()));
+    EXPECT_EQ(std::string(propertyToText(nodes[0]->getPropertyByName("DestructStateName").get()).c_str()), "Bye");
+    EXPECT_EQ(getIntValue(nodes[1]->getPropertyByName("EllipseSizeX").get()), 50);
+    EXPECT_EQ(getVector2dValue(nodes[2]->getPropertyByName("HoleTopLeft").get()), Vector2(3, 4));
+    EXPECT_FALSE(getBoolValue(nodes[3]->getPropertyByName("UseBatchingForChildren").get()));
+    RefPtr<CPropertySet> saved(new CPropertySet());
+    nodes[4]->saveProperties(saved.get());
+    EXPECT_EQ(getIntValue(saved->get("MaxVerticesCount").get()), 8);
+    EXPECT_EQ(propertyToWideText(nodes[5]->getPropertyByName("ProxyAtlasTexture").get()), StringW(u"img"));
 }

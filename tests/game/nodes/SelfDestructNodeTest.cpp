@@ -4,6 +4,7 @@
 
 #include "engine/property/PropertySet.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,19 @@ TEST(SelfDestructNodeTest, BothPropertiesAreAlwaysWrittenAndCopied)
     ASSERT_TRUE(cloned);
     EXPECT_FALSE(cloned->getListenToChildren());
     EXPECT_EQ(cloned->getDestructStateName(), NameId("Gone"));
+}
+
+TEST(SelfDestructNodeTest, WithASceneManagerTheLastReleaseWaitsForItsNextFlush)
+{
+    RefPtr<SceneManager> manager(new SceneManager(ContentRef(), nullptr, nullptr));
+    RefPtr<BaseNode> parent(new BaseNode(ContentRef(), nullptr, manager.get()));
+    auto* node = new GSelfDestructNode(ContentRef(), parent.get(), manager.get());
+    node->drop();
+    (new BaseNode(ContentRef(), node, manager.get()))->drop();
+    NodeWeakPtr<BaseNode> watch(node);
+    node->setStateRecursive(kDestruct, nullptr, 1);
+    EXPECT_EQ(parent->getChildCount(), 0u);
+    EXPECT_TRUE(watch);
+    manager->flushEvents();
+    EXPECT_FALSE(watch);
 }
