@@ -94,7 +94,8 @@ void addGameClasses()
     addGameClass(StringW(u"GMapScene"), &createNodeOf<GMapScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>, GAME_CLASS_WITH_TITLE);
     // The game's nodes of the level and the play screen.
-    addGameClass(StringW(u"GEllipseProgressBarNode"), &createNodeOf<GEllipseProgressBarNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GEllipseProgressBarNode"), &createNodeOf<GEllipseProgressBarNode>,
+                 GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteBatchingNode"), &createNodeOf<GSpriteBatchingNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GBuildingInfoNode"), &createNodeOf<GBuildingInfoNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GTwoSpritesProgressBarNode"), &createNodeOf<GTwoSpritesProgressBarNode>,

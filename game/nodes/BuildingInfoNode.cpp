@@ -250,7 +250,8 @@ void GBuildingInfoNode::updateLayout()
         setTextLayout(messageNode, 1, false);
         messageNode->setVisible(messageVisible && !messageText.empty() && !blank);
         if (messageVisible)
-            messageNode->setBounds(Vector3(messageNode->getTextWidth(), messageNode->getTextHeight(), 100.0f));
+            messageNode->setBounds(
+                Vector3(messageNode->getTextWidth(), messageNode->getTextHeight(), 100.0f));
     }
     static const NameId highlight("Highlight");
     static const NameId normal("Default");
@@ -331,7 +332,8 @@ void GBuildingInfoNode::flowLayout()
         const f32 textWidth = text->getTextWidth();
         const Vector3 iconSize = icon->getBounds();
         const f32 iconOff = std::floor((iconSize.y - th) * 0.5f + 0.5f);
-        const f32 arrowOff = line.arrowNode ? std::floor((line.arrowNode->getBounds().y - th) * 0.5f + 0.5f) : 0.0f;
+        const f32 arrowOff =
+            line.arrowNode ? std::floor((line.arrowNode->getBounds().y - th) * 0.5f + 0.5f) : 0.0f;
         const f32 arrowWidth = line.arrowNode && line.arrow ? line.arrowNode->getBounds().x : 0.0f;
         const f32 rowHeight = std::max(th, iconSize.y);
         if (width > x + iconSize.x + textWidth + arrowWidth)

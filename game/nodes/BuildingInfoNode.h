@@ -13,8 +13,8 @@ struct BuildingInfoLine
 {
     NameId name;
     StringW text;
-    TextNode* textNode = nullptr; // not held
-    BaseNode* iconNode = nullptr; // not held
+    TextNode* textNode = nullptr;  // not held
+    BaseNode* iconNode = nullptr;  // not held
     BaseNode* arrowNode = nullptr; // not held
     bool visible = false;
     bool arrow = false;

@@ -14,10 +14,10 @@ GDialogNode::~GDialogNode() = default;
 
 const EventMap& GDialogNode::getEventMap()
 {
-    static const EventMap map = buildEventMap(&ControlNode::getEventMap(),
-                                              {
-                                                  {67, &callEventMethod<GDialogNode, &GDialogNode::onControlPressed>},
-                                              });
+    static const EventMap map = buildEventMap(
+        &ControlNode::getEventMap(), {
+                                         {67, &callEventMethod<GDialogNode, &GDialogNode::onControlPressed>},
+                                     });
     return map;
 }
 

@@ -179,8 +179,8 @@ void GDiscreteSliderNode::updateKnob()
     SliderNode::updateKnob();
     if (ControlNode* root = getTemplateRoot())
     {
-        static const NameId levels[5] = {NameId("State0"), NameId("State1"), NameId("State2"), NameId("State3"),
-                                         NameId("State4")};
+        static const NameId levels[5] = {NameId("State0"), NameId("State1"), NameId("State2"),
+                                         NameId("State3"), NameId("State4")};
         const f32 value = range.Value;
         const s32 level = value > 99.0f ? 4 : value > 79.0f ? 3 : value > 59.0f ? 2 : value > 39.0f ? 1 : 0;
         root->setStateRecursive(levels[level], nullptr, 1);

@@ -45,7 +45,8 @@ Vector2 matrixScale(const Matrix4& m)
 }
 } // namespace
 
-GEllipseProgressBarNode::GEllipseProgressBarNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
+GEllipseProgressBarNode::GEllipseProgressBarNode(const ContentRef& ref, BaseNode* parentNode,
+                                                 BaseNode* manager)
     : BaseProgressBarNode(ref, parentNode, manager)
 {
     fillMaterial.type = MT_trans_vertex_alpha;
@@ -125,10 +126,12 @@ bool GEllipseProgressBarNode::buildFan()
     const f32 cx = absoluteTransform[12] + rx;
     const f32 cy = absoluteTransform[13] + ry;
     const Color color = fillColor.multiply(absoluteColor);
-    auto rim = [&](f32 angle) {
+    auto rim = [&](f32 angle)
+    {
         const s32 degrees = s32(angle);
-        fanVertices.append(StandardVertex{
-            Vector3(cx + rx * tableSine(degrees), cy - ry * tableSine(degrees + 90), 0.0f), color, Vector2()});
+        fanVertices.append(
+            StandardVertex{Vector3(cx + rx * tableSine(degrees), cy - ry * tableSine(degrees + 90), 0.0f),
+                           color, Vector2()});
     };
     fanVertices.append(StandardVertex{Vector3(cx, cy, 0.0f), color, Vector2()});
     // Never finer than the table: steps below a degree would repeat the same vertices.
@@ -157,8 +160,8 @@ void GEllipseProgressBarNode::render(IVideoDriver* driver, u32)
     driver->setTransform(TS_world, Matrix4::identity());
     driver->setMaterial(fillMaterial);
     driver->set2DRenderMode();
-    driver->drawVertexPrimitiveList(fanVertices.getData(), fanVertices.getSize(), nullptr, fanVertices.getSize() - 2,
-                                    VT_standard, IT_16bit, PT_triangle_fan);
+    driver->drawVertexPrimitiveList(fanVertices.getData(), fanVertices.getSize(), nullptr,
+                                    fanVertices.getSize() - 2, VT_standard, IT_16bit, PT_triangle_fan);
 }
 
 void GEllipseProgressBarNode::copyFrom(const BaseNode* other)

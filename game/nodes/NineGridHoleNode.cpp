@@ -15,7 +15,8 @@ const PropertyTable& GNineGridHoleNode::getPropertyTable() const
     static const PropertyTable table = buildPropertyTable(
         NineGridSpriteNode::getPropertyTable(),
         {
-            makeAccessorRow<&GNineGridHoleNode::getHoleTopLeft, &GNineGridHoleNode::setHoleTopLeft>("HoleTopLeft"),
+            makeAccessorRow<&GNineGridHoleNode::getHoleTopLeft, &GNineGridHoleNode::setHoleTopLeft>(
+                "HoleTopLeft"),
             makeAccessorRow<&GNineGridHoleNode::getHoleBottomRight, &GNineGridHoleNode::setHoleBottomRight>(
                 "HoleBottomRight"),
         });

@@ -25,7 +25,8 @@ const NameId& signName()
 }
 } // namespace
 
-GProgressBarWithSignNode::GProgressBarWithSignNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
+GProgressBarWithSignNode::GProgressBarWithSignNode(const ContentRef& ref, BaseNode* parentNode,
+                                                   BaseNode* manager)
     : ProgressBarNode(ref, parentNode, manager)
 {
 }

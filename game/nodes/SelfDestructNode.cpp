@@ -117,7 +117,8 @@ void GSelfDestructNode::saveProperties(CPropertySet* properties) const
         return;
     BaseNode::saveProperties(properties);
     properties->setBool("ListenToChildrens", listenToChildren);
-    properties->setString("DestructStateName", destructStateName.isEmpty() ? String() : destructStateName.getName());
+    properties->setString("DestructStateName",
+                          destructStateName.isEmpty() ? String() : destructStateName.getName());
 }
 
 void GSelfDestructNode::loadProperties(const CPropertySet* properties)

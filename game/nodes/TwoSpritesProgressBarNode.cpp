@@ -135,7 +135,8 @@ void GTwoSpritesProgressBarNode::postLoad()
 void GTwoSpritesProgressBarNode::copyFrom(const BaseNode* other)
 {
     BaseProgressBarNode::copyFrom(other);
-    if (const GTwoSpritesProgressBarNode* bar = nodeCast<GTwoSpritesProgressBarNode>(other); bar && bar != this)
+    if (const GTwoSpritesProgressBarNode* bar = nodeCast<GTwoSpritesProgressBarNode>(other);
+        bar && bar != this)
     {
         emptySprite->setAtlasTexture(bar->getEmptyTexture());
         filledSprite->setAtlasTexture(bar->getFilledTexture());

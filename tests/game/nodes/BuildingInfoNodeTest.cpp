@@ -29,7 +29,8 @@ struct Panel
         {
             text((std::string(line) + "Text").c_str());
             if (icons)
-                addNode<BaseNode>(container, (std::string(line) + "Icon").c_str(), Vector3(), Vector3(16, 20, 0));
+                addNode<BaseNode>(container, (std::string(line) + "Icon").c_str(), Vector3(),
+                                  Vector3(16, 20, 0));
             addNode<BaseNode>(container, (std::string(line) + "Arrow").c_str(), Vector3(), Vector3(6, 8, 0));
         }
         addNode<BaseNode>(container, "Spacer", Vector3(), Vector3(spacerWidth, 4, 0));
@@ -90,8 +91,8 @@ TEST(BuildingInfoNodeTest, HeaderAndMessageWithoutLines)
         bool headerWraps;
     };
     const Case cases[] = {
-        {u"aa", u"bbbb", true, true, 40, 50, false}, // stacked as one block, centred in 100
-        {u"aa", u"", true, false, 45, 0, true},      // the header alone, wrapped across the width
+        {u"aa", u"bbbb", true, true, 40, 50, false},  // stacked as one block, centred in 100
+        {u"aa", u"", true, false, 45, 0, true},       // the header alone, wrapped across the width
         {u"%Empty%", u"", false, false, 0, 0, false}, // a key expanding to nothing hides it
     };
     for (const Case& c : cases)
@@ -125,9 +126,9 @@ TEST(BuildingInfoNodeTest, LinesFlowInRowsSnappedToTheSpacerStep)
 {
     Panel panel;
     panel.part("Gold", "Icon")->setBounds(Vector3(17.5f, 20, 0));
-    panel.showLine("Gold", u"aaaaa");     // 17.5 + 40 = 57.5, then + 20 and snapped: 76.5
+    panel.showLine("Gold", u"aaaaa");         // 17.5 + 40 = 57.5, then + 20 and snapped: 76.5
     panel.showLine("Food", u"aaaaaaa", true); // 16 + 56 + 6 = 78: ends at 154.5, fits in 200
-    panel.showLine("Crystal", u"aa");     // from 174.5 + 16 + 16 it does not fit: a new row
+    panel.showLine("Crystal", u"aa");         // from 174.5 + 16 + 16 it does not fit: a new row
     panel.node->setHeaderVisible(true);
     panel.node->setHeaderText(StringW(u"hh"));
     panel.node->updateLayout();
@@ -153,7 +154,7 @@ TEST(BuildingInfoNodeTest, LinesFlowInRowsSnappedToTheSpacerStep)
 TEST(BuildingInfoNodeTest, ALineExactlyFillingTheRowStartsANewOne)
 {
     Panel panel;
-    panel.showLine("Gold", u"aa");   // ends at 16 + 16 = 32, snapped from 52 to 52
+    panel.showLine("Gold", u"aa");                // ends at 16 + 16 = 32, snapped from 52 to 52
     panel.showLine("Food", u"aaaaaaaaaaaaaaaaa"); // 52 + 16 + 136 = 204 > 200: new row
     panel.node->setBounds(Vector3(204, 100, 0));
     panel.node->updateLayout();
@@ -169,7 +170,8 @@ TEST(BuildingInfoNodeTest, ALineExactlyFillingTheRowStartsANewOne)
 TEST(BuildingInfoNodeTest, GuestsLineFirstOrLastOthersInOrder)
 {
     Panel panel;
-    auto names = [&] {
+    auto names = [&]
+    {
         std::vector<std::string> out;
         for (const BuildingInfoLine& line : panel.node->getLines())
             out.push_back(line.name.getName().c_str());

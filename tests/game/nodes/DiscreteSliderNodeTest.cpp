@@ -74,8 +74,8 @@ TEST_F(DiscreteSliderNodeTest, LevelsOfThePointerAlongTheTrack)
     {
         f32 r, value;
     };
-    const Case cases[] = {{-0.002f, 0}, {-0.0005f, 20}, {0, 20}, {0.19f, 20}, {0.2f, 40}, {0.39f, 40},
-                          {0.5f, 60}, {0.7f, 80}, {0.79f, 80}, {0.8f, 100}};
+    const Case cases[] = {{-0.002f, 0}, {-0.0005f, 20}, {0, 20},    {0.19f, 20}, {0.2f, 40},
+                          {0.39f, 40},  {0.5f, 60},     {0.7f, 80}, {0.79f, 80}, {0.8f, 100}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(slider->knobPositionToValue(0, 200, 20, c.r * 200.0f, 0), c.value) << c.r;
 }

@@ -76,9 +76,9 @@ TEST(EllipseMovableNodeTest, AngleWrapsBothWaysAndStaysBounded)
         f32 expected;
     };
     const Case cases[] = {
-        {0, -30, 359.1f},       // 30 ms backwards from 0
-        {359.9f, 10, 0.2f},      // past a full turn
-        {720, 0, 360},          // 360 itself stays
+        {0, -30, 359.1f},                        // 30 ms backwards from 0
+        {359.9f, 10, 0.2f},                      // past a full turn
+        {720, 0, 360},                           // 360 itself stays
         {3.0e9f, 10, std::fmod(3.0e9f, 360.0f)}, // too large for steps of 360
         {-3.0e9f, 0, 360.0f + std::fmod(-3.0e9f, 360.0f)},
         {inf, 10, 0},
@@ -104,8 +104,8 @@ TEST(EllipseMovableNodeTest, LoadingDrawsTheStartAngleFromTheRange)
     };
     const Case cases[] = {
         {90, 90, 90, 90},
-        {120, 30, 30, 120},                     // put in order
-        {-2147483647 - 1, 2147483647, 0, 360},  // ends clamped into a turn
+        {120, 30, 30, 120},                    // put in order
+        {-2147483647 - 1, 2147483647, 0, 360}, // ends clamped into a turn
         {400, 500, 360, 360},
     };
     for (const Case& c : cases)
@@ -138,8 +138,11 @@ TEST(EllipseMovableNodeTest, InitialAnglesAreWrittenOnlyInsideATurnAndInOrder)
         s32 low, high;
         bool lowWritten, highWritten;
     };
-    const Case cases[] = {{10, 20, true, true}, {0, 20, false, true}, {400, 20, false, false},
-                          {30, 20, false, false}, {10, 361, true, false}};
+    const Case cases[] = {{10, 20, true, true},
+                          {0, 20, false, true},
+                          {400, 20, false, false},
+                          {30, 20, false, false},
+                          {10, 361, true, false}};
     for (const Case& c : cases)
     {
         RefPtr<GEllipseMovableNode> node(new GEllipseMovableNode(ContentRef(), nullptr, nullptr));

@@ -6,10 +6,10 @@
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/MemoryReadFile.h"
-#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "game/main/GameClasses.h"
 #include "game/shell/GameClassRegistry.h"
 
@@ -26,9 +26,9 @@ struct ClassCase
 {
     const char16_t* name;
     s32 typeId;
-    std::vector<s32> kinds;                                      // besides the own id and 0
-    std::vector<std::pair<const char*, const char*>> ownRows;    // name, default as text
-    std::vector<const char*> writtenAtDefaults;                  // own keys a default node saves
+    std::vector<s32> kinds;                                   // besides the own id and 0
+    std::vector<std::pair<const char*, const char*>> ownRows; // name, default as text
+    std::vector<const char*> writtenAtDefaults;               // own keys a default node saves
 };
 
 const std::vector<ClassCase>& cases()
@@ -37,7 +37,11 @@ const std::vector<ClassCase>& cases()
         {u"GEllipseProgressBarNode", 2036, {16, 6}, {{"FillColor", nullptr}}, {}},
         {u"GSpriteBatchingNode", 2026, {}, {{"UseBatchingForChildren", "true"}}, {}},
         {u"GBuildingInfoNode", 2035, {}, {}, {}},
-        {u"GTwoSpritesProgressBarNode", 2037, {16, 6}, {{"AtlasTexture1", nullptr}, {"AtlasTexture2", nullptr}}, {}},
+        {u"GTwoSpritesProgressBarNode",
+         2037,
+         {16, 6},
+         {{"AtlasTexture1", nullptr}, {"AtlasTexture2", nullptr}},
+         {}},
         {u"GProgressBarWithSignNode", 2038, {17, 16, 6}, {}, {}},
         {u"GSelfDestructNode",
          2061,
@@ -107,8 +111,9 @@ TEST_F(GameNodeClassesTest, FactoryMakesEachClassWithItsIdentityAndRows)
             EXPECT_TRUE(table[first + i].name == c.ownRows[i].first) << c.ownRows[i].first;
             if (c.ownRows[i].second)
             {
-                EXPECT_EQ(std::string(propertyToText(node->getPropertyByName(c.ownRows[i].first).get()).c_str()),
-                          c.ownRows[i].second);
+                EXPECT_EQ(
+                    std::string(propertyToText(node->getPropertyByName(c.ownRows[i].first).get()).c_str()),
+                    c.ownRows[i].second);
             }
         }
 
@@ -117,9 +122,9 @@ TEST_F(GameNodeClassesTest, FactoryMakesEachClassWithItsIdentityAndRows)
         node->saveProperties(saved.get());
         for (const auto& row : c.ownRows)
         {
-            const bool always = std::find_if(c.writtenAtDefaults.begin(), c.writtenAtDefaults.end(), [&](const char* n) {
-                                    return std::string(n) == row.first;
-                                }) != c.writtenAtDefaults.end();
+            const bool always = std::find_if(c.writtenAtDefaults.begin(), c.writtenAtDefaults.end(),
+                                             [&](const char* n) { return std::string(n) == row.first; }) !=
+                                c.writtenAtDefaults.end();
             EXPECT_EQ(saved->indexOf(row.first) >= 0, always) << row.first;
         }
 
@@ -151,27 +156,28 @@ RefPtr<BaseNode> parseScene(const std::string& text)
 
 TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
 {
-    const std::string text = "<SceneNode Type=\"BaseNode\">"
-                             "<SceneNode Type=\"GSelfDestructNode\"><Properties>"
-                             "<bool Name=\"ListenToChildrens\" Value=\"false\"/>"
-                             "<string Name=\"DestructStateName\" Value=\"Bye\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GEllipseMovableNode\"><Properties>"
-                             "<int Name=\"EllipseSizeX\" Value=\"50\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GNineGridHoleNode\"><Properties>"
-                             "<vector2d Name=\"HoleTopLeft\" Value=\"3;4\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GSpriteBatchingNode\"><Properties>"
-                             "<bool Name=\"UseBatchingForChildren\" Value=\"false\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GEllipseProgressBarNode\"><Properties>"
-                             "<int Name=\"MaxVerticesCount\" Value=\"8\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GSpriteProxyNode\"><Properties>"
-                             "<stringw Name=\"ProxyAtlasTexture\" Value=\"img\"/></Properties></SceneNode>"
-                             "<SceneNode Type=\"GBuildingInfoNode\"></SceneNode>"
-                             "<SceneNode Type=\"GTwoSpritesProgressBarNode\"></SceneNode>"
-                             "<SceneNode Type=\"GProgressBarWithSignNode\"></SceneNode>"
-                             "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
-                             "<SceneNode Type=\"GDialogNode\"></SceneNode>"
-                             "<SceneNode Type=\"GHolderNode\"></SceneNode>"
-                             "</SceneNode>";
+    const std::string text =
+        "<SceneNode Type=\"BaseNode\">"
+        "<SceneNode Type=\"GSelfDestructNode\"><Properties>"
+        "<bool Name=\"ListenToChildrens\" Value=\"false\"/>"
+        "<string Name=\"DestructStateName\" Value=\"Bye\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GEllipseMovableNode\"><Properties>"
+        "<int Name=\"EllipseSizeX\" Value=\"50\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GNineGridHoleNode\"><Properties>"
+        "<vector2d Name=\"HoleTopLeft\" Value=\"3;4\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GSpriteBatchingNode\"><Properties>"
+        "<bool Name=\"UseBatchingForChildren\" Value=\"false\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GEllipseProgressBarNode\"><Properties>"
+        "<int Name=\"MaxVerticesCount\" Value=\"8\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GSpriteProxyNode\"><Properties>"
+        "<stringw Name=\"ProxyAtlasTexture\" Value=\"img\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GBuildingInfoNode\"></SceneNode>"
+        "<SceneNode Type=\"GTwoSpritesProgressBarNode\"></SceneNode>"
+        "<SceneNode Type=\"GProgressBarWithSignNode\"></SceneNode>"
+        "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
+        "<SceneNode Type=\"GDialogNode\"></SceneNode>"
+        "<SceneNode Type=\"GHolderNode\"></SceneNode>"
+        "</SceneNode>";
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getChildCount(), cases().size());
@@ -180,7 +186,8 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();
     EXPECT_FALSE(getBoolValue(nodes[0]->getPropertyByName("ListenToChildrens").get()));
-    EXPECT_EQ(std::string(propertyToText(nodes[0]->getPropertyByName("DestructStateName").get()).c_str()), "Bye");
+    EXPECT_EQ(std::string(propertyToText(nodes[0]->getPropertyByName("DestructStateName").get()).c_str()),
+              "Bye");
     EXPECT_EQ(getIntValue(nodes[1]->getPropertyByName("EllipseSizeX").get()), 50);
     EXPECT_EQ(getVector2dValue(nodes[2]->getPropertyByName("HoleTopLeft").get()), Vector2(3, 4));
     EXPECT_FALSE(getBoolValue(nodes[3]->getPropertyByName("UseBatchingForChildren").get()));

@@ -22,7 +22,8 @@ namespace
 struct SignBar
 {
     TemplateWorld world;
-    RefPtr<GProgressBarWithSignNode> bar{new GProgressBarWithSignNode(ContentRef(), nullptr, world.manager.get())};
+    RefPtr<GProgressBarWithSignNode> bar{
+        new GProgressBarWithSignNode(ContentRef(), nullptr, world.manager.get())};
 
     SignBar()
     {
@@ -46,7 +47,8 @@ TEST(ProgressBarWithSignNodeTest, SignFollowsTheKnobEdgeThroughTheZones)
     {
         f32 edge, t, scaleX;
     };
-    const Case cases[] = {{25, 0.5f, 1.0f}, {24, 0.48f, 0.48f}, {150, 1, 1}, {275, 0.5f, 1}, {300, 0, 0}, {0, 0, 0}};
+    const Case cases[] = {{25, 0.5f, 1.0f}, {24, 0.48f, 0.48f}, {150, 1, 1},
+                          {275, 0.5f, 1},   {300, 0, 0},        {0, 0, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.edge);
@@ -93,7 +95,7 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesSplitTheBarAtTheValue)
     {
         f32 width, height, minValue, maxValue, value;
         bool withArea;
-        f32 area[4]; // x, y, width, height
+        f32 area[4];             // x, y, width, height
         f32 filled[4], empty[4]; // position x, y, bounds width, height
         f32 emptyPivotX, filledPivotY;
     };
@@ -114,7 +116,8 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesSplitTheBarAtTheValue)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " value " << c.value);
-        RefPtr<GTwoSpritesProgressBarNode> bar(new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
+        RefPtr<GTwoSpritesProgressBarNode> bar(
+            new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
         bar->setBounds(Vector3(c.width, c.height, 0));
         if (c.withArea)
             addPart(bar.get(), "SlidingArea", c.area[0], c.area[1], c.area[2], c.area[3]);
@@ -145,7 +148,8 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesAreNotSavedNorClonedAndTexturesAre)
 {
     RefPtr<GTwoSpritesProgressBarNode> bar(new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
     EXPECT_EQ(bar->getChildCount(), 0u);
-    RefPtr<CAtlasTexture> frame(new CAtlasTexture(ContentRef(), nullptr, Rectf(0, 0, 1, 1), Vector2(), Vector2()));
+    RefPtr<CAtlasTexture> frame(
+        new CAtlasTexture(ContentRef(), nullptr, Rectf(0, 0, 1, 1), Vector2(), Vector2()));
     bar->setFilledTexture(frame.get());
     RefPtr<CPropertySet> saved(new CPropertySet());
     bar->saveProperties(saved.get());

@@ -64,16 +64,14 @@ TEST(SelfDestructNodeTest, OnlyTheConfiguredEndCounts)
         bool leaves;
     };
     const Case cases[] = {
-        {true, "ForSelfDestruct", 84, true},
-        {true, "Other", 84, false},
-        {false, "ForSelfDestruct", 84, false},
-        {false, "ForSelfDestruct", 77, true},
-        {true, "ForSelfDestruct", 77, false},
-        {false, "Other", 77, false},
+        {true, "ForSelfDestruct", 84, true},   {true, "Other", 84, false},
+        {false, "ForSelfDestruct", 84, false}, {false, "ForSelfDestruct", 77, true},
+        {true, "ForSelfDestruct", 77, false},  {false, "Other", 77, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.stateName) + " " + std::to_string(c.eventType) + (c.listenToChildren ? " children" : " own"));
+        SCOPED_TRACE(std::string(c.stateName) + " " + std::to_string(c.eventType) +
+                     (c.listenToChildren ? " children" : " own"));
         Tree tree(0);
         RefPtr<BaseNode> hold = RefPtr<BaseNode>::shared(tree.node);
         tree.node->setListenToChildren(c.listenToChildren);

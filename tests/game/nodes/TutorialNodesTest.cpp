@@ -25,14 +25,16 @@ protected:
         add<BaseNode>(dialog, "Character");
         if (withHintWindow)
         {
-            BaseNode* window = add<ControlNode>(dialog, "HintWindow", Vector3(200, 150, 0), Vector3(200, 150, 0));
+            BaseNode* window =
+                add<ControlNode>(dialog, "HintWindow", Vector3(200, 150, 0), Vector3(200, 150, 0));
             // Hittable looks: a press needs something under the pointer.
             add<NineGridSpriteNode>(window, "Bg", Vector3(0, 0, 0), Vector3(200, 150, 0));
             if (textIsTextNode)
                 add<TextNode>(window, "Text");
             else
                 add<BaseNode>(window, "Text");
-            ButtonNode* skip = add<ButtonNode>(window, "SkipTutorialButton", Vector3(100, 100, 0), Vector3(80, 30, 0));
+            ButtonNode* skip =
+                add<ButtonNode>(window, "SkipTutorialButton", Vector3(100, 100, 0), Vector3(80, 30, 0));
             add<NineGridSpriteNode>(skip, "Frame", Vector3(0, 0, 0), Vector3(80, 30, 0));
             add<SpriteNode>(window, "Arrow");
         }
