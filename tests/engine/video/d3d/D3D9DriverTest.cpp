@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,90 @@ TEST_F(D3D9DriverTest, FeaturesAnswerFromTheCaps)
     // Wine's adapter: an NVIDIA vendor id, whose alpha-to-coverage format is asked for.
     EXPECT_EQ(driver->getVendorInfo(), String("NVIDIA Corporation"));
     EXPECT_EQ(calls("CheckDeviceFormat 0 1 22 0 1 1129272385").size(), 1u);
+}
+
+TEST_F(D3D9DriverTest, StencilIsDroppedWhenTheDeviceCannotServeIt)
+{
+    struct Case
+    {
+        bool refuseMatch;
+        DWORD stencilCaps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, ~DWORD(0), "Depth-stencil format is not compatible with display format, disabling stencil buffer."},
+        {false, D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_INCRSAT,
+         "Device not able to use stencil buffer, disabling stencil buffer."},
+    };
+    for (const Case& c : cases)
+    {
+        d3dtest::reset();
+        logged.clear();
+        runtime().scriptD3D = [&c](IDirect3D9Proxy& d3d)
+        {
+            if (c.refuseMatch)
+                d3d.onCheckDepthStencilMatch = [](UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT)
+                { return D3DERR_NOTAVAILABLE; };
+        };
+        runtime().scriptDevice = [&c](IDirect3DDevice9Proxy& device)
+        {
+            device.onGetDeviceCaps = [&device, &c](D3DCAPS9* caps)
+            {
+                HRESULT hr = device.forwardGetDeviceCaps(caps);
+                caps->StencilCaps &= c.stencilCaps;
+                return hr;
+            };
+        };
+        CApplicationParams params = d3dtest::windowedParams();
+        params.stencilBuffer = true;
+        ASSERT_NE(create(params), nullptr) << c.message;
+        EXPECT_TRUE(logged.contains(c.message)) << c.message;
+        EXPECT_FALSE(driver->hasStencilBuffer());
+        EXPECT_FALSE(driver->queryFeature(VF_stencil_buffer));
+        driver->drop();
+        driver = nullptr;
+    }
+}
+
+TEST_F(D3D9DriverTest, VendorComesFromTheAdapterIdentifier)
+{
+    struct Case
+    {
+        DWORD vendor;
+        const char* name;
+        bool alphaToCoverage;
+    };
+    const Case cases[] = {
+        {0x1002, "ATI Technologies Inc.", true},
+        {0x8086, "Intel Corporation", false},
+        {0x1234, "Unknown VendorId: 4660", false},
+    };
+    for (const Case& c : cases)
+    {
+        d3dtest::reset();
+        logged.clear();
+        runtime().scriptD3D = [&c](IDirect3D9Proxy& d3d)
+        {
+            d3d.onGetAdapterIdentifier = [&c](UINT, DWORD, D3DADAPTER_IDENTIFIER9* id)
+            {
+                *id = D3DADAPTER_IDENTIFIER9{};
+                std::strcpy(id->Description, "Board");
+                std::strcpy(id->Driver, "board.dll");
+                id->DriverVersion.HighPart = (6 << 16) | 14;
+                id->DriverVersion.LowPart = (10 << 16) | 9;
+                id->VendorId = c.vendor;
+                return D3D_OK;
+            };
+        };
+        ASSERT_NE(create(d3dtest::windowedParams()), nullptr);
+        EXPECT_EQ(driver->getVendorInfo(), String(c.name));
+        EXPECT_EQ(driver->hasAlphaToCoverage(), c.alphaToCoverage);
+        EXPECT_TRUE(logged.contains("Board board.dll 6.14.10.9"));
+        // Only an NVIDIA board is asked for its alpha-to-coverage format.
+        EXPECT_TRUE(calls("CheckDeviceFormat 0 1 22 0 1 1129272385").empty());
+        driver->drop();
+        driver = nullptr;
+    }
 }
 
 TEST(D3DFormatsTest, MapsEngineCodesAndRuntimeFormats)
