@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using d3dtest::runtime;
@@ -231,6 +232,17 @@ TEST_F(D3D9TextureTest, SixteenBitMipLevelsKeepTheAlphaBitByTheAverage)
     ASSERT_EQ(t->getColorFormat(), ColorFormat::R5G6B5);
     // red (248 + 248) / 4 = 124 -> 15; green (252 + 252) / 4 = 126 -> 31; blue (248 + 248) / 4 -> 15.
     EXPECT_EQ(level(t, 1, 2), std::vector<u32>{u32((15 << 11) | (31 << 5) | 15)});
+
+    // A4R4G4B4 has no filter of the driver's: each lower level is left as the runtime made it.
+    logged.clear();
+    CD3D9Texture* nibbles = texture(image(ColorFormat::A4R4G4B4, 4, 4));
+    ASSERT_EQ(nibbles->getColorFormat(), ColorFormat::A4R4G4B4);
+    std::string text = logged.getText();
+    size_t count = 0;
+    for (size_t at = text.find("Unsupported mipmap format, cannot copy."); at != std::string::npos;
+         at = text.find("Unsupported mipmap format, cannot copy.", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_F(D3D9TextureTest, RenderTargetIsReadBackOnEveryLock)
