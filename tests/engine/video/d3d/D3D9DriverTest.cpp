@@ -347,6 +347,8 @@ TEST_F(D3D9DriverTest, ResetAndResizeSucceedWithRenderTargetsAlive)
     ASSERT_NE(bound, nullptr);
     auto* boundTexture = static_cast<CD3D9Texture*>(bound);
     ASSERT_HRESULT_SUCCEEDED(driver->getDevice()->SetTexture(0, boundTexture->getD3DTexture()));
+    ASSERT_HRESULT_SUCCEEDED(
+        driver->getDevice()->SetRenderTarget(0, static_cast<CD3D9Texture*>(target)->getTargetSurface()));
 
     EXPECT_TRUE(driver->resetDevice()) << logged.getText();
     driver->onResize(Dimension2D<s32>(32, 24));
