@@ -52,23 +52,12 @@ TEST_F(D3D9DriverTest, RealDeviceIsCreatedClearedAndReadBack)
 
     IDirect3DDevice9* device = driver->getDevice();
     ASSERT_HRESULT_SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 10, 200, 30), 1.0f, 0));
-    IDirect3DSurface9* back = nullptr;
-    ASSERT_HRESULT_SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    EXPECT_EQ(desc.Width, UINT(d3dtest::kWidth));
-    EXPECT_EQ(desc.Height, UINT(d3dtest::kHeight));
-    IDirect3DSurface9* copy = nullptr;
-    ASSERT_HRESULT_SUCCEEDED(
-        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr));
-    ASSERT_HRESULT_SUCCEEDED(device->GetRenderTargetData(back, copy));
-    D3DLOCKED_RECT locked{};
-    ASSERT_HRESULT_SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-    const u32* row = static_cast<const u32*>(locked.pBits) + (d3dtest::kHeight / 2) * (locked.Pitch / 4);
-    EXPECT_EQ(row[d3dtest::kWidth / 2] & 0xFFFFFF, 0x0AC81Eu);
-    copy->UnlockRect();
-    copy->Release();
-    back->Release();
+    UINT width = 0, height = 0;
+    std::vector<u32> pixels = d3dtest::readBackBuffer(device, &width, &height);
+    ASSERT_EQ(width, UINT(d3dtest::kWidth));
+    ASSERT_EQ(height, UINT(d3dtest::kHeight));
+    ASSERT_EQ(pixels.size(), size_t(width * height));
+    EXPECT_EQ(pixels[(height / 2) * width + width / 2] & 0xFFFFFF, 0x0AC81Eu);
 }
 
 TEST_F(D3D9DriverTest, MissingRuntimeGivesNoDriver)

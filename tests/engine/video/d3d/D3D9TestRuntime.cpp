@@ -146,4 +146,35 @@ CApplicationParams windowedParams()
     params.externalWindow = window();
     return params;
 }
+
+std::vector<u32> readBackBuffer(IDirect3DDevice9* device, UINT* width, UINT* height)
+{
+    std::vector<u32> pixels;
+    IDirect3DSurface9* back = nullptr;
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return pixels;
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface9* copy = nullptr;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(back->GetDesc(&desc)) &&
+        SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr)) &&
+        SUCCEEDED(device->GetRenderTargetData(back, copy)) && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + desc.Width);
+        }
+        copy->UnlockRect();
+        if (width)
+            *width = desc.Width;
+        if (height)
+            *height = desc.Height;
+    }
+    if (copy)
+        copy->Release();
+    back->Release();
+    return pixels;
+}
 } // namespace d3dtest

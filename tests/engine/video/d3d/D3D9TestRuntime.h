@@ -8,6 +8,7 @@
 #include "engine/core/ApplicationParams.h"
 
 #include <functional>
+#include <vector>
 
 namespace d3dtest
 {
@@ -39,4 +40,6 @@ void reset();
 HWND window();
 // Creation parameters for a windowed 32-bit device on window().
 CApplicationParams windowedParams();
+// The device's back buffer, row by row, as A8R8G8B8 / X8R8G8B8 values; empty when it cannot be read.
+std::vector<u32> readBackBuffer(IDirect3DDevice9* device, UINT* width = nullptr, UINT* height = nullptr);
 } // namespace d3dtest
