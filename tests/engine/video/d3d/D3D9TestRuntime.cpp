@@ -69,6 +69,8 @@ d3d::LookupResult lookup(const char* module, const char* entry, void** address)
 {
     Runtime& r = runtime();
     std::string name(module);
+    if (name == "d3dx9_30.dll" && r.hideD3DX)
+        return *address = nullptr, d3d::LookupResult::NoLibrary;
     if (name == "d3d9.dll")
     {
         if (r.hideLibrary)
@@ -113,7 +115,7 @@ void reset()
     r.log.recording = true;
     r.scriptD3D = nullptr;
     r.scriptDevice = nullptr;
-    r.hideLibrary = r.hideEntry = r.createReturnsNull = false;
+    r.hideLibrary = r.hideEntry = r.createReturnsNull = r.hideD3DX = false;
     r.d3d = nullptr;
     r.device = nullptr;
     r.lastPresentParams = D3DPRESENT_PARAMETERS{};

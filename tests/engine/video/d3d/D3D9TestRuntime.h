@@ -25,6 +25,8 @@ struct Runtime
     bool hideLibrary = false;
     bool hideEntry = false;
     bool createReturnsNull = false;
+    // Hides "d3dx9_30.dll", the shader helper library.
+    bool hideD3DX = false;
     // The proxies of the last driver created; null before.
     IDirect3D9Proxy* d3d = nullptr;
     IDirect3DDevice9Proxy* device = nullptr;
