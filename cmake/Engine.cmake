@@ -1,8 +1,23 @@
 # Helpers shared by every folder's CMakeLists.
 
+# Per-platform sources end in "Posix.cpp" or "Windows.cpp" (never "Win32.cpp", which names the
+# platform layer's SDL code); each build takes only its own.
+function(qrn_platform_sources out)
+  if(WIN32)
+    list(FILTER ${out} EXCLUDE REGEX "Posix\\.cpp$")
+  else()
+    list(FILTER ${out} EXCLUDE REGEX "Windows\\.cpp$")
+  endif()
+  set(${out} ${${out}} PARENT_SCOPE)
+endfunction()
+
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  qrn_platform_sources(sources)
+  if(QRN_LIBRARY_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${QRN_LIBRARY_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})

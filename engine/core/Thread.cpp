@@ -1,51 +1,23 @@
-// CThread on std::thread. Priorities are per-thread nice values: a Linux thread has a nice value of
-// its own, set through its thread id.
+// CThread on std::thread; the priorities are the system's (ThreadNative*.cpp).
 #include "engine/core/Thread.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/ThreadNative.h"
 
-#include <cerrno>
 #include <future>
 #include <mutex>
 #include <system_error>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-namespace
-{
-// How far the lowest and the highest priority lie from the normal one, in nice steps.
-constexpr int kPriorityStep = 5;
-
-int niceFor(s32 priority, int normal)
-{
-    if (priority == 1)
-        return normal + kPriorityStep > 19 ? 19 : normal + kPriorityStep;
-    if (priority == 2)
-        return normal - kPriorityStep < -20 ? -20 : normal - kPriorityStep;
-    return normal;
-}
-
-// The calling thread's nice value.
-int currentNice()
-{
-    errno = 0;
-    int value = getpriority(PRIO_PROCESS, 0);
-    return value == -1 && errno != 0 ? 0 : value;
-}
-} // namespace
-
 struct CThread::Running
 {
     std::mutex lock;
-    // The body's thread id while it runs, 0 before and after.
-    pid_t id = 0;
-    int normalNice = 0;
+    // The body's thread while it runs, empty before and after.
+    threadnative::Handle thread;
 
     // Under lock, with the body running.
     bool apply(s32 priority)
     {
-        return setpriority(PRIO_PROCESS, static_cast<id_t>(id), niceFor(priority, normalNice)) == 0;
+        return threadnative::applyPriority(thread, priority);
     }
 };
 
@@ -80,15 +52,14 @@ bool CThread::start()
             {
                 {
                     std::lock_guard<std::mutex> guard(shared->lock);
-                    shared->id = gettid();
-                    shared->normalNice = currentNice();
+                    shared->thread = threadnative::captureCurrent();
                     if (initial == 1 || initial == 2)
                         shared->apply(initial);
                 }
                 ready.set_value();
                 run();
                 std::lock_guard<std::mutex> guard(shared->lock);
-                shared->id = 0;
+                threadnative::release(shared->thread);
             });
     }
     catch (const std::system_error&)
@@ -109,7 +80,7 @@ bool CThread::setPriority(s32 p)
     if (!handle || !running)
         return false;
     std::lock_guard<std::mutex> guard(running->lock);
-    return running->id != 0 && running->apply(p);
+    return running->thread.value != 0 && running->apply(p);
 }
 
 void CThread::join()

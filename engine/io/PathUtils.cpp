@@ -30,6 +30,19 @@ bool startsWithDots(const StringW& text, u32 dots)
     return isPathSeparator(text[dots]);
 }
 
+// Windows paths are UTF-16, as the engine's wide text is; elsewhere they are UTF-8 bytes.
+#ifdef _WIN32
+std::filesystem::path systemPath(const StringW& path)
+{
+    return std::filesystem::path(std::wstring(path.c_str(), path.c_str() + path.length()));
+}
+
+StringW fromSystemPath(const std::filesystem::path& path)
+{
+    const std::u16string text(path.native().begin(), path.native().end());
+    return StringW(text.data(), s32(text.size()));
+}
+#else
 std::filesystem::path systemPath(const StringW& path)
 {
     return std::filesystem::path(toSystemPath(path));
@@ -40,6 +53,7 @@ StringW fromSystemPath(const std::filesystem::path& path)
     const std::string& text = path.native();
     return fromSystemText(text.data(), text.size());
 }
+#endif
 
 bool tryCreateFolder(const StringW& path)
 {

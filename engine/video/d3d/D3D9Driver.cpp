@@ -1,0 +1,473 @@
+#include "engine/video/d3d/D3D9Driver.h"
+
+#include "engine/core/ApplicationParams.h"
+#include "engine/core/Logger.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/RuntimeLoader.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+// The runtime interface version the driver was written against, passed as is.
+constexpr UINT kSdkVersion = 32;
+constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1; // vertex type 0
+
+void log(const char* text, s32 level)
+{
+    CLogger::getInstance()->log(text, level);
+}
+
+const char* vendorNameOf(u32 id)
+{
+    switch (id)
+    {
+    case 0x1002:
+        return "ATI Technologies Inc.";
+    case 0x102B:
+        return "Matrox Electronic Systems Ltd.";
+    case 0x10DE:
+        return "NVIDIA Corporation";
+    case 0x121A:
+        return "3dfx Interactive Inc";
+    case 0x5333:
+        return "S3 Graphics Co., Ltd.";
+    case 0x8086:
+        return "Intel Corporation";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+IVideoDriver* CD3D9Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
+{
+    CD3D9Driver* driver = new CD3D9Driver(params, fileSystem);
+    if (!driver->initDevice(params))
+    {
+        driver->drop();
+        return nullptr;
+    }
+    return driver;
+}
+
+CD3D9Driver::CD3D9Driver(const CApplicationParams& params, IFileSystem* fileSystem)
+    : CNullVideoDriver(params, fileSystem), stencilBuffer(params.stencilBuffer),
+      maxLightDistance(std::sqrt(FLT_MAX)), fullScreen(params.fullScreen)
+{
+    for (u32 i = 0; i < MaterialMaxTextures; ++i)
+        lastMaterial.layers[i].wrapMode = 5;
+    logRendererName();
+}
+
+CD3D9Driver::~CD3D9Driver()
+{
+    deleteMaterialRenderers();
+    // Textures outlive the driver only as leaks of their owners; they keep their own device reference.
+    for (CD3D9Texture* target : renderTargets)
+        target->forgetDriver();
+    renderTargets.clear();
+    if (savedBackBuffer)
+        savedBackBuffer->Release();
+    if (device)
+        device->Release();
+    if (d3d)
+        d3d->Release();
+}
+
+bool CD3D9Driver::initDevice(const CApplicationParams& params)
+{
+    creationSize = Dimension2D<s32>(params.width, params.height);
+    antiAlias = params.antiAlias;
+    HWND window = static_cast<HWND>(params.externalWindow);
+
+    if (!d3d)
+    {
+        void* entry = nullptr;
+        d3d::LookupResult found = d3d::findRuntimeEntry("d3d9.dll", "Direct3DCreate9", &entry);
+        if (found == d3d::LookupResult::NoLibrary)
+        {
+            log("Error, could not load d3d9.dll.", 3);
+            return false;
+        }
+        if (found == d3d::LookupResult::NoEntry)
+        {
+            log("Error, could not get proc adress of Direct3DCreate9.", 3);
+            return false;
+        }
+        using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
+        d3d = reinterpret_cast<CreateFunction>(entry)(kSdkVersion);
+        if (!d3d)
+        {
+            log("Error initializing D3D.", 3);
+            return false;
+        }
+    }
+
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    if (SUCCEEDED(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)))
+    {
+        identifier.Description[sizeof identifier.Description - 1] = 0;
+        identifier.Driver[sizeof identifier.Driver - 1] = 0;
+        char line[1200];
+        std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
+                      HIWORD(identifier.DriverVersion.HighPart), LOWORD(identifier.DriverVersion.HighPart),
+                      HIWORD(identifier.DriverVersion.LowPart), LOWORD(identifier.DriverVersion.LowPart));
+        log(line, 1);
+        vendorId = u16(identifier.VendorId);
+        const char* name = vendorNameOf(vendorId);
+        vendorName = name ? String(name) : String("Unknown VendorId: ") + String(s32(vendorId));
+    }
+
+    D3DDISPLAYMODE mode{};
+    if (FAILED(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)))
+    {
+        log("Could not get Adapter Display mode.", 3);
+        return false;
+    }
+
+    presentParams = D3DPRESENT_PARAMETERS{};
+    presentParams.BackBufferCount = 1;
+    presentParams.EnableAutoDepthStencil = TRUE;
+    presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParams.PresentationInterval = params.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (fullScreen)
+    {
+        presentParams.BackBufferWidth = UINT(std::max(creationSize.width, 0));
+        presentParams.BackBufferHeight = UINT(std::max(creationSize.height, 0));
+        presentParams.BackBufferFormat = params.colorBits == 32 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
+        presentParams.Windowed = FALSE;
+        presentParams.FullScreen_RefreshRateInHz = 0;
+    }
+    else
+    {
+        presentParams.hDeviceWindow = window;
+        presentParams.BackBufferFormat = mode.Format;
+        presentParams.Windowed = TRUE;
+    }
+
+    if (antiAlias > 0)
+    {
+        if (antiAlias > 16)
+            antiAlias = 16;
+        while (antiAlias > 0)
+        {
+            DWORD levels = 0;
+            if (SUCCEEDED(d3d->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                          presentParams.BackBufferFormat,
+                                                          presentParams.Windowed,
+                                                          D3DMULTISAMPLE_TYPE(antiAlias), &levels)))
+            {
+                presentParams.MultiSampleType = D3DMULTISAMPLE_TYPE(antiAlias);
+                presentParams.MultiSampleQuality = levels - 1;
+                break;
+            }
+            --antiAlias;
+        }
+        if (antiAlias == 0)
+            log("Anti aliasing disabled because hardware/driver lacks necessary caps.", 2);
+    }
+
+    if (!selectDepthStencilFormat())
+        return false;
+
+    DWORD behaviour = params.preserveFpuPrecision ? D3DCREATE_FPU_PRESERVE : 0;
+    const DWORD processing[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING};
+    bool created = false;
+    for (DWORD flag : processing)
+        if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour | flag,
+                                        &presentParams, &device)))
+        {
+            created = true;
+            break;
+        }
+    if (!created)
+        log("Was not able to create Direct3D9 device.", 3);
+    if (!device)
+    {
+        log("Was not able to create DIRECT3D9 device.", 3);
+        return false;
+    }
+
+    device->GetDeviceCaps(&caps);
+    const DWORD needed = D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_KEEP;
+    if (stencilBuffer && (caps.StencilCaps & needed) != needed)
+    {
+        log("Device not able to use stencil buffer, disabling stencil buffer.", 2);
+        stencilBuffer = false;
+    }
+
+    selectVertexTypeZero();
+    sendStoredFog();
+
+    exposedData.data[0] = nullptr;
+    exposedData.data[1] = reinterpret_cast<void*>(1);
+    exposedData.data[2] = d3d;
+    exposedData.data[3] = device;
+    exposedData.data[4] = window;
+
+    resetRenderStates = true;
+    // The built-in renderers' places; the renderers themselves come with the frame states.
+    for (s32 i = 0; i < BuiltInMaterialTypeCount; ++i)
+        addAndDropMaterialRenderer(i, new CMaterialRenderer());
+
+    maxTextureUnits = std::min<u32>(caps.MaxSimultaneousTextures, MaterialMaxTextures);
+    maxUserClipPlanes = caps.MaxUserClipPlanes;
+
+    if (vendorId == 0x10DE)
+        alphaToCoverage = d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0,
+                                                 D3DRTYPE_SURFACE,
+                                                 D3DFORMAT(MAKEFOURCC('A', 'T', 'O', 'C'))) == S_OK;
+    else
+        alphaToCoverage = vendorId == 0x1002;
+
+    d3dColorFormat = D3DFMT_A8R8G8B8;
+    IDirect3DSurface9* backBuffer = nullptr;
+    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
+    {
+        D3DSURFACE_DESC desc{};
+        if (SUCCEEDED(backBuffer->GetDesc(&desc)))
+            d3dColorFormat = desc.Format == D3DFMT_X8R8G8B8 ? D3DFMT_A8R8G8B8 : desc.Format;
+        backBuffer->Release();
+    }
+    colorFormat = d3d::fromD3DFormat(d3dColorFormat);
+    return true;
+}
+
+bool CD3D9Driver::selectDepthStencilFormat()
+{
+    auto accepts = [this](D3DFORMAT format)
+    {
+        return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
+                                                D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format));
+    };
+    if (stencilBuffer)
+    {
+        if (accepts(D3DFMT_D24S8))
+        {
+            presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
+            if (FAILED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                   presentParams.BackBufferFormat,
+                                                   presentParams.BackBufferFormat, D3DFMT_D24S8)))
+            {
+                log("Depth-stencil format is not compatible with display format, disabling stencil buffer.", 2);
+                stencilBuffer = false;
+            }
+        }
+        else if (accepts(D3DFMT_D24X4S4))
+            presentParams.AutoDepthStencilFormat = D3DFMT_D24X4S4;
+        else if (accepts(D3DFMT_D15S1))
+            presentParams.AutoDepthStencilFormat = D3DFMT_D15S1;
+        else
+        {
+            log("Device does not support stencilbuffer, disabling stencil buffer.", 2);
+            stencilBuffer = false;
+        }
+    }
+    if (!stencilBuffer)
+    {
+        if (accepts(D3DFMT_D32))
+            presentParams.AutoDepthStencilFormat = D3DFMT_D32;
+        else if (accepts(D3DFMT_D24X8))
+            presentParams.AutoDepthStencilFormat = D3DFMT_D24X8;
+        else if (accepts(D3DFMT_D16))
+            presentParams.AutoDepthStencilFormat = D3DFMT_D16;
+        else
+        {
+            log("Device does not support required depth buffer.", 2);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CD3D9Driver::selectVertexTypeZero()
+{
+    if (FAILED(device->SetFVF(kFvfStandard)))
+        log("Could not set vertex Shader.", 3);
+    lastVertexType = 0;
+}
+
+void CD3D9Driver::sendStoredFog()
+{
+    setFog(fogColor, linearFog, fogStart, fogEnd, fogDensity, pixelFog, rangeFog);
+}
+
+bool CD3D9Driver::resetDevice()
+{
+    log("Resetting D3D9 device.", 1);
+    driverWasReset = true;
+    // The runtime refuses a reset while default-pool resources live: the frame buffer goes back to
+    // the back buffer and the render targets' textures are let go, to be remade empty afterwards.
+    releaseDefaultPool();
+    HRESULT result = device->Reset(&presentParams);
+    if (FAILED(result))
+    {
+        switch (result)
+        {
+        case D3DERR_DEVICELOST:
+            log("Resetting failed due to device lost.", 2);
+            deviceLost = true;
+            break;
+        case D3DERR_DEVICEREMOVED:
+            log("Resetting failed due to device removed.", 2);
+            break;
+        case D3DERR_DRIVERINTERNALERROR:
+            log("Resetting failed due to internal error.", 2);
+            break;
+        case D3DERR_OUTOFVIDEOMEMORY:
+            log("Resetting failed due to out of memory.", 2);
+            break;
+        case D3DERR_DEVICENOTRESET:
+            log("Resetting failed due to not reset.", 2);
+            break;
+        case D3DERR_INVALIDCALL:
+            log("Resetting failed due to invalid call.", 2);
+            break;
+        default:
+            log("Resetting failed due to unknown reason: ", 2);
+            break;
+        }
+        return false;
+    }
+    lastVertexType = -1;
+    deviceLost = false;
+    resetRenderStates = true;
+    for (ITexture*& texture : currentTexture)
+        texture = nullptr;
+    selectVertexTypeZero();
+    sendStoredFog();
+    setAmbientLight(ambientLight);
+    restoreDefaultPool();
+    return true;
+}
+
+void CD3D9Driver::releaseDefaultPool()
+{
+    if (savedBackBuffer)
+    {
+        device->SetRenderTarget(0, savedBackBuffer);
+        savedBackBuffer->Release();
+        savedBackBuffer = nullptr;
+    }
+    renderTargetSize = Dimension2D<s32>(0, 0);
+    // A bound texture is a reference the device holds.
+    for (DWORD stage = 0; stage < MaterialMaxTextures; ++stage)
+        device->SetTexture(stage, nullptr);
+    for (ITexture*& texture : currentTexture)
+        texture = nullptr;
+    for (CD3D9Texture* target : renderTargets)
+        target->releaseDeviceTexture();
+}
+
+void CD3D9Driver::restoreDefaultPool()
+{
+    for (CD3D9Texture* target : renderTargets)
+        target->recreateDeviceTexture();
+}
+
+void CD3D9Driver::onResize(const Dimension2D<s32>& size)
+{
+    if (!device)
+        return;
+    CNullVideoDriver::onResize(size);
+    presentParams.BackBufferWidth = UINT(std::max(size.width, 0));
+    presentParams.BackBufferHeight = UINT(std::max(size.height, 0));
+    resetDevice();
+}
+
+bool CD3D9Driver::queryFeature(s32 feature) const
+{
+    if (feature < 0 || feature >= VideoFeatureCount || !featureEnabled[feature])
+        return false;
+    switch (feature)
+    {
+    case VF_render_to_texture:
+        return caps.NumSimultaneousRTs != 0;
+    case VF_hardware_transform_and_lighting:
+        return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+    case VF_multitexture:
+    case VF_bilinear_filter:
+        return true;
+    case VF_mip_map:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
+    case VF_stencil_buffer:
+        return stencilBuffer && caps.StencilCaps != 0;
+    case VF_vertex_shader_1_1:
+    case VF_high_level_shaders:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
+    case VF_vertex_shader_2_0:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
+    case VF_vertex_shader_3_0:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
+    case VF_pixel_shader_1_1:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 1);
+    case VF_pixel_shader_1_2:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 2);
+    case VF_pixel_shader_1_3:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 3);
+    case VF_pixel_shader_1_4:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
+    case VF_pixel_shader_2_0:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
+    case VF_pixel_shader_3_0:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
+    case VF_texture_non_square:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
+    case VF_texture_non_power_of_two:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) == 0;
+    case VF_color_mask:
+        return (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
+    default:
+        return false;
+    }
+}
+
+void CD3D9Driver::setTextureCreationFlag(u32 flags, bool enabled)
+{
+    if (flags == TCF_create_mip_maps && !queryFeature(VF_mip_map))
+        enabled = false;
+    CNullVideoDriver::setTextureCreationFlag(flags, enabled);
+}
+
+const wchar* CD3D9Driver::getName() const
+{
+    return u"Direct3D 9.0";
+}
+
+const Dimension2D<s32>& CD3D9Driver::getCurrentRenderTargetSize() const
+{
+    return renderTargetSize.width != 0 ? renderTargetSize : screenSize;
+}
+
+ITexture* CD3D9Driver::createDeviceDependentTexture(CSoftwareImage* image)
+{
+    return new CD3D9Texture(image, this);
+}
+
+ITexture* CD3D9Driver::addRenderTargetTexture(const Dimension2D<u32>& size, ColorFormat format)
+{
+    CD3D9Texture* texture = new CD3D9Texture(this, size.width, size.height, s32(format));
+    if (!texture->getD3DTexture())
+    {
+        texture->drop();
+        return nullptr;
+    }
+    return texture;
+}
+
+void CD3D9Driver::addRenderTarget(CD3D9Texture* texture)
+{
+    renderTargets.push_back(texture);
+}
+
+void CD3D9Driver::removeRenderTarget(CD3D9Texture* texture)
+{
+    renderTargets.erase(std::remove(renderTargets.begin(), renderTargets.end(), texture), renderTargets.end());
+}

@@ -1,0 +1,96 @@
+// The video driver on the Direct3D 9 runtime (driver type 2), loaded by name at run time.
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/core/String.h"
+#include "engine/video/Material.h"
+#include "engine/video/NullVideoDriver.h"
+
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include <vector>
+
+class CD3D9Texture;
+
+class CD3D9Driver : public CNullVideoDriver
+{
+public:
+    // The driver with its device, or null (the failure logged) so that the caller can try another.
+    static IVideoDriver* create(const CApplicationParams& params, IFileSystem* fileSystem);
+
+    bool queryFeature(s32 feature) const override;
+    void setTextureCreationFlag(u32 flags, bool enabled) override;
+    const wchar* getName() const override;
+    s32 getDriverType() const override { return VDT_direct3d9; }
+    String getVendorInfo() const override { return vendorName; }
+    ColorFormat getColorFormat() const override { return ColorFormat(colorFormat); }
+    u32 getMaximalDynamicLightAmount() const override { return caps.MaxActiveLights; }
+    u32 getMaximalPrimitiveCount() const override { return caps.MaxPrimitiveCount; }
+    u32 getMaximalTextureSize() const override { return caps.MaxTextureWidth; }
+    const Dimension2D<s32>& getCurrentRenderTargetSize() const override;
+    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override;
+    ITexture* addRenderTargetTexture(const Dimension2D<u32>& size, ColorFormat format) override;
+    void onResize(const Dimension2D<s32>& size) override;
+    bool wasDeviceReset() const override { return driverWasReset; }
+
+    bool resetDevice();
+    D3DFORMAT getD3DColorFormat() const { return d3dColorFormat; }
+    IDirect3DDevice9* getDevice() const { return device; }
+    const D3DCAPS9& getCaps() const { return caps; }
+    const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParams; }
+    bool isDeviceLost() const { return deviceLost; }
+    bool hasStencilBuffer() const { return stencilBuffer; }
+    bool hasAlphaToCoverage() const { return alphaToCoverage; }
+    u16 getVendorId() const { return vendorId; }
+
+    // Render-target textures register themselves: their default-pool textures must be released
+    // before a reset and remade after it.
+    void addRenderTarget(CD3D9Texture* texture);
+    void removeRenderTarget(CD3D9Texture* texture);
+
+protected:
+    CD3D9Driver(const CApplicationParams& params, IFileSystem* fileSystem);
+    ~CD3D9Driver() override;
+
+private:
+    bool initDevice(const CApplicationParams& params);
+    bool selectDepthStencilFormat();
+    void selectVertexTypeZero();
+    void sendStoredFog();
+    void releaseDefaultPool();
+    void restoreDefaultPool();
+
+    s32 renderMode = 0;
+    Material material;
+    Material lastMaterial;
+    bool resetRenderStates = true;
+    bool stencilBuffer;
+    ITexture* currentTexture[4] = {};
+    HMODULE library = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* savedBackBuffer = nullptr;
+    Dimension2D<s32> renderTargetSize{0, 0};
+    Dimension2D<s32> creationSize{0, 0};
+    HWND presentWindow = nullptr;
+    D3DCAPS9 caps{};
+    D3DPRESENT_PARAMETERS presentParams{};
+    s32 lastVertexType = -1;
+    u32 maxTextureUnits = 0;
+    u32 maxUserClipPlanes = 0;
+    f32 maxLightDistance;
+    s32 lastSetLight = -1;
+    s32 colorFormat = 4;
+    D3DFORMAT d3dColorFormat = D3DFMT_A8R8G8B8;
+    bool deviceLost = false;
+    bool fullScreen;
+    bool driverWasReset = true;
+    u8 antiAlias = 0;
+    ColorF ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
+    String vendorName;
+    u16 vendorId = 0;
+    bool alphaToCoverage = false;
+    std::vector<CD3D9Texture*> renderTargets;
+};
