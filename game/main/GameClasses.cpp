@@ -6,6 +6,7 @@
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/RectangleNode.h"
+#include "game/nodes/SplineNode.h"
 #include "game/nodes/VideoNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
@@ -68,6 +69,7 @@ void addGameClasses()
     addGameClass(StringW(u"GCreditsScene"), &createNodeOf<GCreditsScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GOptionsScene"), &createNodeOf<GOptionsScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GBetaMessageScene"), &createNodeOf<GBetaMessageScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSplineNode"), &createNodeOf<GSplineNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GProgressBarWithCheckpointsNode"), &createNodeOf<GProgressBarWithCheckpointsNode>,
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);
