@@ -15,6 +15,7 @@
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/nodes/RectangleNode.h"
 #include "game/nodes/SelfDestructNode.h"
+#include "game/nodes/SplineMovableNode.h"
 #include "game/nodes/SplineNode.h"
 #include "game/nodes/SpriteBatchingNode.h"
 #include "game/nodes/SpriteProxyNode.h"
@@ -106,6 +107,7 @@ void addGameClasses()
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSelfDestructNode"), &createNodeOf<GSelfDestructNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
