@@ -2,6 +2,7 @@
 #include "game/nodes/SplineNode.h"
 
 #include "engine/property/PropertySet.h"
+#include "game/nodes/FlatGeometry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,13 +56,7 @@ bool GSplineNode::isKindOf(s32 id) const
 
 void GSplineNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!Visible)
-        return;
-    refreshIfDirty();
-    if (absoluteColor.getAlpha() != 0)
-        list.append(RenderEntry{this, 0, absoluteTransform[14]});
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
+    collectEntryAndChildren(this, list);
 }
 
 void GSplineNode::render(IVideoDriver*, u32)
