@@ -8,6 +8,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/SceneNode.h"
+#include "tests/game/nodes/GameNodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,13 @@ public:
     }
 };
 
-struct MoverScene
+struct MoverScene : ScheduledScene
 {
-    RefPtr<SceneNode> scene{new SceneNode(ContentRef(), nullptr, nullptr)};
-    RefPtr<CScheduler> scheduler{new CScheduler()};
     GSplineMovableNode* mover;
     StateChild* child;
 
     explicit MoverScene(std::initializer_list<Vector2> points = {{0, 0}, {100, 40}, {60, 120}})
     {
-        scene->setScheduler(scheduler.get());
-        scene->setSceneLinks(nullptr, scene.get());
         mover = new GSplineMovableNode(ContentRef(), scene.get(), nullptr);
         mover->drop();
         child = new StateChild(ContentRef(), mover, nullptr);
@@ -50,8 +47,6 @@ struct MoverScene
         for (const Vector2& point : points)
             mover->getSpline().addPoint(point);
     }
-
-    ~MoverScene() { scheduler->update(30); } // lets a detached mover leave
 
     void start() { mover->setPropertyByName("Start", makeBoolValue(true)); }
 
