@@ -15,6 +15,8 @@
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/nodes/RectangleNode.h"
 #include "game/nodes/SelfDestructNode.h"
+#include "game/nodes/SplineMovableNode.h"
+#include "game/nodes/SplineNode.h"
 #include "game/nodes/SpriteBatchingNode.h"
 #include "game/nodes/SpriteProxyNode.h"
 #include "game/nodes/TwoSpritesProgressBarNode.h"
@@ -80,6 +82,7 @@ void addGameClasses()
     addGameClass(StringW(u"GCreditsScene"), &createNodeOf<GCreditsScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GOptionsScene"), &createNodeOf<GOptionsScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GBetaMessageScene"), &createNodeOf<GBetaMessageScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSplineNode"), &createNodeOf<GSplineNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GProgressBarWithCheckpointsNode"), &createNodeOf<GProgressBarWithCheckpointsNode>,
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);
@@ -104,6 +107,7 @@ void addGameClasses()
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSelfDestructNode"), &createNodeOf<GSelfDestructNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);

@@ -4,6 +4,7 @@
 #include "engine/property/PropertySet.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
+#include "game/nodes/FlatGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,15 +48,8 @@ Vector2 matrixScale(const Matrix4& m)
 
 GEllipseProgressBarNode::GEllipseProgressBarNode(const ContentRef& ref, BaseNode* parentNode,
                                                  BaseNode* manager)
-    : BaseProgressBarNode(ref, parentNode, manager)
+    : BaseProgressBarNode(ref, parentNode, manager), fillMaterial(makeVertexColorMaterial())
 {
-    fillMaterial.type = MT_trans_vertex_alpha;
-    fillMaterial.usedLayerCount = 1;
-    fillMaterial.layers[0].texture = nullptr;
-    fillMaterial.lighting = false;
-    fillMaterial.gouraudShading = false;
-    fillMaterial.zWriteEnable = false;
-    fillMaterial.zBuffer = 0;
 }
 
 GEllipseProgressBarNode::~GEllipseProgressBarNode() = default;
@@ -98,13 +92,7 @@ bool GEllipseProgressBarNode::isKindOf(s32 id) const
 
 void GEllipseProgressBarNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!Visible)
-        return;
-    refreshIfDirty();
-    if (absoluteColor.getAlpha() != 0)
-        list.append(RenderEntry{this, 0, absoluteTransform[14]});
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
+    collectEntryAndChildren(this, list);
 }
 
 bool GEllipseProgressBarNode::buildFan()

@@ -6,17 +6,11 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/VideoDriver.h"
+#include "game/nodes/FlatGeometry.h"
 
 GRectangleNode::GRectangleNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : BaseNode(ref, parentNode, manager)
+    : BaseNode(ref, parentNode, manager), material(makeVertexColorMaterial())
 {
-    material.type = MT_trans_vertex_alpha;
-    material.usedLayerCount = 1;
-    material.layers[0].texture = nullptr;
-    material.lighting = false;
-    material.gouraudShading = false;
-    material.zBuffer = 0;
-    material.zWriteEnable = false;
 }
 
 GRectangleNode::~GRectangleNode() = default;
@@ -59,13 +53,7 @@ bool GRectangleNode::isKindOf(s32 id) const
 
 void GRectangleNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!Visible)
-        return;
-    refreshIfDirty();
-    if (absoluteColor.getAlpha() != 0)
-        list.append(RenderEntry{this, 0, absoluteTransform[14]});
-    for (BaseNode* child : children)
-        child->collectRenderables(list);
+    collectEntryAndChildren(this, list);
 }
 
 void GRectangleNode::render(IVideoDriver* driver, u32)

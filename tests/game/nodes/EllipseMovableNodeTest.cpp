@@ -5,6 +5,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/SceneNode.h"
+#include "tests/game/nodes/GameNodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,14 @@
 
 namespace
 {
-struct MoverScene
+struct MoverScene : ScheduledScene
 {
-    RefPtr<SceneNode> scene{new SceneNode(ContentRef(), nullptr, nullptr)};
-    RefPtr<CScheduler> scheduler{new CScheduler()};
     GEllipseMovableNode* mover;
     BaseNode* first;
     BaseNode* second;
 
     MoverScene()
     {
-        scene->setScheduler(scheduler.get());
-        scene->setSceneLinks(nullptr, scene.get());
         mover = new GEllipseMovableNode(ContentRef(), scene.get(), nullptr);
         mover->drop();
         first = new BaseNode(ContentRef(), mover, nullptr);
@@ -33,8 +30,6 @@ struct MoverScene
         second->drop();
         second->setPosition(Vector3(0, 0, 7));
     }
-
-    ~MoverScene() { scheduler->update(30); } // lets a detached mover leave
 
     void render()
     {

@@ -11,6 +11,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "game/main/GameClasses.h"
+#include "game/nodes/SplineNode.h"
 #include "game/shell/GameClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,17 @@ const std::vector<ClassCase>& cases()
           {"AngularVelocity", "10"},
           {"InitialAngleMin", "0"},
           {"InitialAngleMax", "0"}},
+         {}},
+        {u"GSplineMovableNode",
+         2044,
+         {2025},
+         {{"AlignByTangent", "false"},
+          {"Looped", "false"},
+          {"Paused", "false"},
+          {"TimeShift", "0"},
+          {"StartDelay", "0"},
+          {"MovingTime", "3000"},
+          {"Start", "false"}},
          {}},
         {u"GNineGridHoleNode", 2053, {4}, {{"HoleTopLeft", nullptr}, {"HoleBottomRight", nullptr}}, {}},
         {u"GDiscreteSliderNode", 2071, {18, 6}, {}, {}},
@@ -177,11 +189,15 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
         "<SceneNode Type=\"GDialogNode\"></SceneNode>"
         "<SceneNode Type=\"GHolderNode\"></SceneNode>"
+        "<SceneNode Type=\"GSplineMovableNode\"><Properties>"
+        "<string Name=\"Vertices\" Value=\"0;0,10;5\"/>"
+        "<bool Name=\"Looped\" Value=\"true\"/>"
+        "<int Name=\"MovingTime\" Value=\"500\"/></Properties></SceneNode>"
         "</SceneNode>";
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getChildCount(), cases().size());
-    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030};
+    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2044};
     for (u32 i = 0; i < root->getChildCount(); ++i)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();
@@ -195,4 +211,7 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
     nodes[4]->saveProperties(saved.get());
     EXPECT_EQ(getIntValue(saved->get("MaxVerticesCount").get()), 8);
     EXPECT_EQ(propertyToWideText(nodes[5]->getPropertyByName("ProxyAtlasTexture").get()), StringW(u"img"));
+    EXPECT_TRUE(getBoolValue(nodes[12]->getPropertyByName("Looped").get()));
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("MovingTime").get()), 500);
+    EXPECT_EQ(nodeCast<GSplineNode>(nodes[12])->getSpline().getPointCount(), 2u);
 }

@@ -2,7 +2,9 @@
 // instantiate their "TemplateRoot" content.
 #pragma once
 
+#include "engine/core/Scheduler.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 struct TemplateWorld
@@ -34,3 +36,18 @@ inline BaseNode* addPart(BaseNode* parent, const char* name, f32 x, f32 y, f32 w
     node->setBounds(Vector3(width, height, 0.0f));
     return node;
 }
+
+// A scene with a scheduler of its own, as the movers find it through their owning-scene link.
+struct ScheduledScene
+{
+    RefPtr<SceneNode> scene{new SceneNode(ContentRef(), nullptr, nullptr)};
+    RefPtr<CScheduler> scheduler{new CScheduler()};
+
+    ScheduledScene()
+    {
+        scene->setScheduler(scheduler.get());
+        scene->setSceneLinks(nullptr, scene.get());
+    }
+
+    ~ScheduledScene() { scheduler->update(30); } // lets a detached mover leave
+};
