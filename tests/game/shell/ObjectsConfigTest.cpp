@@ -8,6 +8,7 @@
 #include "game/shell/GameNames.h"
 #include "game/shell/LevelModifierList.h"
 #include "game/shell/ObjectsConfig.h"
+#include "game/shell/TabsConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -374,4 +375,51 @@ TEST(ObjectsConfigTest, LoadReportsMissingDocuments)
     EXPECT_TRUE(log.contains("WRN: Objects configuration ends before its end tag")) << log.getText();
     EXPECT_FALSE(log.contains("WorkersConfiguration"));
     EXPECT_NE(config->findBuilding(name("Cut")), nullptr);
+}
+
+// The kit's documents load without a line in the log, the major office hires through a button,
+// and every tab lists at most six buildings that exist.
+TEST(ObjectsConfigTest, KitDocumentsReadCleanly)
+{
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(QRN_SOURCE_DIR) + "/assets");
+    RefPtr<CFileSystem> files(new CFileSystem());
+    RefPtr<GObjectsConfig> config(new GObjectsConfig());
+    CLogCapture log;
+    loadObjectsConfiguration(*config, files.get(), false);
+    GTabsConfig tabs;
+    RefPtr<IXMLReader> tabsReader(files->createXMLReader(StringW(u"scenes/TabsConfiguration.xml")));
+    std::filesystem::current_path(previousFolder);
+    EXPECT_EQ(log.getText(), "");
+
+    const BuildingDescription* office = config->findBuilding(name("MajorOffice"));
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->kind, BuildingKind_MajorOffice);
+    ASSERT_FALSE(office->getProduceItems().isEmpty());
+    EXPECT_FALSE(office->getProduceItems()[0]->buttonTemplate.isEmpty());
+    EXPECT_EQ(config->findBuilding(name("BuildingPlace"))->kind, BuildingKind_BuildingPlace);
+    const BuildingDescription* cottage = config->findBuilding(name("Cottage1"));
+    ASSERT_NE(cottage, nullptr);
+    ASSERT_EQ(cottage->upgrades.getSize(), 1u);
+    const BuildingDescription* upgraded = config->findBuilding(cottage->upgrades[0]);
+    ASSERT_NE(upgraded, nullptr);
+    EXPECT_EQ(upgraded->kind, BuildingKind_Apartment);
+    EXPECT_GT(upgraded->level, cottage->level);
+    EXPECT_GT(cottage->incomeGold, 0);
+    EXPECT_GT(cottage->guestsCount, 0);
+    EXPECT_FALSE(cottage->build.costs.isEmpty());
+    EXPECT_FALSE(cottage->repair.costs.isEmpty());
+    EXPECT_NE(config->findWorker(name("Worker1")), nullptr);
+    EXPECT_EQ(config->getMarket(), nullptr); // the sample levels have no market yet
+
+    ASSERT_NE(tabsReader.get(), nullptr);
+    tabs.read(*tabsReader);
+    for (const char* type : {"Apartment", "Commercial", "Service", "Municipal"})
+    {
+        const Array<NameId>& entries = tabs.getEntries(name(type));
+        EXPECT_LE(entries.getSize(), 6u) << type;
+        for (const NameId& entry : entries)
+            EXPECT_NE(config->findBuilding(entry), nullptr) << type << " " << entry.getName().c_str();
+    }
+    EXPECT_FALSE(tabs.getEntries(name("Apartment")).isEmpty());
 }
