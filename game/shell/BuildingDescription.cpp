@@ -84,8 +84,8 @@ void ServeAreaDescription::read(IXMLReader& reader)
 {
     name = readNameAttribute(reader, StringW(u"Name"));
     color = readNameAttribute(reader, StringW(u"Color"));
-    serveIncome = reader.getAttributeValueAsFloat(StringW(u"ServeIncome"), 0.0f);
-    serveIncomeGold = reader.getAttributeValueAsFloat(StringW(u"ServeIncomeGold"), 0.0f);
+    serveIncome = readFiniteFloatAttribute(reader, StringW(u"ServeIncome"), 0.0f, kDocument);
+    serveIncomeGold = readFiniteFloatAttribute(reader, StringW(u"ServeIncomeGold"), 0.0f, kDocument);
     incomeBonus = reader.getAttributeValueAsInt(StringW(u"IncomeBonus"), 0);
     brokenIncomeBonus = reader.getAttributeValueAsInt(StringW(u"BrokenIncomeBonus"), 0);
     guestsAddBonus = reader.getAttributeValueAsInt(StringW(u"GuestsAddBonus"), 0);
@@ -177,13 +177,13 @@ void BuildingDescription::read(IXMLReader& reader)
             else if (element == u"ProduceItems")
                 readProduceItems(reader);
             else if (element == u"Income")
-                income = reader.getAttributeValueAsFloat(GameNames::Value, 0.0f);
+                income = readFiniteFloatAttribute(reader, GameNames::Value, 0.0f, kDocument);
             else if (element == u"IncomeGold")
                 incomeGold = readInt(reader);
             else if (element == u"GuestsCount")
                 guestsCount = readInt(reader);
             else if (element == u"GuestsBonus")
-                guestsBonus = reader.getAttributeValueAsFloat(GameNames::Value, 1.0f);
+                guestsBonus = readFiniteFloatAttribute(reader, GameNames::Value, 1.0f, kDocument);
             else if (element == u"LoadStep")
             {
                 loadAfterStep = reader.getAttributeValueAsInt(StringW(u"AfterStep"), 0);

@@ -4,6 +4,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TextConversions.h"
 
+#include <cmath>
+
 NameId readNameAttribute(const IXMLReader& reader, const StringW& attribute)
 {
     const StringW& text = reader.getAttributeValue(attribute);
@@ -18,6 +20,15 @@ bool readFlagAttribute(const IXMLReader& reader, const StringW& attribute)
 Array<NameId> readNameListAttribute(const IXMLReader& reader, const StringW& attribute)
 {
     return splitNameList(String(reader.getAttributeValue(attribute).c_str()), true);
+}
+
+f32 readFiniteFloatAttribute(const IXMLReader& reader, const StringW& attribute, f32 whenAbsent, const char* document)
+{
+    const f32 value = reader.getAttributeValueAsFloat(attribute, whenAbsent);
+    if (std::isfinite(value))
+        return value;
+    logConfigProblem(document, reader.getNodeName(), "value not finite, the default is kept");
+    return whenAbsent;
 }
 
 void skipElement(IXMLReader& reader)

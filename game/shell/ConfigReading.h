@@ -26,6 +26,10 @@ bool readFlagAttribute(const IXMLReader& reader, const StringW& attribute);
 // The attribute's text split at ';', items trimmed, empty items dropped.
 Array<NameId> readNameListAttribute(const IXMLReader& reader, const StringW& attribute);
 
+// The attribute as a float; whenAbsent when absent, and, with a log line, when not finite (an
+// endless income or bonus would turn every amount it touches into nonsense).
+f32 readFiniteFloatAttribute(const IXMLReader& reader, const StringW& attribute, f32 whenAbsent, const char* document);
+
 // Calls onChild for every element start up to the end tag of the element the reader stands on.
 // An element written in the empty form has no children and no end tag: nothing is read, so the
 // elements after it stay for the caller.

@@ -23,8 +23,10 @@ public:
 
     void apply(GLevelConfig& config) const override
     {
-        if (std::isfinite(value) && value >= 0.0f)
-            config.settings.*field *= value;
+        // Factors compound: a product that overflows keeps the factor it had.
+        const f32 product = config.settings.*field * value;
+        if (std::isfinite(value) && value >= 0.0f && std::isfinite(product))
+            config.settings.*field = product;
     }
 
     bool read(IXMLReader& reader) override

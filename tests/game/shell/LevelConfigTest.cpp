@@ -205,6 +205,16 @@ TEST(LevelModifierTest, ResetAndEachKind)
     EXPECT_EQ(createLevelModifier(StringW(u"")), nullptr);
 }
 
+TEST(LevelModifierTest, FactorThatWouldOverflowKeepsTheOldOne)
+{
+    RefPtr<GLevelConfig> config(new GLevelConfig());
+    RefPtr<GLevelModifier> modifier(createLevelModifier(StringW(u"BuildTimeM")));
+    modifier->setValue(1e30f);
+    modifier->apply(*config);
+    modifier->apply(*config);
+    EXPECT_FLOAT_EQ(config->settings.buildTimeFactor, 1e30f);
+}
+
 TEST(LevelModifierTest, WorkersCostAddendStaysWithinAThousand)
 {
     RefPtr<GLevelConfig> config(new GLevelConfig());

@@ -208,6 +208,20 @@ TEST(BuildingDescriptionTest, CountsThatBecomeNodesAreCappedAndNegativeTimesRead
     EXPECT_TRUE(log.contains("Time: below 0"));
 }
 
+TEST(BuildingDescriptionTest, EndlessFloatsKeepTheirDefaults)
+{
+    CLogCapture log;
+    RefPtr<GObjectsConfig> holder;
+    BuildingDescription* b = readBuilding(holder, "<Income Value=\"1e39\"/><GuestsBonus Value=\"-1e39\"/>"
+                                                  "<ServeArea ServeIncome=\"1e40\" ServeIncomeGold=\"2.5\"/>");
+    EXPECT_FLOAT_EQ(b->income, 0.0f);
+    EXPECT_FLOAT_EQ(b->guestsBonus, 1.0f);
+    EXPECT_FLOAT_EQ(b->serveAreas[0].serveIncome, 0.0f);
+    EXPECT_FLOAT_EQ(b->serveAreas[0].serveIncomeGold, 2.5f);
+    EXPECT_TRUE(log.contains("Income: value not finite"));
+    EXPECT_TRUE(log.contains("ServeArea: value not finite"));
+}
+
 TEST(ObjectsConfigTest, FirstDescriptionOfANameStays)
 {
     RefPtr<GObjectsConfig> config = readObjects("<Building><Name Value=\"Twin\"/><Level Value=\"1\"/></Building>"
