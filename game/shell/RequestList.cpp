@@ -26,13 +26,15 @@ void copyTargets(const RequestTargets& targets, GRequestEvent& event)
     event.placeNames = targets.placeNames;
 }
 
-void copyResources(const RequestTargets& targets, GResourcesRequestEvent& event)
+CEvent* makeResourcesEvent(const RequestTargets& targets)
 {
-    copyTargets(targets, event);
-    event.templateName = targets.templateName;
-    event.resourceRanges = targets.resourceRanges;
-    event.waitTimeMin = targets.waitTimeMin;
-    event.waitTimeMax = targets.waitTimeMax;
+    GResourcesRequestEvent* event = new GResourcesRequestEvent();
+    copyTargets(targets, *event);
+    event->templateName = targets.templateName;
+    event->resourceRanges = targets.resourceRanges;
+    event->waitTimeMin = targets.waitTimeMin;
+    event->waitTimeMax = targets.waitTimeMax;
+    return event;
 }
 
 // One-time broken and fire events force the problem on any kind of building; a short wait
@@ -171,32 +173,14 @@ void GRegularRequest::skipTime(s32 ms)
         next -= ms;
 }
 
-void GOneTimeBrokenBuildingRequest::read(IXMLReader& reader)
-{
-    GOneTimeRequest::read(reader);
-    targets.read(reader, false);
-}
-
 CEvent* GOneTimeBrokenBuildingRequest::makeEvent() const
 {
     return makeForcedEvent<GBrokenBuildingRequestEvent>(targets, timeRange);
 }
 
-void GOneTimeFireBuildingRequest::read(IXMLReader& reader)
-{
-    GOneTimeRequest::read(reader);
-    targets.read(reader, false);
-}
-
 CEvent* GOneTimeFireBuildingRequest::makeEvent() const
 {
     return makeForcedEvent<GFireBuildingRequestEvent>(targets, timeRange);
-}
-
-void GRegularBrokenBuildingRequest::read(IXMLReader& reader)
-{
-    GRegularRequest::read(reader);
-    targets.read(reader, false);
 }
 
 CEvent* GRegularBrokenBuildingRequest::makeEvent() const
@@ -206,30 +190,14 @@ CEvent* GRegularBrokenBuildingRequest::makeEvent() const
     return event;
 }
 
-void GOneTimeResourcesRequest::read(IXMLReader& reader)
-{
-    GOneTimeRequest::read(reader);
-    targets.read(reader, true);
-}
-
 CEvent* GOneTimeResourcesRequest::makeEvent() const
 {
-    GResourcesRequestEvent* event = new GResourcesRequestEvent();
-    copyResources(targets, *event);
-    return event;
-}
-
-void GRegularResourcesRequest::read(IXMLReader& reader)
-{
-    GRegularRequest::read(reader);
-    targets.read(reader, true);
+    return makeResourcesEvent(targets);
 }
 
 CEvent* GRegularResourcesRequest::makeEvent() const
 {
-    GResourcesRequestEvent* event = new GResourcesRequestEvent();
-    copyResources(targets, *event);
-    return event;
+    return makeResourcesEvent(targets);
 }
 
 void GRegularWeatherEffectRequest::read(IXMLReader& reader)

@@ -108,52 +108,44 @@ protected:
     IntPair periodRange;
 };
 
-class GOneTimeBrokenBuildingRequest : public GOneTimeRequest
+// A request of either shape that picks a building (and, for the resources kinds, what to drop).
+template <typename Shape, bool Resources> class GTargetedRequest : public Shape
 {
 public:
-    void read(IXMLReader& reader) override;
+    void read(IXMLReader& reader) override
+    {
+        Shape::read(reader);
+        targets.read(reader, Resources);
+    }
     RequestTargets targets;
+};
 
+class GOneTimeBrokenBuildingRequest : public GTargetedRequest<GOneTimeRequest, false>
+{
 protected:
     CEvent* makeEvent() const override;
 };
 
-class GOneTimeFireBuildingRequest : public GOneTimeRequest
+class GOneTimeFireBuildingRequest : public GTargetedRequest<GOneTimeRequest, false>
 {
-public:
-    void read(IXMLReader& reader) override;
-    RequestTargets targets;
-
 protected:
     CEvent* makeEvent() const override;
 };
 
-class GRegularBrokenBuildingRequest : public GRegularRequest
+class GRegularBrokenBuildingRequest : public GTargetedRequest<GRegularRequest, false>
 {
-public:
-    void read(IXMLReader& reader) override;
-    RequestTargets targets;
-
 protected:
     CEvent* makeEvent() const override;
 };
 
-class GOneTimeResourcesRequest : public GOneTimeRequest
+class GOneTimeResourcesRequest : public GTargetedRequest<GOneTimeRequest, true>
 {
-public:
-    void read(IXMLReader& reader) override;
-    RequestTargets targets;
-
 protected:
     CEvent* makeEvent() const override;
 };
 
-class GRegularResourcesRequest : public GRegularRequest
+class GRegularResourcesRequest : public GTargetedRequest<GRegularRequest, true>
 {
-public:
-    void read(IXMLReader& reader) override;
-    RequestTargets targets;
-
 protected:
     CEvent* makeEvent() const override;
 };
