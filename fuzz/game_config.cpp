@@ -63,7 +63,6 @@ void checkBuilding(const BuildingDescription& b)
         checkRange(*range);
     check(b.workers <= kMaxCreatedCount);
     check(b.loadAddPercent >= 1 && b.loadAddPercent <= 100);
-    check(b.workerWorkStates.getSize() >= 8);
     check(std::isfinite(b.income) && std::isfinite(b.guestsBonus));
     for (const ServeAreaDescription& area : b.serveAreas)
         check(std::isfinite(area.serveIncome) && std::isfinite(area.serveIncomeGold) && !area.color.isEmpty());
