@@ -62,7 +62,7 @@ void checkBuilding(const BuildingDescription& b)
                                  &b.randomResource.crystal})
         checkRange(*range);
     check(b.workers <= kMaxCreatedCount);
-    check(b.loadAddPercent >= 1 && b.loadAddPercent <= 100);
+    check(b.loadAddPercent >= 0 && b.loadAddPercent <= 100); // 0 without a "LoadStep"
     check(std::isfinite(b.income) && std::isfinite(b.guestsBonus));
     for (const ServeAreaDescription& area : b.serveAreas)
         check(std::isfinite(area.serveIncome) && std::isfinite(area.serveIncomeGold) && !area.color.isEmpty());
