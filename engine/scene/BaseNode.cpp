@@ -20,6 +20,12 @@ bool differs(const Vector3& value, const Vector3& reference)
 
 CBaseUserData::~CBaseUserData() = default;
 
+const StringW& CBaseUserData::getClassName() const
+{
+    static const StringW name(u"CBaseUserData");
+    return name;
+}
+
 void NodeWeakPtrHolder::reset()
 {
     if (node)

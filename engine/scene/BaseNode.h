@@ -27,7 +27,13 @@ class IVideoDriver;
 class CBaseUserData : public virtual CRefCounted
 {
 public:
+    static constexpr s32 TypeId = 25;
+
     ~CBaseUserData() override;
+    virtual s32 getTypeId() const { return TypeId; }
+    // True for the class's own id and its ancestors' ids.
+    virtual bool isKindOf(s32 id) const { return id == TypeId; }
+    virtual const StringW& getClassName() const;
 };
 
 // Maps a state name the node lacks to the name to try instead, or to the empty name for none.

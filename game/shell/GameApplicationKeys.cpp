@@ -106,15 +106,7 @@ bool GGameApplication::onKeyDown(CEvent* event)
     }
     if (controlShift && key->virtualKey == 'R')
     {
-        objectsConfig->clear();
-        if (IFileSystem* files = application->getFileSystem())
-        {
-            if (IXMLReader* reader = files->createXMLReader(StringW(u"levels/common/BuildingsConfiguration.xml")))
-            {
-                objectsConfig->read(reader);
-                reader->drop();
-            }
-        }
+        loadObjectsConfiguration(*objectsConfig, application->getFileSystem(), true);
         return false;
     }
     if (key->shift && key->virtualKey >= '1' && key->virtualKey <= '4')

@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <ctime>
 
-IntPair parseIntRange(const wchar* text)
+namespace
 {
-    IntPair result;
+// The numbers read go to result; their count is returned. With dashSeparates a '-' right after the
+// first number separates ("5-10" is 5 and 10) instead of starting a negative second one.
+u32 readIntPair(const wchar* text, IntPair& result, bool dashSeparates)
+{
     if (!text)
-        return result;
+        return 0;
     s32* slots[2] = {&result.first, &result.second};
     const wchar* cursor = text;
+    u32 read = 0;
     for (u32 index = 0; index < 2; ++index)
     {
+        if (dashSeparates && index == 1 && *cursor == u'-')
+            ++cursor;
         while (*cursor && *cursor != u'-' && (*cursor < u'0' || *cursor > u'9'))
             ++cursor;
         if (!*cursor)
@@ -25,7 +31,28 @@ IntPair parseIntRange(const wchar* text)
         *slots[index] = parseIntW(cursor, &end);
         // A lone '-' is consumed by nothing: step over it so the walk always moves on.
         cursor = end > cursor ? end : cursor + 1;
+        read = index + 1;
     }
+    return read;
+}
+} // namespace
+
+IntPair parseIntRange(const wchar* text)
+{
+    IntPair result;
+    readIntPair(text, result, false);
+    return result;
+}
+
+IntPair parseValueRange(const wchar* text)
+{
+    IntPair result;
+    if (readIntPair(text, result, true) == 1)
+        result.second = result.first;
+    result.first = std::max(result.first, 0);
+    result.second = std::max(result.second, 0);
+    if (result.first > result.second)
+        std::swap(result.first, result.second);
     return result;
 }
 

@@ -18,6 +18,10 @@ struct IntPair
     s32 second = 0;
 };
 IntPair parseIntRange(const wchar* text);
+// A range of amounts or times, made usable for random draws: read as above except that a '-' right
+// after the first number separates ("5-10" is 5 to 10); one number n gives (n, n), both ends are at
+// least 0, and a reversed pair is swapped.
+IntPair parseValueRange(const wchar* text);
 
 // max(4000, (characterCount / 12) * 1000) milliseconds.
 s32 textDisplayTime(s32 characterCount);

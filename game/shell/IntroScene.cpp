@@ -477,19 +477,8 @@ void GIntroScene::loadObjectsConfiguration()
     GGameApplication* game = GGameApplication::getInstance();
     GObjectsConfig* config = game ? game->getObjectsConfig() : nullptr;
     CApplication* application = CApplication::getInstance();
-    IFileSystem* files = application ? application->getFileSystem() : nullptr;
-    if (!config)
-        return;
-    config->clear();
-    for (const char16_t* path : {u"levels/common/BuildingsConfiguration.xml", u"levels/common/WorkersConfiguration.xml",
-                                 u"levels/common/MarketConfiguration.xml"})
-    {
-        if (IXMLReader* reader = files ? files->createXMLReader(StringW(path)) : nullptr)
-        {
-            config->read(reader);
-            reader->drop();
-        }
-    }
+    if (config)
+        ::loadObjectsConfiguration(*config, application ? application->getFileSystem() : nullptr, false);
 }
 
 void GIntroScene::loadLevelScene()

@@ -1,5 +1,6 @@
 #include "tools/kitgen/Documents.h"
 
+#include "tools/kitgen/ObjectDocuments.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 #include "tools/kitgen/XmlText.h"
@@ -51,6 +52,8 @@ void dictionary(KitOutput& out)
     for (const auto& [key, value] : kTexts)
         xml.textElement("s", {{"n", key}}, value);
     for (const auto& [key, value] : playerSceneTexts())
+        xml.textElement("s", {{"n", key}}, value);
+    for (const auto& [key, value] : objectDocumentTexts())
         xml.textElement("s", {{"n", key}}, value);
     xml.close();
     out.addText("strings/Dictionary.xml", xml.str());
@@ -299,4 +302,5 @@ void makeDocuments(KitOutput& out)
     particles(out);
     rain(out);
     readme(out);
+    makeObjectDocuments(out);
 }

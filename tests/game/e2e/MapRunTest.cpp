@@ -58,6 +58,8 @@ TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
     const std::string log = run.log();
     EXPECT_NE(log.find("Unable to load level scene: levels/level1/Level.qscn"), std::string::npos) << log;
+    // The loading scene read the kit's objects documents, all of them whole.
+    EXPECT_EQ(log.find("Objects configuration"), std::string::npos) << log;
 
     const std::vector<std::string> shots = run.folders().screenshots();
     ASSERT_EQ(shots.size(), 3u) << log;

@@ -2,6 +2,7 @@
 // "Value", per-level settings, backgrounds and the logo list.
 #include "tests/game/support/ConfigTestSupport.h"
 
+#include "engine/core/Logger.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/LevelModifierList.h"
 #include "game/shell/LogosConfig.h"
@@ -131,40 +132,23 @@ TEST(GlobalConfigTest, BackgroundsByUnlockedAndNewLevel)
     EXPECT_EQ(config->getBackgroundsForNewLevel().getSize(), 0u);
 }
 
-namespace
+TEST(GlobalConfigTest, EndStageModifiersKeepKnownKindsWithUsableValues)
 {
-class ScaleModifier : public GLevelModifier
-{
-public:
-    void apply(GLevelConfig&) const override {}
-};
-
-GLevelModifier* createKnownModifier(const StringW& type)
-{
-    return type == u"WorkerSpeedM" ? new ScaleModifier() : nullptr;
-}
-} // namespace
-
-TEST(GlobalConfigTest, EndStageModifiersReadThroughTheInstalledFactory)
-{
-    setLevelModifierCreator(&createKnownModifier);
+    CLogCapture log;
     RefPtr<GGlobalConfig> config = readGlobal("<EndStageModifiers>"
                                               "<Modifier Type=\"WorkerSpeedM\" Value=\"1.5\"/>"
                                               "<Modifier Type=\"Unknown\" Value=\"2\"/>"
                                               "<Modifier Type=\"WorkerSpeedM\"/>"
+                                              "<Modifier Type=\"CanBuildingsFire\"/>"
                                               "</EndStageModifiers><WorkerMagicWorkTime Value=\"9\"/>");
-    setLevelModifierCreator(nullptr);
     GLevelModifierList* list = config->getEndStageModifiers();
     ASSERT_NE(list, nullptr);
+    // The factor without a value is left out (it would stop every worker); a permission reads 0.
     ASSERT_EQ(list->getModifiers().getSize(), 2u);
     EXPECT_FLOAT_EQ(list->getModifiers()[0]->getValue(), 1.5f);
     EXPECT_FLOAT_EQ(list->getModifiers()[1]->getValue(), 0.0f);
+    EXPECT_TRUE(log.contains("WorkerSpeedM"));
     EXPECT_EQ(config->workerMagicWorkTime, 9);
-
-    // Without a factory the list is made and stays empty.
-    RefPtr<GGlobalConfig> plain = readGlobal("<EndStageModifiers><Modifier Type=\"WorkerSpeedM\"/></EndStageModifiers>");
-    ASSERT_NE(plain->getEndStageModifiers(), nullptr);
-    EXPECT_EQ(plain->getEndStageModifiers()->getModifiers().getSize(), 0u);
 }
 
 TEST(LogosConfigTest, ReadsLogosAndLinkedLogosInOrder)

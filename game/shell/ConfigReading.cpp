@@ -1,0 +1,57 @@
+// The shared pieces of the configuration readers.
+#include "game/shell/ConfigReading.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/TextConversions.h"
+
+#include <cmath>
+
+NameId readNameAttribute(const IXMLReader& reader, const StringW& attribute)
+{
+    const StringW& text = reader.getAttributeValue(attribute);
+    return text.empty() ? NameId() : NameId(String(text.c_str()));
+}
+
+bool readFlagAttribute(const IXMLReader& reader, const StringW& attribute)
+{
+    return reader.getAttributeValue(attribute) == u"true";
+}
+
+Array<NameId> readNameListAttribute(const IXMLReader& reader, const StringW& attribute)
+{
+    return splitNameList(String(reader.getAttributeValue(attribute).c_str()), true);
+}
+
+f32 readFiniteFloatAttribute(const IXMLReader& reader, const StringW& attribute, f32 whenAbsent, const char* document)
+{
+    const f32 value = reader.getAttributeValueAsFloat(attribute, whenAbsent);
+    if (std::isfinite(value))
+        return value;
+    logConfigProblem(document, reader.getNodeName(), "value not finite, the default is kept");
+    return whenAbsent;
+}
+
+void skipElement(IXMLReader& reader)
+{
+    if (reader.getNodeType() != XmlNodeType::Element || reader.isEmptyElement())
+        return;
+    // Names may repeat inside: count the open elements rather than look for the first end tag.
+    u32 depth = 1;
+    while (depth > 0 && reader.read())
+    {
+        if (reader.getNodeType() == XmlNodeType::Element && !reader.isEmptyElement())
+            ++depth;
+        else if (reader.getNodeType() == XmlNodeType::ElementEnd)
+            --depth;
+    }
+}
+
+void logConfigProblem(const char* document, const StringW& element, const char* text, s32 level)
+{
+    String line(document);
+    line.append(": ");
+    line.append(String(element.c_str()));
+    line.append(": ");
+    line.append(text);
+    CLogger::getInstance()->log(line, level);
+}
