@@ -46,7 +46,7 @@ private:
         kClosed = 12,
     };
 
-    size_t cellIndex(s32 x, s32 y) const { return size_t(x) * size_t(height) + size_t(y); }
+    size_t cellIndex(s32 x, s32 y) const { return size_t(y) * size_t(width) + size_t(x); }
     void siftUp(u32 position, bool movesOnEqual);
     void siftDown(u32 position);
     void place(u32 position, s32 id)
@@ -57,7 +57,7 @@ private:
 
     s32 width = 0;
     s32 height = 0;
-    // Per cell, [x][y]: cost byte, list state, parent cell, cost from the start, node id.
+    // Per cell, row by row: cost byte, list state, parent cell, cost from the start, node id.
     std::vector<u8> costs;
     std::vector<u8> listState;
     std::vector<s32> parentX;
