@@ -3,6 +3,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "engine/core/TextConversions.h"
+#include "engine/property/PointListText.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
@@ -279,19 +280,9 @@ void PolygonNode::loadProperties(const CPropertySet* properties)
     if (!value)
         return;
     vertices.clear();
-    // Each ','-separated piece is one point, read on its own.
-    const String text = propertyToText(value.get());
-    String piece;
-    u32 start = 0;
-    for (u32 i = 0; i <= text.length(); ++i)
-    {
-        if (i < text.length() && text[i] != ',')
-            continue;
-        piece.assign(text.c_str() + start, s32(i - start));
-        start = i + 1;
-        Vector2 point = parseVector2d(piece.c_str());
+    forEachListedPoint(propertyToText(value.get()), [&](const Vector2& point) {
         vertices.append(StandardVertex{Vector3(point.x, point.y, 0.0f), lineColor, Vector2(0.0f, 0.0f)});
-    }
+    });
     updateBoundingBox();
 }
 

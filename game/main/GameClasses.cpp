@@ -40,6 +40,7 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
+#include "game/world/WalkGridNode.h"
 
 namespace
 {
@@ -85,6 +86,7 @@ void addGameClasses()
     addGameClass(StringW(u"GSplineNode"), &createNodeOf<GSplineNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GProgressBarWithCheckpointsNode"), &createNodeOf<GProgressBarWithCheckpointsNode>,
                  GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWGridNode"), &createNodeOf<GWGridNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GParallaxNode"), &createNodeOf<GParallaxNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCircleScrollNode"), &createNodeOf<GCircleScrollNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GVideoNode"), &createNodeOf<GVideoNode>, GAME_CLASS_WITH_TITLE);

@@ -63,6 +63,19 @@ void Spline2D::recompute()
     tangents[n - 1] = closed ? tangents[0] : (points[n - 1] - points[n - 2]) * (k * 0.5f);
 }
 
+// The Hermite blend of segment i at s strictly inside (0, 1); tangents are current.
+inline Vector2 Spline2D::blend(u32 segment, f32 s) const
+{
+    const f32 s2 = s * s;
+    const f32 s3 = s2 * s;
+    const f32 h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+    const f32 h01 = 3.0f * s2 - 2.0f * s3;
+    const f32 h10 = s3 - 2.0f * s2 + s;
+    const f32 h11 = s3 - s2;
+    return points[segment] * h00 + points[segment + 1] * h01 + tangents[segment] * h10 +
+           tangents[segment + 1] * h11;
+}
+
 Vector2 Spline2D::pointOnSegment(u32 segment, f32 s)
 {
     recomputeIfDirty();
@@ -73,14 +86,7 @@ Vector2 Spline2D::pointOnSegment(u32 segment, f32 s)
         return points[segment];
     if (s >= 0.999999f)
         return points[segment + 1];
-    const f32 s2 = s * s;
-    const f32 s3 = s2 * s;
-    const f32 h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const f32 h01 = 3.0f * s2 - 2.0f * s3;
-    const f32 h10 = s3 - 2.0f * s2 + s;
-    const f32 h11 = s3 - s2;
-    return points[segment] * h00 + points[segment + 1] * h01 + tangents[segment] * h10 +
-           tangents[segment + 1] * h11;
+    return blend(segment, s);
 }
 
 Vector2 Spline2D::getPointAt(f32 t)
@@ -93,9 +99,14 @@ Vector2 Spline2D::getPointAt(f32 t)
         return points[0];
     if (t >= 0.999999f)
         return points[n - 1];
+    // x is positive here, so truncation is the floor (and needs no library call).
     const f32 x = t * f32(n - 1);
-    const u32 segment = u32(std::floor(x));
-    return pointOnSegment(segment, x - f32(segment));
+    const u32 segment = u32(x);
+    const f32 s = x - f32(segment);
+    // The walk grid samples roads through here: the common case evaluates in place.
+    if (!dirty && segment < n - 1 && s > 1e-6f && s < 0.999999f)
+        return blend(segment, s);
+    return pointOnSegment(segment, s);
 }
 
 Vector2 Spline2D::getTangentAt(f32 t)

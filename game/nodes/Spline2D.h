@@ -57,6 +57,7 @@ public:
     void resample(f32 spacing);
 
 private:
+    Vector2 blend(u32 segment, f32 s) const;
     void recomputeIfDirty()
     {
         if (dirty)

@@ -1,6 +1,7 @@
 // GSplineNode: the "Vertices" text form and the node's settings.
 #include "game/nodes/SplineNode.h"
 
+#include "engine/property/PointListText.h"
 #include "engine/property/PropertySet.h"
 #include "game/nodes/FlatGeometry.h"
 
@@ -130,25 +131,14 @@ void GSplineNode::parseVertices(const String& text, Spline2D& target)
     target.clear();
     if (text.empty())
         return;
-    const char* start = text.c_str();
-    String piece;
-    for (;;)
-    {
-        const char* end = start;
-        while (*end && *end != ',')
-            ++end;
-        piece.assign(start, s32(end - start));
-        Vector2 point = parseVector2d(piece.c_str());
+    forEachListedPoint(text, [&](Vector2 point) {
         // "1e999" reads as infinity, which would make every sample of the curve NaN.
         if (!std::isfinite(point.x))
             point.x = 0.0f;
         if (!std::isfinite(point.y))
             point.y = 0.0f;
         target.addPoint(point);
-        if (!*end)
-            break;
-        start = end + 1;
-    }
+    });
 }
 
 void GSplineNode::saveProperties(CPropertySet* properties) const
