@@ -456,6 +456,10 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
                                 (keyState & KEY_STATE_SHIFT) != 0, (keyState & KEY_STATE_CONTROL) != 0, 0,
                                 (keyState & KEY_STATE_ALT) != 0));
         return true;
+    case WM_CHAR:
+        // Text without a key of its own reaches text entry as a key-down of no key.
+        postNew(new CKeyDownEvent(message.character, 0, false, false, 0, false));
+        return true;
     case WM_SYSKEYDOWN:
     {
         // Alt+Return, pressed afresh: a Return with Alt, and never a key-up after it.
@@ -467,6 +471,18 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
     }
     case WM_SYSCOMMAND:
         return handleSystemCommand(message);
+    case WM_APP_TERMINATE:
+    {
+        logText("Termination requested", 1);
+        // Listeners still hear the close request (a recording keeps it), but none can refuse it.
+        CEvent* request = new CEventSystemFlowCloseRequest();
+        post(request);
+        request->drop();
+        WindowMessage close;
+        close.message = WM_CLOSE;
+        dispatchMessage(close);
+        return true;
+    }
     case WM_MOUSEMOVE:
         if (notMinimized)
         {

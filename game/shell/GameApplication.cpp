@@ -317,7 +317,7 @@ void GGameApplication::startInputReplay(const StringW& replayName)
         path.append(replayName);
         recorder->startPlayback(path, application);
         StringW line(u"Start replay: ");
-        line.append(dayFolder).append(replayName);
+        line.append(path);
         CLogger::getInstance()->log(line, 1);
         return;
     }
