@@ -161,6 +161,7 @@ bool GGameApplication::init(const StringW& replayName, const StringW& extraArchi
 
     registerStartUpClasses();
     installNodeSoundHooks();
+    installVideoSoundStarter();
     startInputReplay(replayName);
     application->addListener(GReplayRecorder::getInstance(), -1000);
     registeredListeners.append(GReplayRecorder::getInstance());
