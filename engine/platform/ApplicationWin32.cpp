@@ -356,6 +356,17 @@ void CApplicationWin32::defaultWindowProc(const WindowMessage& message)
     }
 }
 
+void CApplicationWin32::minimizeFullScreenWindow()
+{
+    // A full-screen program that loses the focus goes to the task bar, out of the way of the
+    // program that took it, and waits there as a minimised window does; activating it again
+    // brings full screen back.
+    if (!params.fullScreen || !window || !ownWindow || windowDestroyed)
+        return;
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_MinimizeWindow(window);
+}
+
 void CApplicationWin32::destroyWindow()
 {
     if (windowDestroyed || closed)
@@ -396,6 +407,13 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
             notMinimized = false;
             active = false;
         }
+        else if (isWindowMinimized())
+        {
+            // A size change that arrives after the window went to the task bar (leaving full
+            // screen) neither shows nor activates it.
+            notMinimized = false;
+            active = false;
+        }
         else
         {
             notMinimized = true;
@@ -433,6 +451,7 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
                 restoreDesktopMode();
             postNew(new CApplicationActivateEvent(false));
             logText("Application deactivated.", 1);
+            minimizeFullScreenWindow();
         }
         return false;
     case WM_DISPLAYCHANGE:
