@@ -20,10 +20,12 @@ constexpr u32 kFramesPerRead = 4096;
 constexpr u32 kMaxFrames = 1u << 20;
 } // namespace
 
-// libvorbisfile 1.3.7 loses a few bytes of its own on some refused streams; nothing of ours.
+// libvorbisfile 1.3.7 loses the headers of a chained stream's link when a later link fails to
+// open; nothing of ours (scripts/lsan.supp says more). A fast unwind from libvorbis may not reach
+// the libvorbisfile frames, so the header readers are named too.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libvorbisfile.so\n";
+    return "leak:libvorbisfile.so\nleak:vorbis_info_init\nleak:vorbis_synthesis_headerin\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

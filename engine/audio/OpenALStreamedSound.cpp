@@ -221,6 +221,9 @@ void COpenALStreamedSound::refill(u32 elapsedMs)
         {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(source, 1, &buffer);
+            // Every finished buffer counts, not one a refill: after a late refill that found
+            // several played, one a refill would put the position behind the sound, and a video
+            // following it would fall behind too.
             completedTime += f32(framesPerBuffer) * 1000.0f / f32(decoder->getSampleRate());
             if (!fillAndQueue(buffer))
                 continue;

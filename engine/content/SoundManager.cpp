@@ -95,8 +95,15 @@ SoundCue* CSoundManager::play(NameId name, bool onlyWhenNotPlaying, s32 fadeInMs
     SoundCue* cue = getCue(name);
     if (!cue)
         return nullptr;
+    SoundGroupSettings& settings = getGroupSettings(cue->getGroup());
     if (fadeInMs == 0)
-        fadeInMs = getGroupSettings(cue->getGroup()).fadeIn;
+        fadeInMs = settings.fadeIn;
+    if (settings.volume == 0.0f)
+    {
+        settings.waitingLoop = cue->isLooping() ? name : NameId();
+        return nullptr;
+    }
+    settings.waitingLoop = NameId();
     return cue->play(fadeInMs);
 }
 
@@ -114,6 +121,9 @@ void CSoundManager::stop(NameId name, s32 fadeOutMs)
 
 void CSoundManager::stopGroup(s32 group)
 {
+    for (auto it = groups.getIterator(); it != groups.end(); ++it)
+        if (group == kMasterGroup || it->key == group)
+            it->value.waitingLoop = NameId();
     // By index: a variant that stops may not call back here, but the list is read live anyway.
     for (u32 i = 0; i < playing.getSize(); ++i)
         if (group == kMasterGroup || playing[i]->getGroup() == group)
@@ -157,6 +167,7 @@ bool CSoundManager::addCue(SoundCue* cue)
 
 void CSoundManager::removeGroupCues(s32 group)
 {
+    getGroupSettings(group).waitingLoop = NameId();
     Map<NameId, SoundCue*> registered = cues;
     for (auto it = registered.getIterator(); it != registered.end(); ++it)
     {
@@ -195,8 +206,13 @@ f32 CSoundManager::getGroupVolume(s32 group)
 
 void CSoundManager::setGroupVolume(f32 volume, s32 group)
 {
-    getGroupSettings(group).volume = volume;
+    SoundGroupSettings& settings = getGroupSettings(group);
+    const bool unmuted = settings.volume == 0.0f && volume != 0.0f;
+    settings.volume = volume;
     applyGroupVolume(group);
+    const NameId waiting = settings.waitingLoop;
+    if (unmuted && !waiting.isEmpty() && !isCuePlaying(waiting))
+        play(waiting, true, 0);
 }
 
 void CSoundManager::applyGroupVolume(s32 group)

@@ -33,6 +33,9 @@ struct SoundGroupSettings
     u32 limit = 0;   // counted cues at most; 0 for no limit
     f32 volume = 1.0f;
     bool paused = false;
+    // A looping cue refused only because the volume was 0: it starts when the volume leaves 0
+    // (music asked for while muted). Another play of the group or a stop of it forgets it.
+    NameId waitingLoop;
 };
 
 class CSoundManager : public CEventListener

@@ -356,6 +356,17 @@ void CApplicationWin32::defaultWindowProc(const WindowMessage& message)
     }
 }
 
+void CApplicationWin32::minimizeFullScreenWindow()
+{
+    // A full-screen program that loses the focus goes to the task bar, out of the way of the
+    // program that took it, and waits there as a minimised window does; activating it again
+    // brings full screen back.
+    if (!params.fullScreen || !window || !ownWindow || windowDestroyed)
+        return;
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_MinimizeWindow(window);
+}
+
 void CApplicationWin32::destroyWindow()
 {
     if (windowDestroyed || closed)
@@ -396,6 +407,13 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
             notMinimized = false;
             active = false;
         }
+        else if (isWindowMinimized())
+        {
+            // A size change that arrives after the window went to the task bar (leaving full
+            // screen) neither shows nor activates it.
+            notMinimized = false;
+            active = false;
+        }
         else
         {
             notMinimized = true;
@@ -433,6 +451,7 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
                 restoreDesktopMode();
             postNew(new CApplicationActivateEvent(false));
             logText("Application deactivated.", 1);
+            minimizeFullScreenWindow();
         }
         return false;
     case WM_DISPLAYCHANGE:
@@ -456,6 +475,10 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
                                 (keyState & KEY_STATE_SHIFT) != 0, (keyState & KEY_STATE_CONTROL) != 0, 0,
                                 (keyState & KEY_STATE_ALT) != 0));
         return true;
+    case WM_CHAR:
+        // Text without a key of its own reaches text entry as a key-down of no key.
+        postNew(new CKeyDownEvent(message.character, 0, false, false, 0, false));
+        return true;
     case WM_SYSKEYDOWN:
     {
         // Alt+Return, pressed afresh: a Return with Alt, and never a key-up after it.
@@ -467,6 +490,18 @@ bool CApplicationWin32::handleMessage(const WindowMessage& message)
     }
     case WM_SYSCOMMAND:
         return handleSystemCommand(message);
+    case WM_APP_TERMINATE:
+    {
+        logText("Termination requested", 1);
+        // Listeners still hear the close request (a recording keeps it), but none can refuse it.
+        CEvent* request = new CEventSystemFlowCloseRequest();
+        post(request);
+        request->drop();
+        WindowMessage close;
+        close.message = WM_CLOSE;
+        dispatchMessage(close);
+        return true;
+    }
     case WM_MOUSEMOVE:
         if (notMinimized)
         {

@@ -80,6 +80,7 @@ private:
     bool handleSystemCommand(const WindowMessage& message);
     void handleMouseButton(const WindowMessage& message);
     // What destroying the window sets off: the quit event and the end of the main loop.
+    void minimizeFullScreenWindow();
     void destroyWindow();
     void postNew(CEvent* event);
     void restoreDesktopMode();

@@ -1,5 +1,6 @@
 #include "engine/platform/MessageTranslator.h"
 
+#include "engine/platform/SystemText.h"
 #include "engine/platform/VirtualKeys.h"
 
 #include <SDL.h>
@@ -37,6 +38,18 @@ wchar getControlCharacter(u32 virtualKey, bool control, bool alt)
     if (control && !alt && virtualKey >= VK_A && virtualKey < VK_A + 26)
         return wchar(virtualKey - VK_A + 1);
     return 0;
+}
+
+// Typed text from the first skipped units on, one WM_CHAR a UTF-16 unit.
+void appendCharacters(const char* utf8, u32 skipped, Array<WindowMessage>& out)
+{
+    const StringW text = fromUtf8(utf8);
+    for (u32 i = skipped; i < text.length(); ++i)
+    {
+        WindowMessage message = makeMessage(WM_CHAR, text[i]);
+        message.character = text[i];
+        out.append(message);
+    }
 }
 
 VirtualKeyInfo lookUp(const SDL_Keysym& keysym)
@@ -97,8 +110,15 @@ bool CMessageTranslator::translate(const SDL_Event& event, const SDL_Event* next
     switch (event.type)
     {
     case SDL_QUIT:
-        // A request to end from outside (a signal): the same close request as the window's button.
-        out.append(makeMessage(WM_SYSCOMMAND, SC_CLOSE));
+        // A request to end from outside (a signal): unlike the window's button, nothing may keep
+        // the program running.
+        out.append(makeMessage(WM_APP_TERMINATE));
+        return false;
+    case SDL_TEXTINPUT:
+        // Text that no key-down took: a key the engine has no number for, a compose sequence, an
+        // input method or an on-screen keyboard.
+        if (isOurs(event.text.windowID))
+            appendCharacters(event.text.text, 0, out);
         return false;
     case SDL_WINDOWEVENT:
         if (isOurs(event.window.windowID))
@@ -268,5 +288,8 @@ bool CMessageTranslator::translateKey(const SDL_Event& event, const SDL_Event* n
     message.keyState =
         u8((shift ? KEY_STATE_SHIFT : 0) | (control ? KEY_STATE_CONTROL : 0) | (alt ? KEY_STATE_ALT : 0));
     out.append(message);
+    // An input method may commit several characters with one key.
+    if (merged && !system)
+        appendCharacters(next->text.text, 1, out);
     return merged;
 }

@@ -117,7 +117,7 @@ CSingleInstanceGuard::CSingleInstanceGuard(const char* name)
         if (error == EWOULDBLOCK)
         {
             anotherInstance = true;
-            sendRaiseRequest(base + ".sock");
+            socketPath = base + ".sock";
             return;
         }
         logLine("Single-instance guard unavailable: cannot lock " + lockPath + " (" + std::strerror(error) +
@@ -132,6 +132,12 @@ CSingleInstanceGuard::CSingleInstanceGuard(const char* name)
 CSingleInstanceGuard::~CSingleInstanceGuard()
 {
     close();
+}
+
+void CSingleInstanceGuard::raiseRunningInstance() const
+{
+    if (anotherInstance)
+        sendRaiseRequest(socketPath);
 }
 
 void CSingleInstanceGuard::listen()

@@ -3,7 +3,7 @@
 //
 // The running copy holds an exclusive lock on a file named after the guard in the user's runtime
 // folder ($XDG_RUNTIME_DIR, else the user's data folder) and listens on a local socket beside it.
-// A later start finds the lock taken, sends one request through the socket and closes it.
+// A later start finds the lock taken; raiseRunningInstance sends one request through the socket.
 #pragma once
 
 #include "engine/core/Types.h"
@@ -23,6 +23,8 @@ public:
     // True only when another copy holds the lock. A guard that could not be set up (no folder,
     // no lock file) lets this copy run: it is logged, never taken for a second copy.
     bool isAnotherInstanceRunning() const { return anotherInstance; }
+    // Asks the copy that holds the lock to show its window; nothing when this copy holds it.
+    void raiseRunningInstance() const;
     // The window a later start brings to the front (null: none yet): the application's window
     // handle, as its parameters hold it once the window exists (externalWindow).
     void setWindow(void* window);

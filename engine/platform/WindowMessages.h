@@ -20,6 +20,7 @@ enum WindowMessageId : u32
     WM_NCHITTEST = 0x0084,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
     WM_SYSCOMMAND = 0x0112,
@@ -34,6 +35,8 @@ enum WindowMessageId : u32
     WM_CAPTURECHANGED = 0x0215,
     // Our own: another start of the program asks this one to show its window.
     WM_APP_RAISE = 0x8001,
+    // Our own: the process is asked to end (a signal), unlike the window's close button.
+    WM_APP_TERMINATE = 0x8002,
 };
 
 // WM_SIZE kinds (wParam).
@@ -88,7 +91,8 @@ struct WindowMessage
     u32 message = WM_NULL;
     u32 wParam = 0;
     u32 lParam = 0;
-    // Key messages: the UTF-16 unit the key typed (0 when none) and the modifier state.
+    // Key messages: the UTF-16 unit the key typed (0 when none) and the modifier state; WM_CHAR:
+    // a typed unit that came without a key of its own.
     wchar character = 0;
     u8 keyState = 0;
 };

@@ -161,6 +161,7 @@ bool GGameApplication::init(const StringW& replayName, const StringW& extraArchi
 
     registerStartUpClasses();
     installNodeSoundHooks();
+    installVideoSoundStarter();
     startInputReplay(replayName);
     application->addListener(GReplayRecorder::getInstance(), -1000);
     registeredListeners.append(GReplayRecorder::getInstance());
@@ -317,7 +318,7 @@ void GGameApplication::startInputReplay(const StringW& replayName)
         path.append(replayName);
         recorder->startPlayback(path, application);
         StringW line(u"Start replay: ");
-        line.append(dayFolder).append(replayName);
+        line.append(path);
         CLogger::getInstance()->log(line, 1);
         return;
     }

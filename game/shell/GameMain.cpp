@@ -33,7 +33,12 @@ s32 gameMain(const Array<StringW>& arguments)
     // A second start shows the running game's window and leaves.
     CSingleInstanceGuard guard("Farrowdale Game Instance");
     if (guard.isAnotherInstanceRunning())
+    {
+        // Said before the other window comes up, so that a start from a terminal is not silent.
+        CLogger::getInstance()->log("Farrowdale is already running: showing its window", 1);
+        guard.raiseRunningInstance();
         return 0;
+    }
 
     // The application the game object creates is the desktop one, with its window.
     CApplication::setFactory(isSteppedClockRun() ? &createSteppedApplication

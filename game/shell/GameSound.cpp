@@ -1,11 +1,15 @@
 // The game's sound calls, on the sound manager of the installed application.
 #include "game/shell/GameSound.h"
 
+#include "engine/audio/AudioDriver.h"
+#include "engine/audio/Sound.h"
 #include "engine/content/ContentLoad.h"
+#include "engine/content/SoundCue.h"
 #include "engine/content/SoundManager.h"
 #include "engine/content/SoundPack.h"
 #include "engine/scene/SceneHost.h"
 #include "game/nodes/NodeSounds.h"
+#include "game/nodes/VideoNode.h"
 
 namespace
 {
@@ -83,6 +87,59 @@ void stopSoundCue(NameId cue)
 {
     if (CSoundManager* manager = soundManager())
         manager->stop(cue, 0);
+}
+
+namespace
+{
+// A video's sound track: the playing instance of its cue.
+class GCueVideoSound : public IVideoSound
+{
+public:
+    explicit GCueVideoSound(SoundCue* playing) : cue(playing) { cue->grab(); }
+    ~GCueVideoSound() override { cue->drop(); }
+    GCueVideoSound(const GCueVideoSound&) = delete;
+    GCueVideoSound& operator=(const GCueVideoSound&) = delete;
+
+    f32 getPosition() const override { return cue->getPosition(); }
+    bool isPaused() const override { return cue->getState() == SS_paused; }
+    void setPaused(bool paused) override { cue->pause(paused); }
+    void stop() override { cue->stop(0); }
+
+private:
+    SoundCue* cue;
+};
+
+// The cue of a video file: its Vorbis track as one streamed variant, so that its position
+// advances and the picture can follow it.
+void registerVideoCue(CSoundManager* manager, CContentManager* contents, const StringW& path, NameId name)
+{
+    IAudioDriver* driver = manager->getAudioDriver();
+    const u32 threshold = driver ? driver->getStreamingThreshold() : 0;
+    if (driver)
+        driver->setStreamingThreshold(0);
+    SoundCue* cue = new SoundCue(contents, path, 0, name);
+    if (driver)
+        driver->setStreamingThreshold(threshold);
+    manager->addCue(cue);
+    cue->drop();
+}
+
+IVideoSound* startVideoSound(const ContentRef& ref, const StringW& path, NameId cueName)
+{
+    CSoundManager* manager = soundManager();
+    if (!manager)
+        return nullptr;
+    if (!manager->getCue(cueName) && ref.owner)
+        registerVideoCue(manager, ref.owner, path, cueName);
+    // Without a device (null audio, stepped runs) nothing plays and the video keeps its own clock.
+    SoundCue* playing = manager->play(cueName, false, 0);
+    return playing ? new GCueVideoSound(playing) : nullptr;
+}
+} // namespace
+
+void installVideoSoundStarter()
+{
+    GVideoNode::setSoundStarter(&startVideoSound);
 }
 
 void installNodeSoundHooks()

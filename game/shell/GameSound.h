@@ -31,6 +31,9 @@ bool isSoundGroupPlaying(s32 group);
 void registerSoundPack(CContentManager* contents, const StringW& path);
 // Gives the game nodes their cue calls (play a new instance, stop the first playing one).
 void installNodeSoundHooks();
+// Gives video nodes their sound: the video file's sound track as a cue of group 0, registered
+// under the node's cue name on its first play.
+void installVideoSoundStarter();
 
 // The sound manager's group volumes, for the volume fades.
 class GSoundManagerVolumes : public IGroupVolumes

@@ -79,6 +79,8 @@ public:
     // The exit code, 128 + the signal when a signal ended it, -1 when still running after timeoutMs.
     int wait(int timeoutMs);
     bool isRunning();
+    // The program's process id, -1 before a start.
+    int processId() const { return pid; }
 
     const GameFolders& folders() const { return *shared; }
 

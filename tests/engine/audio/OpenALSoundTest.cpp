@@ -251,6 +251,8 @@ TEST_F(OpenALTest, AStreamThatRanDryStartsAgainWhenRefilled)
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
     EXPECT_EQ(sound->getState(), SS_playing);
+    // The late refill found all four buffers played, and the position counts all four.
+    EXPECT_NEAR(sound->getPosition(), 4.0f * 22050.0f * 1000.0f / 192000.0f, 0.01f);
 }
 
 TEST_F(OpenALTest, StreamCloneIsANewStreamOfTheSameFile)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 TEST(SoundLoaderRegistry, PicksTheLoaderByExtensionThenByContent)
 {
     RefPtr<CSoundLoaderRegistry> registry(new CSoundLoaderRegistry());
@@ -122,4 +125,22 @@ TEST(WavSoundWriter, AStreamShorterThanItClaimsGetsATruthfulHeader)
     RefPtr<CSoundDecoder> again(new CWavDecoder(written.get()));
     EXPECT_EQ(again->getDecodedSize(), out->bytes.size() - 44);
     EXPECT_EQ(u32(out->bytes[4] | (out->bytes[5] << 8) | (out->bytes[6] << 16)), out->bytes.size() - 8);
+}
+
+TEST(SoundLoaderRegistry, AnOggStreamWithDamagedHeadersIsRefusedWithoutLeaks)
+{
+    // A fuzzing find: Vorbis headers that vorbisfile takes apart half-way; the sanitizer build
+    // reports any block of it left behind. The corpus file's first byte picks the name (0: WAV).
+    std::ifstream input(QRN_SOURCE_DIR "/fuzz/corpus/sound_decoders/header_leak", std::ios::binary);
+    SoundBytes bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1u);
+    bytes.erase(bytes.begin());
+    RefPtr<CSoundLoaderRegistry> registry(new CSoundLoaderRegistry());
+    RefPtr<IReadFile> file = memoryFile(bytes, "f.wav");
+    RefPtr<CSoundDecoder> decoder(registry->createDecoder(file.get(), ContentRef()));
+    if (decoder)
+    {
+        decodeAll(*decoder);
+        decoder->rewind();
+    }
 }

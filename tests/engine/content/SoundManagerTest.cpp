@@ -196,6 +196,54 @@ TEST_F(SoundManagerTest, VolumesReachRegisteredAndPlayingCues)
     EXPECT_NE(play("Click"), nullptr);
 }
 
+TEST_F(SoundManagerTest, MusicAskedForWhileMutedStartsWhenItsVolumeLeavesZero)
+{
+    addCue("MenuMusic", 1, 1, true);
+    addCue("MapMusic", 1, 1, true);
+    addCue("Jingle", 1);
+    manager->setGroupVolume(0.0f, 1);
+    EXPECT_EQ(manager->play(NameId("MenuMusic"), true, 0), nullptr);
+    // The slider leaves 0: the music plays, at the new volume.
+    manager->setGroupVolume(0.25f, 1);
+    ASSERT_TRUE(manager->isCuePlaying(NameId("MenuMusic")));
+    EXPECT_FLOAT_EQ(playingVariant(manager->getPlaying()[0])->volume, 0.25f);
+    // Raised further, it goes on without a second instance.
+    manager->setGroupVolume(0.0f, 1);
+    manager->setGroupVolume(0.5f, 1);
+    EXPECT_EQ(manager->getPlaying().getSize(), 1u);
+
+    // What waits is the last loop asked for; a stop of the group, or a cue that does not loop,
+    // leaves nothing waiting.
+    manager->stopGroup(1);
+    manager->update(20);
+    struct Case
+    {
+        std::vector<const char*> asked;
+        bool stopped;
+        const char* starts;
+    } cases[] = {
+        {{"MenuMusic", "MapMusic"}, false, "MapMusic"},
+        {{"MenuMusic"}, true, nullptr},
+        {{"MenuMusic", "Jingle"}, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        manager->setGroupVolume(0.0f, 1);
+        for (const char* name : c.asked)
+            EXPECT_EQ(manager->play(NameId(name), true, 0), nullptr);
+        if (c.stopped)
+            manager->stopGroup(1);
+        manager->setGroupVolume(1.0f, 1);
+        ASSERT_EQ(manager->getPlaying().getSize(), c.starts ? 1u : 0u) << c.asked.back();
+        if (c.starts)
+        {
+            EXPECT_EQ(manager->getPlaying()[0]->getName(), NameId(c.starts));
+        }
+        manager->stopGroup(1);
+        manager->update(20);
+    }
+}
+
 TEST_F(SoundManagerTest, FadesFollowTheClock)
 {
     addCue("Music", 1);

@@ -134,6 +134,25 @@ TEST_F(HeadlessApplication, KeysCarryTheTypedCharacterAndTheModifiersOfTheLastKe
     EXPECT_FALSE(events[1].control);
 }
 
+TEST_F(HeadlessApplication, TextWithoutAKeyArrivesAsKeyDownsOfNoKey)
+{
+    // A key the engine has no number for, then its text; then an input method's two characters.
+    push(makeKeyEvent(true, SDL_SCANCODE_UNKNOWN, SDL_Keycode(0xEB)));
+    push(makeTextEvent("\xC3\xAB"));
+    push(makeTextEvent("\xE3\x81\x82" "b"));
+    pumpAll();
+
+    const std::vector<RecordedEvent> events = recorder.input();
+    ASSERT_EQ(events.size(), 3u);
+    const u16 expected[] = {0xEB, 0x3042, u'b'};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(events[i].type, CKeyDownEvent::TypeId);
+        EXPECT_EQ(events[i].character, expected[i]);
+        EXPECT_EQ(events[i].virtualKey, 0u);
+    }
+}
+
 TEST_F(HeadlessApplication, AltReturnGivesOneKeyDownAndNoKeyUp)
 {
     push(makeKeyEvent(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT));
@@ -278,6 +297,20 @@ TEST_F(HeadlessApplication, HandledCloseRequestKeepsTheApplication)
 TEST_F(HeadlessApplication, UnhandledCloseRequestEndsTheMainLoop)
 {
     CLogCapture log;
+    push(makeWindowEvent(SDL_WINDOWEVENT_CLOSE));
+    pumpAll();
+    EXPECT_EQ(recorder.count(CEventSystemFlowCloseRequest::TypeId), 1u);
+    EXPECT_EQ(recorder.count(CApplicationQuitEvent::TypeId), 1u);
+    EXPECT_TRUE(log.contains("INF: WM_DESTROY command received"));
+    EXPECT_TRUE(application->isClosed());
+    EXPECT_FALSE(application->run());
+}
+
+TEST_F(HeadlessApplication, ATerminationRequestEndsTheMainLoopEvenWhenTheCloseRequestIsHandled)
+{
+    CLogCapture log;
+    // A replay in playback, or the game's quit question, handles the close request.
+    recorder.handledType = CEventSystemFlowCloseRequest::TypeId;
     SDL_Event quit;
     SDL_zero(quit);
     quit.type = SDL_QUIT;

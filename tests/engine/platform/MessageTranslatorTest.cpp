@@ -238,14 +238,13 @@ TEST(MessageTranslator, WindowEvents)
         }
     }
 
-    // A quit request from outside is the close command too.
+    // A quit request from outside (a signal) is no close button: it terminates.
     SDL_Event quit;
     SDL_zero(quit);
     quit.type = SDL_QUIT;
     Array<WindowMessage> out = translate(quit);
     ASSERT_EQ(out.getSize(), 1u);
-    EXPECT_EQ(out[0].message, u32(WM_SYSCOMMAND));
-    EXPECT_EQ(out[0].wParam, u32(SC_CLOSE));
+    EXPECT_EQ(out[0].message, u32(WM_APP_TERMINATE));
 }
 
 TEST(MessageTranslator, EventsOfOtherWindowsAndStrayTextAreLeftOut)
@@ -257,6 +256,29 @@ TEST(MessageTranslator, EventsOfOtherWindowsAndStrayTextAreLeftOut)
     EXPECT_EQ(
         translate(makeKeyEvent(true, SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 4), nullptr, nullptr, 4).getSize(),
         1u);
-    // Text without its key-down (an input method's) has no key to go with.
-    EXPECT_EQ(translate(makeTextEvent("x")).getSize(), 0u);
+    EXPECT_EQ(translate(makeTextEvent("x", 9), nullptr, nullptr, 4).getSize(), 0u);
+}
+
+TEST(MessageTranslator, TextWithoutItsKeyBecomesCharacterMessages)
+{
+    // An input method's text, a compose sequence's: one message a UTF-16 unit.
+    Array<WindowMessage> out = translate(makeTextEvent("e\xC3\xAB\xF0\x9F\x98\x80"));
+    ASSERT_EQ(out.getSize(), 4u);
+    const wchar expected[] = {u'e', 0xEB, 0xD83D, 0xDE00};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(out[i].message, u32(WM_CHAR));
+        EXPECT_EQ(out[i].character, expected[i]);
+    }
+
+    // A key whose text is longer than one unit: the key takes the first, the rest follow.
+    const SDL_Event text = makeTextEvent("ab");
+    bool merged = false;
+    out = translate(makeKeyEvent(true, SDL_SCANCODE_A, SDLK_a), &text, &merged);
+    EXPECT_TRUE(merged);
+    ASSERT_EQ(out.getSize(), 2u);
+    EXPECT_EQ(out[0].message, u32(WM_KEYDOWN));
+    EXPECT_EQ(out[0].character, u'a');
+    EXPECT_EQ(out[1].message, u32(WM_CHAR));
+    EXPECT_EQ(out[1].character, u'b');
 }

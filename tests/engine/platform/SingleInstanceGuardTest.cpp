@@ -27,6 +27,7 @@ int runSecondInstance(const char* name)
     {
         CSingleInstanceGuard guard(name);
         const bool another = guard.isAnotherInstanceRunning();
+        guard.raiseRunningInstance();
         guard.close();
         _exit(another ? 1 : 0);
     }

@@ -66,7 +66,8 @@ TEST(GameRunTest, ASecondStartLeavesAtOnce)
     GameRun second(first);
     ASSERT_TRUE(second.start(QRN_GAME_PROGRAM, assets.path));
     EXPECT_EQ(second.wait(kStartTimeout), 0) << second.log();
-    // It asked the first to show itself and started nothing of its own.
+    // It said why it left, asked the first to show itself and started nothing of its own.
+    EXPECT_NE(second.log().find("already running"), std::string::npos) << second.log();
     EXPECT_EQ(second.log().find("work in"), std::string::npos);
     EXPECT_TRUE(first.isRunning());
 

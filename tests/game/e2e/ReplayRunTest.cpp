@@ -30,7 +30,8 @@ TEST(ReplayRunTest, AReplayedQuitEndsTheRun)
     EXPECT_EQ(shot.height, 768);
     EXPECT_GT(shot.countNear(0x1F3324, 2), size_t(1024 * 700)) << shots[0];
     const std::string log = run.log();
-    EXPECT_NE(log.find("Start replay: "), std::string::npos) << log;
+    // The file played, found in the replay root.
+    EXPECT_NE(log.find("Start replay: " + run.folders().replayRoot() + "test.rec"), std::string::npos) << log;
     EXPECT_NE(log.find("Game screen aligned"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERR: Failed"), std::string::npos) << log;
     // Playing back records nothing.
@@ -46,6 +47,19 @@ TEST(ReplayRunTest, ShiftEscEndsAReplay)
                                 ReplayScript().wait(10).key(27, 0, ReplayScript::kShift).wait(100000).quit()));
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
     EXPECT_NE(run.log().find("Replay stopped by Shift+Esc"), std::string::npos) << run.log();
+}
+
+TEST(ReplayRunTest, SigtermEndsAReplayAtOnce)
+{
+    WorkFolder work;
+    GameRun run;
+    ASSERT_TRUE(storeWindowedPlayer(run.folders()));
+    // The next record is half an hour of game time away.
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, ReplayScript().wait(100000).quit()));
+    ASSERT_TRUE(run.waitForLog("Game screen aligned", kTimeout)) << run.log();
+    ASSERT_TRUE(run.sendSignal(SIGTERM));
+    EXPECT_EQ(run.wait(3000), 0) << run.log();
+    EXPECT_NE(run.log().find("Termination requested"), std::string::npos) << run.log();
 }
 
 TEST(ReplayRunTest, ARecordedRunPlaysBackToItsOwnEnd)

@@ -8,12 +8,16 @@
 #include "game/nodes/VideoNode.h"
 #include "game/shell/VideoScene.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 struct VideoStage
 {
-    VideoStage()
+    explicit VideoStage(bool openAL = false)
     {
+        stage.application->openAL = openAL;
         registerClass<GVideoScene>(u"GVideoScene");
         registerClass<GVideoNode>(u"GVideoNode");
         registerClass<KindOfScene<GAME_TYPE_INTRO_SCENE>>(u"TestIntroScene");
@@ -74,6 +78,38 @@ TEST(VideoSceneTest, SelectedClipWaitsUntilTheSceneIsEntered)
     EXPECT_TRUE(keyUp(scene.get(), 27));
     runGameFor(v.stage, 400);
     EXPECT_EQ(v.active(), below.get());
+}
+
+TEST(VideoSceneTest, TheClipsSoundPlaysAndThePictureFollowsIt)
+{
+    VideoStage v(true);
+    ASSERT_TRUE(v.started);
+    RefPtr<GVideoScene> scene = v.load();
+    ASSERT_TRUE(scene && scene->selectClip1());
+    GVideoNode* clip = scene->getCurrentClip();
+    RefPtr<GBaseSceneNode> below = v.below<GAME_TYPE_GAME_PLAY_SCENE>("GamePlayScene");
+    ASSERT_TRUE(below->pushScene(scene.get(), false, SceneNode::navFrom(), SceneNode::navTo()));
+    // The device plays in real time: the game's steps keep pace with it.
+    auto runInRealTime = [&](u32 ms)
+    {
+        for (u32 done = 0; done < ms; done += 20)
+        {
+            runGameFor(v.stage, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    runInRealTime(200);
+
+    // The file's Vorbis track plays as a streamed sound whose position advances.
+    IVideoSound* sound = clip->getSound();
+    ASSERT_NE(sound, nullptr);
+    const f32 early = sound->getPosition();
+    runInRealTime(1000);
+    const f32 later = sound->getPosition();
+    EXPECT_GT(later, early + 500.0f);
+    EXPECT_FALSE(sound->isPaused());
+    // The picture stays with the sound.
+    EXPECT_NEAR(clip->getDecoder().getFrameTime(), later, 150.0f);
 }
 
 TEST(VideoSceneTest, FinishGoesBackOrToTheMainMenuByClipAndSceneBelow)

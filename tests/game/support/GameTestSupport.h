@@ -6,6 +6,8 @@
 #include "engine/app/Application.h"
 #include "engine/core/Logger.h"
 #include "engine/app/NullApplication.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/audio/OpenALAudioDriver.h"
 #include "engine/core/Timer.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
@@ -149,9 +151,22 @@ public:
         return installVideoDriver(lastDriver);
     }
 
+    // With openAL set, audio type 1 is OpenAL Soft on its null backend, which plays in real time.
+    bool resetAudio(const CAudioDriverParams& newParams) override
+    {
+        if (!openAL || newParams.audioDriverType != 1)
+            return CNullApplication::resetAudio(newParams);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        releaseAudioDriver();
+        COpenALAudioDriver* driver = COpenALAudioDriver::create(
+            newParams, fileSystem, CServiceRegistry::getInstance()->getSoundLoaders());
+        return driver && installAudioDriver(driver);
+    }
+
     void setWindowCaption(const StringW& caption) override { captions.push_back(caption); }
     ICursorControl* getCursorControl() const override { return const_cast<FakeCursorControl*>(&mouse); }
 
+    bool openAL = false;
     // Types whose creation fails: the Direct3D ones by default, as on this platform.
     std::set<u32> failing{1, 2};
     // The next resets that fail whatever their type.
