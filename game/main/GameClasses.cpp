@@ -9,6 +9,7 @@
 #include "game/nodes/VideoNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/InGameMenuScene.h"
@@ -81,6 +82,7 @@ void addGameClasses()
     addGameClass(StringW(u"GLockButton"), &createNodeOf<GLockButton>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMapScene"), &createNodeOf<GMapScene>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GCursorNode"), &createNodeOf<GCursorNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
