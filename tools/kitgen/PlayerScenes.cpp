@@ -252,6 +252,8 @@ const std::vector<std::pair<std::string, std::string>>& playerSceneTexts()
         {"SelectPlayer_Title", "Who is playing?"},
         {"SelectPlayer_New", "New player"},
         {"SelectPlayer_Delete", "Remove"},
+        {"SelectPlayer_DeleteTitle", "Remove player"},
+        {"SelectPlayer_WantDeleteName", "Do you really want to remove #p?"},
         {"EnterName_Title", "New player"},
         {"EnterName_Prompt", "Type your name:"},
         {"EnterName_Error", "That name cannot be used."},
