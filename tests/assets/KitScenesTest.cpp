@@ -10,6 +10,7 @@
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "game/nodes/GameTypeIds.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,37 @@ TEST(KitScenes, APanelSceneGivesItsFocusToTheControlThatTakesTheKeys)
         ASSERT_TRUE(wanted) << scene.file;
         EXPECT_TRUE(wanted->isFocused()) << scene.file;
     }
+}
+
+TEST(KitScenes, EveryProgressStateTheMapGivesALevelButtonHasANodeThatPlaysIt)
+{
+    // The map sets these on each level button's direct children, not on the button.
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    RefPtr<BaseNode> map = kit.loadScene("scenes/MapNewScene.qscn");
+    ASSERT_TRUE(map);
+    std::vector<const BaseNode*> buttons;
+    std::vector<const BaseNode*> pending{map.get()};
+    while (!pending.empty())
+    {
+        const BaseNode* node = pending.back();
+        pending.pop_back();
+        for (const BaseNode* child : node->getChildren())
+        {
+            if (child->isKindOf(GAME_TYPE_MAP_LOCATION_BUTTON))
+                buttons.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 45u);
+    for (const BaseNode* button : buttons)
+        for (const char* state : {"Locked", "Passed", "FirstPassed", "LastUnlocked"})
+        {
+            bool found = false;
+            for (const BaseNode* child : button->getChildren())
+                found = found || child->getState(NameId(state)) != nullptr;
+            EXPECT_TRUE(found) << button->getName().getName().c_str() << " " << state;
+        }
 }
 
 TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)

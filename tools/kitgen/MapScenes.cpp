@@ -215,11 +215,12 @@ SceneNodeText levelButton(int level)
     // The marker only shows the button's looks: the pointer's hits and presses belong to the button.
     SceneNodeText marker("ControlNode", "LevelMarker");
     marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker").prop("bool", "CanBeHit", "false");
+    // The map gives its progress states to the button's children, so they live on the marker.
+    marker.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    marker.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    marker.state({"FirstPassed", {fade(0xFFFFE080, 0xFFFFFFFF, 600)}});
+    marker.state({"LastUnlocked", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     b.child(marker);
-    b.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
-    b.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
-    b.state({"FirstPassed", {fade(0xFFFFE080, 0xFFFFFFFF, 600)}});
-    b.state({"LastUnlocked", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     return b;
 }
 
