@@ -49,7 +49,7 @@ SceneNodeText slidingStage(double height)
 
 SceneNodeText dim()
 {
-    SceneNodeText d = rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0);
+    SceneNodeText d = screenDim(0, 0, 0, 0x90201008);
     for (const char* in : {"NavTo", "NavToSlide"})
         d.state({in, {fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
     for (const char* out : {"NavBackFrom", "NavFromSlide"})

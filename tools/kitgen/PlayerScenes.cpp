@@ -39,7 +39,7 @@ SceneNodeText panelLayer(const std::string& type, const std::string& focus, doub
     if (!focus.empty())
         layer.prop("string", "DefaultFocusObjectName", focus);
     fadeInAndOut(layer);
-    layer.child(rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0));
+    layer.child(screenDim(0, 0, 0, 0x90201008));
     layer.child(nineGrid("Panel", frame("PanelParchment"), x, y, 5, width, height, vec2(26, 26), vec2(26, 30)));
     const double ribbonWidth = std::min(width - 80, 420.0);
     const double ribbonX = x + (width - ribbonWidth) / 2;
@@ -154,15 +154,14 @@ void options(KitOutput& out)
 void credits(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GCreditsScene", "CreditsScene", 650);
-    SceneNodeText layer = panelLayer("ControlNode", "", 232, 60, 560, 660, "%Credits_Title%");
+    // The panel of the options, which it is shown above, so that none of theirs shows around it.
+    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Credits_Title%");
     // The lines roll upwards through a clipped window, over and over.
+    constexpr double windowHeight = 480;
     SceneNodeText window("BaseNode", "CreditsWindow");
-    window.position(262, 110, 10).bounds(500, 480).prop("bool", "ChildrenClipped", "true");
+    window.position(262, 110, 10).bounds(500, windowHeight).prop("bool", "ChildrenClipped", "true");
     SceneNodeText lines("BaseNode", "Credits");
-    lines.bounds(500, 900).prop("string", "DefaultState", "Scrolling");
-    lines.state({"Scrolling",
-                 {keyFrames({{"vector3d", "Position", vec3(0, 480, 0)}},
-                            {{0, 0, -1, {vec3(0, 480, 0)}}, {24000, 0, 0, {vec3(0, -900, 0)}}})}});
+    lines.prop("string", "DefaultState", "Scrolling");
     double y = 0;
     for (const auto& [key, font] : std::vector<std::pair<std::string, std::string>>{
              {"%TitleName%", kTitleFont},
@@ -178,6 +177,13 @@ void credits(KitOutput& out)
         lines.child(text("Line", font, key, 0, y, 12, 500, height, 2, 2, font == kTitleFont ? kCream : kInk));
         y += height + 40;
     }
+    // The next pass enters from below as the last line leaves at the top, at 57.5 pixels a second.
+    const double end = y - 40;
+    lines.bounds(500, end);
+    const int passMs = int((windowHeight + end) / 0.0575);
+    lines.state({"Scrolling",
+                 {keyFrames({{"vector3d", "Position", vec3(0, windowHeight, 0)}},
+                            {{0, 0, -1, {vec3(0, windowHeight, 0)}}, {passMs, 0, 0, {vec3(0, -end, 0)}}})}});
     window.child(lines);
     layer.child(window);
     layer.child(pill("BackButton", "Wood", "%Back%", 392, 618));

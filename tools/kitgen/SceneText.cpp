@@ -209,6 +209,11 @@ SceneNodeText rectangle(const std::string& name, double x, double y, double z, d
     return node;
 }
 
+SceneNodeText screenDim(double x, double y, double z, uint32_t fill)
+{
+    return rectangle("Dim", x - 1024, y - 768, z, 3 * 1024, 3 * 768, fill, 0);
+}
+
 SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z)
 {
     SceneNodeText root(type, name);
