@@ -273,6 +273,41 @@ TEST(KitScenes, CreditsCoverTheOptionsAndTheirNextPassFollowsTheLastLine)
     EXPECT_DOUBLE_EQ(endY, -lastBottom);
 }
 
+TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
+{
+    const struct
+    {
+        const char* file;
+        const char* first;
+        u32 key;
+        const char* next;
+    } menus[] = {{"scenes/MainMenuScene.qscn", "NewGameButton", 40, "ChangePlayerButton"},
+                 {"scenes/InGameMenuScene.qscn", "ResumeButton", 40, "RestartButton"},
+                 {"scenes/QuitConfirmationScene.qscn", "NoButton", 37, "YesButton"}};
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    for (const auto& menu : menus)
+    {
+        SCOPED_TRACE(menu.file);
+        RefPtr<BaseNode> root = kit.loadScene(menu.file);
+        ControlNode* scene = nodeCast<ControlNode>(root.get());
+        ASSERT_TRUE(scene);
+        scene->setFocused(true);
+        const ControlNode* first = nodeCast<ControlNode>(root->findChild(NameId(menu.first), -1));
+        const ControlNode* next = nodeCast<ControlNode>(root->findChild(NameId(menu.next), -1));
+        ASSERT_TRUE(first && next);
+        EXPECT_TRUE(first->isFocused());
+        // The arrow goes to the buttons' parent, which moves the focus to the named sibling, and back.
+        RefPtr<CEvent> forth(new CKeyDownEvent(0, menu.key, false, false, 0, false));
+        EXPECT_TRUE(first->getParent()->onEvent(forth.get()));
+        EXPECT_TRUE(next->isFocused());
+        EXPECT_FALSE(first->isFocused());
+        RefPtr<CEvent> back(new CKeyDownEvent(0, menu.key == 40 ? 38u : 39u, false, false, 0, false));
+        EXPECT_TRUE(next->getParent()->onEvent(back.get()));
+        EXPECT_TRUE(first->isFocused());
+    }
+}
+
 TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
 {
     const struct

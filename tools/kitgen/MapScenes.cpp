@@ -115,8 +115,15 @@ void inGameMenu(KitOutput& out)
     } buttons[] = {{"ResumeButton", "ButtonGreen", "Resume"},   {"RestartButton", "ButtonWood", "Restart"},
                    {"OptionsButton", "ButtonWood", "Options"},  {"ReturnToMapButton", "ButtonBlue", "Map"},
                    {"MainMenuButton", "ButtonBlue", "Main menu"}, {"ExitGameButton", "ButtonRed", "Quit"}};
+    std::vector<SceneNodeText> column;
     for (int i = 0; i < 6; ++i)
-        stage.child(button(buttons[i].name, buttons[i].templateName, buttons[i].caption, 392, 196 + i * 76, 12));
+        column.push_back(button(buttons[i].name, buttons[i].templateName, buttons[i].caption, 392, 196 + i * 76, 12));
+    // The arrows move the focus up and down the column; the menu starts on Resume.
+    chainNavigation({&column[0], &column[1], &column[2], &column[3], &column[4], &column[5]}, true);
+    for (const SceneNodeText& entry : column)
+        stage.child(entry);
+    stage.prop("string", "DefaultFocusObjectName", "ResumeButton");
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(stage);
     out.addText("scenes/InGameMenuScene.qscn", scene.document());
 }

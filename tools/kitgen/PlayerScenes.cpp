@@ -195,12 +195,17 @@ void quitConfirmation(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GQuitConfirmationScene", "QuitConfirmationScene", 700);
     // The scene keeps its question only in a layer that is a scene node.
-    SceneNodeText layer = panelLayer("SceneNode", "", 272, 249, 480, 270, "%Quit_Title%");
+    SceneNodeText layer = panelLayer("SceneNode", "NoButton", 272, 249, 480, 270, "%Quit_Title%");
     SceneNodeText info = text("InfoText", kTextFont, "%QuitConfirmation%", 312, 290, 15, 400, 130, 2, 2, kInk);
     info.prop("bool", "WordWrap", "true");
     layer.child(info);
-    layer.child(button("ButtonNode", "YesButton", "MsgBoxButtonGreen", "%Yes%", 320, 431, 180, 60));
-    layer.child(button("ButtonNode", "NoButton", "MsgBoxButtonRed", "%No%", 524, 431, 180, 60));
+    // Left and Right move between the answers; the focus starts on the one that keeps playing.
+    SceneNodeText yes = button("ButtonNode", "YesButton", "MsgBoxButtonGreen", "%Yes%", 320, 431, 180, 60);
+    SceneNodeText no = button("ButtonNode", "NoButton", "MsgBoxButtonRed", "%No%", 524, 431, 180, 60);
+    chainNavigation({&yes, &no}, false);
+    layer.child(yes);
+    layer.child(no);
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(layer);
     out.addText("scenes/QuitConfirmationScene.qscn", scene.document());
 }
