@@ -283,7 +283,8 @@ TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
         const char* next;
     } menus[] = {{"scenes/MainMenuScene.qscn", "NewGameButton", 40, "ChangePlayerButton"},
                  {"scenes/InGameMenuScene.qscn", "ResumeButton", 40, "RestartButton"},
-                 {"scenes/QuitConfirmationScene.qscn", "NoButton", 37, "YesButton"}};
+                 {"scenes/QuitConfirmationScene.qscn", "NoButton", 37, "YesButton"},
+                 {"scenes/OptionsScene.qscn", "SoundSlider", 40, "MusicSlider"}};
     KitSceneWorld kit;
     ASSERT_TRUE(kit.mounted);
     for (const auto& menu : menus)

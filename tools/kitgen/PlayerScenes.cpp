@@ -77,9 +77,17 @@ void selectPlayer(KitOutput& out)
     list.position(292, 118, 20).bounds(440, 380);
     list.prop("string", "TemplateName", "PlayerList").prop("bool", "Circular", "false");
     layer.child(list);
-    layer.child(pill("NewPlayerButton", "Blue", "%SelectPlayer_New%", 262, 528));
-    layer.child(pill("DeletePlayerButton", "Red", "%SelectPlayer_Delete%", 522, 528));
-    layer.child(pill("OkButton", "Green", "%OkBtn%", 392, 618));
+    // Left and Right move between the two player buttons, Down to OK and Up back.
+    SceneNodeText newPlayer = pill("NewPlayerButton", "Blue", "%SelectPlayer_New%", 262, 528);
+    SceneNodeText remove = pill("DeletePlayerButton", "Red", "%SelectPlayer_Delete%", 522, 528);
+    SceneNodeText ok = pill("OkButton", "Green", "%OkBtn%", 392, 618);
+    chainNavigation({&newPlayer, &remove}, false);
+    newPlayer.prop("string", "NavDownObjectName", "OkButton");
+    remove.prop("string", "NavDownObjectName", "OkButton");
+    ok.prop("string", "NavUpObjectName", "NewPlayerButton");
+    layer.child(newPlayer);
+    layer.child(remove);
+    layer.child(ok);
     scene.child(layer);
     out.addText("scenes/SelectPlayerScene.qscn", scene.document());
 }
@@ -100,8 +108,11 @@ void nameEntry(KitOutput& out)
     error.tint(kWarning & 0x00FFFFFF);
     error.state({"Error", {fade(kWarning & 0x00FFFFFF, kWarning, 150)}});
     layer.child(error);
-    layer.child(pill("OkButton", "Green", "%OkBtn%", 262, 440));
-    layer.child(pill("CancelButton", "Red", "%Cancel%", 522, 440));
+    SceneNodeText ok = pill("OkButton", "Green", "%OkBtn%", 262, 440);
+    SceneNodeText cancel = pill("CancelButton", "Red", "%Cancel%", 522, 440);
+    chainNavigation({&ok, &cancel}, false);
+    layer.child(ok);
+    layer.child(cancel);
     scene.child(layer);
     out.addText("scenes/SelectPlayerInputNameScene.qscn", scene.document());
 }
@@ -109,7 +120,20 @@ void nameEntry(KitOutput& out)
 void options(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GOptionsScene", "OptionsScene", 500);
-    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Options_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "SoundSlider", 202, 44, 620, 690, "%Options_Title%");
+    // Up and Down walk the column of settings down to the credits; Left and Right move between the
+    // credits and Back.
+    const std::vector<std::string> column = {"SoundSlider",      "MusicSlider",  "MuteSoundButton",
+                                             "MuteMusicButton",  "FullscreenButton", "CursorButton",
+                                             "TutorialButton",   "AutoWideButton", "CreditsButton"};
+    const auto navigable = [&column](SceneNodeText node) {
+        const auto at = std::find(column.begin(), column.end(), node.getName()) - column.begin();
+        if (at > 0)
+            node.prop("string", "NavUpObjectName", column[size_t(at) - 1]);
+        if (size_t(at) + 1 < column.size())
+            node.prop("string", "NavDownObjectName", column[size_t(at) + 1]);
+        return node;
+    };
     const double labelX = 246, controlX = 470;
     double y = 100;
     for (const auto& [name, caption] : std::vector<std::pair<std::string, std::string>>{
@@ -120,7 +144,7 @@ void options(KitOutput& out)
         slider.position(controlX, y, 20).bounds(320, 40);
         slider.prop("string", "TemplateName", "Slider");
         slider.prop("float", "MinValue", "0").prop("float", "MaxValue", "100").prop("float", "DeltaValue", "5");
-        layer.child(slider);
+        layer.child(navigable(slider));
         y += 58;
     }
     y += 6;
@@ -142,11 +166,16 @@ void options(KitOutput& out)
         }
         else
             layer.child(label(name + "Label", caption, labelX, y, 220));
-        layer.child(button("ButtonNode", name, "Options_OnOffButtonGreen", "%Options_On%", controlX + 95, y, 130, 52));
+        layer.child(navigable(
+            button("ButtonNode", name, "Options_OnOffButtonGreen", "%Options_On%", controlX + 95, y, 130, 52)));
         y += 62;
     }
-    layer.child(pill("CreditsButton", "Blue", "%Options_Credits%", 242, 630));
-    layer.child(pill("BackButton", "Wood", "%Back%", 542, 630));
+    SceneNodeText creditsButton = navigable(pill("CreditsButton", "Blue", "%Options_Credits%", 242, 630));
+    SceneNodeText back = pill("BackButton", "Wood", "%Back%", 542, 630);
+    back.prop("string", "NavUpObjectName", column[column.size() - 2]);
+    chainNavigation({&creditsButton, &back}, false);
+    layer.child(creditsButton);
+    layer.child(back);
     scene.child(layer);
     out.addText("scenes/OptionsScene.qscn", scene.document());
 }
