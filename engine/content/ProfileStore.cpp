@@ -282,30 +282,28 @@ bool CProfileStore::parseUserDocument(CMemoryFile* contents)
         return false;
     const StringW nameAttribute(u"Name");
     const StringW activeAttribute(u"Active");
+    // Profile elements count wherever they stand; the file's players join those in memory.
     bool recognised = false;
     while (reader->read())
     {
-        if (!recognised)
-        {
-            if (!isElementNamed(reader, XmlNodeType::Element, u"Profiles"))
-                continue;
-            // The document is ours: what it holds replaces the players in memory.
-            recognised = true;
-            clearPlayers();
-            if (reader->isEmptyElement())
-                break;
-            continue;
-        }
         if (isElementNamed(reader, XmlNodeType::ElementEnd, u"Profiles"))
             break;
         if (reader->getNodeType() != XmlNodeType::Element)
             continue;
-        if (reader->getNodeName() == u"CommonProfile")
+        if (reader->getNodeName() == u"Profiles")
         {
+            recognised = true;
+            if (reader->isEmptyElement())
+                break;
+        }
+        else if (reader->getNodeName() == u"CommonProfile")
+        {
+            recognised = true;
             commonProfile->readParameters(reader);
         }
         else if (reader->getNodeName() == u"Profile")
         {
+            recognised = true;
             StringW name = reader->getAttributeValue(nameAttribute);
             bool active = reader->getAttributeValue(activeAttribute) == u"true";
             // A repeated name keeps the first profile's values.
@@ -388,8 +386,13 @@ bool CProfileStore::loadFile(bool userFile)
     bool crcMatched = true;
     CMemoryFile* leftover = nullptr;
     ReadResult result = loadFrom(path, userFile, crcMatched, leftover);
+    // The user file's check decides; a damaged common file only lowers it, so that a sound common
+    // file read after a damaged user file does not hide it from the damaged-profiles notice.
+    const bool sound = crcMatched && result != ReadResult::Unreadable;
     if (userFile)
-        checkPassed = crcMatched && result != ReadResult::Unreadable;
+        checkPassed = sound;
+    else if (!sound)
+        checkPassed = false;
     if (result == ReadResult::Loaded)
         return true;
     if (result != ReadResult::Missing)

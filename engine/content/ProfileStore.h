@@ -41,7 +41,8 @@ public:
     // The user file, then the common file, then the common settings completed from their defaults.
     bool load();
     // False when neither the file nor its backup could be read. What is left of a damaged common
-    // file is read when it has no sound backup; the result is false all the same.
+    // file is read when it has no sound backup; the result is false all the same. The user file's
+    // players join those in memory: a name already there keeps its profile.
     bool loadUserFile();
     bool loadCommonFile();
     // True only when the whole file reached the disk and replaced the old one.
@@ -68,7 +69,7 @@ public:
     CPropertySet* getAppProperties() const { return appProperties; }
 
     // False once the user file read last had a checksum that did not match (a damaged file, or one
-    // written without a key).
+    // written without a key), or a common file read since then failed its check.
     bool isCheckPassed() const { return checkPassed; }
 
     StringW getUserFilePath() const;

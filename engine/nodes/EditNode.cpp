@@ -279,13 +279,15 @@ bool EditNode::onKeyDown(CEvent* event)
         caretColumn = -1;
         placeCaret();
         return true;
-    case 37: // Left: at a line's start, to the end of the line before.
-        if (caretColumn >= 0)
-            --caretColumn;
-        else if (caretLine > 0)
+    case 37: // Left: stepping off a later line's first character goes to the end of the line before.
+        if (--caretColumn < 0)
         {
-            --caretLine;
-            caretColumn = lineLength(caretLine) - 1;
+            caretColumn = -1;
+            if (caretLine > 0)
+            {
+                --caretLine;
+                caretColumn = lineLength(caretLine) - 1;
+            }
         }
         placeCaret();
         return true;

@@ -342,7 +342,8 @@ s32 TextNode::getCharPosAt(const Vector2& point, s32& line, s32& column) const
     const u32 count = lineQuadStarts.getSize() > 0 ? lineQuadStarts.getSize() - 1 : 0;
     // Limited before it becomes an integer: a tiny scale makes the quotient huge.
     f32 row = (point.y - (Bounds.y - f32(count) * height) * 0.5f) / height;
-    if (count == 0 || !(row >= 0.0f))
+    // The row truncates toward zero: less than a line above the text is still the first line.
+    if (count == 0 || !(row > -1.0f))
     {
         line = 0;
         column = -1;

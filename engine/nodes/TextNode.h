@@ -89,7 +89,7 @@ public:
     Rectf getCaretRect(s32 line, s32 column) const;
     // The glyph index at a node-space point, with its line and the column of the glyph left of the
     // point (-1 before the first). -1 without a font or line height, leaving line and column as they
-    // were; -1 with line 0, column -1 above the text.
+    // were; -1 with line 0, column -1 more than a line above the text.
     s32 getCharPosAt(const Vector2& point, s32& line, s32& column) const;
     // The index into the text of the character at column of line (column -1: the one before the
     // line); the line limited to the lines there are.

@@ -23,6 +23,7 @@
 #include "game/nodes/VideoNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
+#include "game/shell/CursorNode.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/InGameMenuScene.h"
@@ -115,6 +116,7 @@ void addGameClasses()
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GCursorNode"), &createNodeOf<GCursorNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

@@ -77,7 +77,7 @@ void GCursorNode::collectRenderables(Array<RenderEntry>& list)
 {
     if (!isVisible())
         return;
-    refreshIfDirty();
+    SceneNode::collectRenderables(list);
     list.append(RenderEntry{this, 0, 10000.0f});
 }
 

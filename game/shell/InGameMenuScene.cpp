@@ -115,9 +115,14 @@ bool GInGameMenuScene::onSceneChanged(CEvent* event)
         return false;
     if (changed->newScene == this)
     {
-        // The pointer keeps its default look while the menu shows.
+        // The pointer keeps its default look while the menu shows. The level's own look is taken
+        // on arrival from the level only: a scene above the menu coming back must not replace it.
         if (GCursorNode* cursor = gameCursor())
+        {
+            if (changed->forward)
+                levelCursor = cursor->getCurrentState();
             cursor->setDefaultCursor();
+        }
         CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
         BaseNode* number = findChild(NameId("LevelNumber"), 3);
         TextNode* text = number ? nodeCast<TextNode>(number->findChild(NameId("Text"), 1)) : nullptr;
@@ -130,7 +135,12 @@ bool GInGameMenuScene::onSceneChanged(CEvent* event)
     if (changed->oldScene == this && changed->newScene && changed->newScene->getName() == NameId("GamePlayScene"))
     {
         if (GCursorNode* cursor = gameCursor())
-            cursor->restorePreviousState();
+        {
+            if (!levelCursor.isEmpty())
+                cursor->setCursorState(levelCursor);
+            else
+                cursor->restorePreviousState();
+        }
     }
     return false;
 }

@@ -28,4 +28,5 @@ private:
     void clearOverlay();
 
     BaseNode* pendingButton = nullptr; // the button whose box is open; no reference
+    NameId levelCursor;                // the cursor's look in the level when the menu opened
 };

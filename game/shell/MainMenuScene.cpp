@@ -87,6 +87,18 @@ TextNode* GMainMenuScene::getWelcomeText() const
     return nodeCast<TextNode>(welcomeText.get());
 }
 
+void GMainMenuScene::fitWelcomeText(TextNode* text)
+{
+    // The longest names do not fit the sign at the authored size: the greeting shrinks to its width.
+    if (welcomeScale <= 0.0f)
+        welcomeScale = text->getFontScale();
+    text->setFontScale(welcomeScale);
+    const f32 room = text->getBounds().x;
+    const f32 width = text->getTextWidth();
+    if (room > 0.0f && width > room)
+        text->setFontScale(welcomeScale * room / width);
+}
+
 GParallaxNode* GMainMenuScene::getParallaxBg() const
 {
     return nodeCast<GParallaxNode>(parallaxBg.get());
@@ -221,6 +233,7 @@ bool GMainMenuScene::onSceneChanged(CEvent* event)
             text->setText(StringW());
         else if (dictionary)
             text->setText(dictionary->format(StringW(u"%MainMenu_WelcomeTxt%"), player->getName()));
+        fitWelcomeText(text);
     }
     if (player && player->getBool(SettingKey::ShowFinalCredits))
     {

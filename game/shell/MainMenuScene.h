@@ -43,6 +43,7 @@ public:
 
     BaseNode* getBubbleNode() const { return bubbleNode.get(); }
     TextNode* getWelcomeText() const;
+    void fitWelcomeText(TextNode* text);
     BaseNode* getButtonsNode() const { return buttonsNode.get(); }
     BaseNode* getFinalCreditsNode() const { return finalCreditsNode.get(); }
     GParallaxNode* getParallaxBg() const;
@@ -55,6 +56,7 @@ private:
 
     NodeWeakPtr<BaseNode> bubbleNode;
     NodeWeakPtr<BaseNode> welcomeText;
+    f32 welcomeScale = 0.0f; // the greeting's authored font scale, read on first use
     NodeWeakPtr<BaseNode> buttonsNode;
     NodeWeakPtr<BaseNode> finalCreditsNode;
     NodeWeakPtr<BaseNode> parallaxBg;

@@ -19,7 +19,9 @@ void GSelectPlayerInputNameScene::postLoad()
 
 void GSelectPlayerInputNameScene::confirmName()
 {
-    const StringW name = nameEdit ? nameEdit->getText() : StringW();
+    // Spaces around a name would only make rows that look alike or look empty.
+    StringW name = nameEdit ? nameEdit->getText() : StringW();
+    name.trim();
     CProfileStore* store = getProfileStore();
     // The store itself sets no limit, so the front end keeps to its ten players here.
     bool accepted = store && !name.empty() && !store->findProfile(name) &&

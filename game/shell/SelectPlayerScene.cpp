@@ -105,6 +105,28 @@ void GSelectPlayerScene::deleteHighlightedPlayer()
     enableButtons(count);
 }
 
+StringW GSelectPlayerScene::deleteQuestion() const
+{
+    // The question names the player it removes, where the dictionary has the named form.
+    const CProfileStore* store = getProfileStore();
+    const CTextDictionary* dictionary = getSharedDictionary();
+    const s32 index = playersList ? playersList->getSelectedIndex() : -1;
+    const CProfile* player = store && index >= 0 ? store->getProfile(u32(index)) : nullptr;
+    if (!player || !dictionary || !dictionary->contains(String("SelectPlayer_WantDeleteName")))
+        return StringW(u"%SelectPlayer_WantDelete%");
+    // The box's text expands the question again: a '%' in the name stays a '%'.
+    StringW name;
+    const StringW& given = player->getName();
+    for (u32 i = 0; i < given.length(); ++i)
+    {
+        const wchar c = given[i];
+        if (c == u'%')
+            name.append(wchar(u'%'));
+        name.append(c);
+    }
+    return dictionary->format(StringW(u"%SelectPlayer_WantDeleteName%"), name);
+}
+
 bool GSelectPlayerScene::onControlPressed(CEvent* event)
 {
     if (GBaseSceneNode::onControlPressed(event))
@@ -126,8 +148,8 @@ bool GSelectPlayerScene::onControlPressed(CEvent* event)
         Array<StringW> buttons;
         buttons.append(StringW(u"%Yes%"));
         buttons.append(StringW(u"%No%"));
-        showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(),
-                       StringW(u"%SelectPlayer_WantDelete%"));
+        showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(u"%SelectPlayer_DeleteTitle%"),
+                       deleteQuestion());
         return true;
     }
     return false;

@@ -32,6 +32,8 @@ public:
     void choosePlayer();
     // Removes the highlighted player; the selection moves to the item that takes its place.
     void deleteHighlightedPlayer();
+    // The remove question's text, naming the highlighted player.
+    StringW deleteQuestion() const;
 
     s32 getKnownPlayerCount() const { return knownPlayerCount; }
     ListNode* getPlayersList() const { return playersList; }

@@ -10,6 +10,7 @@
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "game/nodes/GameTypeIds.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,39 @@ void collectCutOffControls(const BaseNode* node, bool reachable, const std::stri
     }
 }
 
+double number(const std::string& list, size_t index)
+{
+    std::vector<double> values;
+    std::string rest = list;
+    for (size_t at = 0; values.size() <= index && !rest.empty(); rest = at == std::string::npos ? "" : rest.substr(at + 1))
+    {
+        at = rest.find(';');
+        values.push_back(std::stod(rest.substr(0, at)));
+    }
+    return index < values.size() ? values[index] : 0.0;
+}
+
+// Each "Dim" below element, with its rectangle in the coordinates of the 1024 x 768 screen, where the
+// element's own corner lies at origin.
+void collectDims(const XmlElement& element, double originX, double originY,
+                 std::vector<std::pair<std::string, std::vector<double>>>& dims)
+{
+    for (const XmlElement& child : element.children)
+    {
+        if (child.name != "SceneNode")
+            continue;
+        const std::string position = propertyOf(child, "Position");
+        const double x = originX + (position.empty() ? 0.0 : number(position, 0));
+        const double y = originY + (position.empty() ? 0.0 : number(position, 1));
+        if (propertyOf(child, "Name") == "Dim")
+        {
+            const std::string bounds = propertyOf(child, "Bounds");
+            dims.push_back({propertyOf(element, "Name"), {x, y, x + number(bounds, 0), y + number(bounds, 1)}});
+        }
+        collectDims(child, x, y, dims);
+    }
+}
+
 std::string shown(const TextNode* text)
 {
     return text ? std::string(String(text->getShownText().c_str()).c_str()) : std::string("unbound");
@@ -134,6 +168,144 @@ TEST(KitScenes, APanelSceneGivesItsFocusToTheControlThatTakesTheKeys)
         const ControlNode* wanted = nodeCast<ControlNode>(root->findChild(NameId(scene.focused), -1));
         ASSERT_TRUE(wanted) << scene.file;
         EXPECT_TRUE(wanted->isFocused()) << scene.file;
+    }
+}
+
+TEST(KitScenes, EveryProgressStateTheMapGivesALevelButtonHasANodeThatPlaysIt)
+{
+    // The map sets these on each level button's direct children, not on the button.
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    RefPtr<BaseNode> map = kit.loadScene("scenes/MapNewScene.qscn");
+    ASSERT_TRUE(map);
+    std::vector<const BaseNode*> buttons;
+    std::vector<const BaseNode*> pending{map.get()};
+    while (!pending.empty())
+    {
+        const BaseNode* node = pending.back();
+        pending.pop_back();
+        for (const BaseNode* child : node->getChildren())
+        {
+            if (child->isKindOf(GAME_TYPE_MAP_LOCATION_BUTTON))
+                buttons.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 45u);
+    for (const BaseNode* button : buttons)
+        for (const char* state : {"Locked", "Passed", "FirstPassed", "LastUnlocked"})
+        {
+            bool found = false;
+            for (const BaseNode* child : button->getChildren())
+                found = found || child->getState(NameId(state)) != nullptr;
+            EXPECT_TRUE(found) << button->getName().getName().c_str() << " " << state;
+        }
+}
+
+TEST(KitScenes, DimmingCoversTheStripsBesideTheScreenOfAWideWindow)
+{
+    // The widest window shows 16:9 around the 4:3 screen; a wider full-screen desktop is covered too.
+    const double strip = (768.0 * 21 / 9 - 1024) / 2;
+    std::vector<std::pair<std::string, std::vector<double>>> dims;
+    for (const std::string& file : kitFiles())
+    {
+        if (file.size() < 5 || file.compare(file.size() - 5, 5, ".qscn") != 0)
+            continue;
+        const XmlElement root = readKitXml(file);
+        if (file.find("TemplateCollection") == std::string::npos)
+        {
+            collectDims(root, 0, 0, dims);
+            continue;
+        }
+        // A message box's template is placed at the centre of the screen.
+        for (const XmlElement& box : root.children)
+        {
+            const std::string bounds = propertyOf(box, "Bounds");
+            if (box.name == "SceneNode" && !bounds.empty())
+                collectDims(box, (1024 - number(bounds, 0)) / 2, (768 - number(bounds, 1)) / 2, dims);
+        }
+    }
+    ASSERT_GE(dims.size(), 5u);
+    for (const auto& [where, r] : dims)
+    {
+        EXPECT_LE(r[0], -strip) << where;
+        EXPECT_LE(r[1], 0.0) << where;
+        EXPECT_GE(r[2], 1024 + strip) << where;
+        EXPECT_GE(r[3], 768.0) << where;
+    }
+}
+
+TEST(KitScenes, CreditsCoverTheOptionsAndTheirNextPassFollowsTheLastLine)
+{
+    const XmlElement options = readKitXml("scenes/OptionsScene.qscn");
+    const XmlElement credits = readKitXml("scenes/CreditsScene.qscn");
+    const auto rectOf = [](const XmlElement& scene, const char* name) {
+        std::vector<double> r;
+        scene.visit([&](const XmlElement& e, const XmlElement*) {
+            if (r.empty() && e.name == "SceneNode" && propertyOf(e, "Name") == name)
+            {
+                const std::string p = propertyOf(e, "Position"), b = propertyOf(e, "Bounds");
+                r = {number(p, 0), number(p, 1), number(p, 0) + number(b, 0), number(p, 1) + number(b, 1)};
+            }
+        });
+        return r;
+    };
+    for (const char* part : {"Panel", "Ribbon"})
+    {
+        const std::vector<double> below = rectOf(options, part), above = rectOf(credits, part);
+        ASSERT_EQ(below.size(), 4u);
+        ASSERT_EQ(above.size(), 4u);
+        EXPECT_LE(above[0], below[0]) << part;
+        EXPECT_LE(above[1], below[1]) << part;
+        EXPECT_GE(above[2], below[2]) << part;
+        EXPECT_GE(above[3], below[3]) << part;
+    }
+
+    // The roll ends, and starts again from below, when the last line's bottom passes the top.
+    double lastBottom = 0, endY = 1;
+    credits.visit([&](const XmlElement& e, const XmlElement* parent) {
+        if (e.name == "SceneNode" && parent && propertyOf(*parent, "Name") == "Credits")
+            lastBottom = std::max(lastBottom, number(propertyOf(e, "Position"), 1) + number(propertyOf(e, "Bounds"), 1));
+        if (e.name == "KeyFrame" && e.has("g"))
+            endY = number(e.attr("Value0"), 1);
+    });
+    EXPECT_GT(lastBottom, 0.0);
+    EXPECT_DOUBLE_EQ(endY, -lastBottom);
+}
+
+TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
+{
+    const struct
+    {
+        const char* file;
+        const char* first;
+        u32 key;
+        const char* next;
+    } menus[] = {{"scenes/MainMenuScene.qscn", "NewGameButton", 40, "ChangePlayerButton"},
+                 {"scenes/InGameMenuScene.qscn", "ResumeButton", 40, "RestartButton"},
+                 {"scenes/QuitConfirmationScene.qscn", "NoButton", 37, "YesButton"},
+                 {"scenes/OptionsScene.qscn", "SoundSlider", 40, "MusicSlider"}};
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    for (const auto& menu : menus)
+    {
+        SCOPED_TRACE(menu.file);
+        RefPtr<BaseNode> root = kit.loadScene(menu.file);
+        ControlNode* scene = nodeCast<ControlNode>(root.get());
+        ASSERT_TRUE(scene);
+        scene->setFocused(true);
+        const ControlNode* first = nodeCast<ControlNode>(root->findChild(NameId(menu.first), -1));
+        const ControlNode* next = nodeCast<ControlNode>(root->findChild(NameId(menu.next), -1));
+        ASSERT_TRUE(first && next);
+        EXPECT_TRUE(first->isFocused());
+        // The arrow goes to the buttons' parent, which moves the focus to the named sibling, and back.
+        RefPtr<CEvent> forth(new CKeyDownEvent(0, menu.key, false, false, 0, false));
+        EXPECT_TRUE(first->getParent()->onEvent(forth.get()));
+        EXPECT_TRUE(next->isFocused());
+        EXPECT_FALSE(first->isFocused());
+        RefPtr<CEvent> back(new CKeyDownEvent(0, menu.key == 40 ? 38u : 39u, false, false, 0, false));
+        EXPECT_TRUE(next->getParent()->onEvent(back.get()));
+        EXPECT_TRUE(first->isFocused());
     }
 }
 

@@ -149,11 +149,17 @@ void makeMainMenuScene(KitOutput& out)
     buttons.position(372, 230, 200).bounds(280, 456);
     slideStates(buttons, 372, 230, 200);
     buttons.child(nineGrid("Board", "MainMenu/MenuBoard.png", 0, 0, 0, 280, 456, vec2(26, 26), vec2(26, 30)));
-    buttons.child(menuButton("NewGameButton", "ButtonGreen", "%MainMenu_NewGame%", 28));
-    buttons.child(menuButton("ChangePlayerButton", "ButtonBlue", "%MainMenu_ChangePlayer%", 108));
-    buttons.child(menuButton("OptionsButton", "ButtonBlue", "%MainMenu_Options%", 188));
-    buttons.child(menuButton("AchievementsButton", "ButtonWood", "%MainMenu_Achievements%", 268));
-    buttons.child(menuButton("QuitButton", "ButtonRed", "%MainMenu_Quit%", 364));
+    SceneNodeText entries[] = {menuButton("NewGameButton", "ButtonGreen", "%MainMenu_NewGame%", 28),
+                               menuButton("ChangePlayerButton", "ButtonBlue", "%MainMenu_ChangePlayer%", 108),
+                               menuButton("OptionsButton", "ButtonBlue", "%MainMenu_Options%", 188),
+                               menuButton("AchievementsButton", "ButtonWood", "%MainMenu_Achievements%", 268),
+                               menuButton("QuitButton", "ButtonRed", "%MainMenu_Quit%", 364)};
+    // The arrows move the focus up and down the column; the menu starts on its first button.
+    chainNavigation({&entries[0], &entries[1], &entries[2], &entries[3], &entries[4]}, true);
+    for (const SceneNodeText& entry : entries)
+        buttons.child(entry);
+    buttons.prop("string", "DefaultFocusObjectName", "NewGameButton");
+    menu.prop("string", "DefaultFocusObjectName", "Buttons");
     menu.child(buttons);
 
     SceneNodeText bubble("BaseNode", "Scene_bubl");

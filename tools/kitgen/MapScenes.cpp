@@ -49,7 +49,7 @@ SceneNodeText slidingStage(double height)
 
 SceneNodeText dim()
 {
-    SceneNodeText d = rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0);
+    SceneNodeText d = screenDim(0, 0, 0, 0x90201008);
     for (const char* in : {"NavTo", "NavToSlide"})
         d.state({in, {fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
     for (const char* out : {"NavBackFrom", "NavFromSlide"})
@@ -115,8 +115,15 @@ void inGameMenu(KitOutput& out)
     } buttons[] = {{"ResumeButton", "ButtonGreen", "Resume"},   {"RestartButton", "ButtonWood", "Restart"},
                    {"OptionsButton", "ButtonWood", "Options"},  {"ReturnToMapButton", "ButtonBlue", "Map"},
                    {"MainMenuButton", "ButtonBlue", "Main menu"}, {"ExitGameButton", "ButtonRed", "Quit"}};
+    std::vector<SceneNodeText> column;
     for (int i = 0; i < 6; ++i)
-        stage.child(button(buttons[i].name, buttons[i].templateName, buttons[i].caption, 392, 196 + i * 76, 12));
+        column.push_back(button(buttons[i].name, buttons[i].templateName, buttons[i].caption, 392, 196 + i * 76, 12));
+    // The arrows move the focus up and down the column; the menu starts on Resume.
+    chainNavigation({&column[0], &column[1], &column[2], &column[3], &column[4], &column[5]}, true);
+    for (const SceneNodeText& entry : column)
+        stage.child(entry);
+    stage.prop("string", "DefaultFocusObjectName", "ResumeButton");
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(stage);
     out.addText("scenes/InGameMenuScene.qscn", scene.document());
 }
@@ -215,11 +222,12 @@ SceneNodeText levelButton(int level)
     // The marker only shows the button's looks: the pointer's hits and presses belong to the button.
     SceneNodeText marker("ControlNode", "LevelMarker");
     marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker").prop("bool", "CanBeHit", "false");
+    // The map gives its progress states to the button's children, so they live on the marker.
+    marker.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    marker.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    marker.state({"FirstPassed", {fade(0xFFFFE080, 0xFFFFFFFF, 600)}});
+    marker.state({"LastUnlocked", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     b.child(marker);
-    b.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
-    b.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
-    b.state({"FirstPassed", {fade(0xFFFFE080, 0xFFFFFFFF, 600)}});
-    b.state({"LastUnlocked", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     return b;
 }
 

@@ -39,7 +39,7 @@ SceneNodeText panelLayer(const std::string& type, const std::string& focus, doub
     if (!focus.empty())
         layer.prop("string", "DefaultFocusObjectName", focus);
     fadeInAndOut(layer);
-    layer.child(rectangle("Dim", 0, 0, 0, 1024, 768, 0x90201008, 0));
+    layer.child(screenDim(0, 0, 0, 0x90201008));
     layer.child(nineGrid("Panel", frame("PanelParchment"), x, y, 5, width, height, vec2(26, 26), vec2(26, 30)));
     const double ribbonWidth = std::min(width - 80, 420.0);
     const double ribbonX = x + (width - ribbonWidth) / 2;
@@ -77,9 +77,17 @@ void selectPlayer(KitOutput& out)
     list.position(292, 118, 20).bounds(440, 380);
     list.prop("string", "TemplateName", "PlayerList").prop("bool", "Circular", "false");
     layer.child(list);
-    layer.child(pill("NewPlayerButton", "Blue", "%SelectPlayer_New%", 262, 528));
-    layer.child(pill("DeletePlayerButton", "Red", "%SelectPlayer_Delete%", 522, 528));
-    layer.child(pill("OkButton", "Green", "%OkBtn%", 392, 618));
+    // Left and Right move between the two player buttons, Down to OK and Up back.
+    SceneNodeText newPlayer = pill("NewPlayerButton", "Blue", "%SelectPlayer_New%", 262, 528);
+    SceneNodeText remove = pill("DeletePlayerButton", "Red", "%SelectPlayer_Delete%", 522, 528);
+    SceneNodeText ok = pill("OkButton", "Green", "%OkBtn%", 392, 618);
+    chainNavigation({&newPlayer, &remove}, false);
+    newPlayer.prop("string", "NavDownObjectName", "OkButton");
+    remove.prop("string", "NavDownObjectName", "OkButton");
+    ok.prop("string", "NavUpObjectName", "NewPlayerButton");
+    layer.child(newPlayer);
+    layer.child(remove);
+    layer.child(ok);
     scene.child(layer);
     out.addText("scenes/SelectPlayerScene.qscn", scene.document());
 }
@@ -100,8 +108,11 @@ void nameEntry(KitOutput& out)
     error.tint(kWarning & 0x00FFFFFF);
     error.state({"Error", {fade(kWarning & 0x00FFFFFF, kWarning, 150)}});
     layer.child(error);
-    layer.child(pill("OkButton", "Green", "%OkBtn%", 262, 440));
-    layer.child(pill("CancelButton", "Red", "%Cancel%", 522, 440));
+    SceneNodeText ok = pill("OkButton", "Green", "%OkBtn%", 262, 440);
+    SceneNodeText cancel = pill("CancelButton", "Red", "%Cancel%", 522, 440);
+    chainNavigation({&ok, &cancel}, false);
+    layer.child(ok);
+    layer.child(cancel);
     scene.child(layer);
     out.addText("scenes/SelectPlayerInputNameScene.qscn", scene.document());
 }
@@ -109,7 +120,20 @@ void nameEntry(KitOutput& out)
 void options(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GOptionsScene", "OptionsScene", 500);
-    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Options_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "SoundSlider", 202, 44, 620, 690, "%Options_Title%");
+    // Up and Down walk the column of settings down to the credits; Left and Right move between the
+    // credits and Back.
+    const std::vector<std::string> column = {"SoundSlider",      "MusicSlider",  "MuteSoundButton",
+                                             "MuteMusicButton",  "FullscreenButton", "CursorButton",
+                                             "TutorialButton",   "AutoWideButton", "CreditsButton"};
+    const auto navigable = [&column](SceneNodeText node) {
+        const auto at = std::find(column.begin(), column.end(), node.getName()) - column.begin();
+        if (at > 0)
+            node.prop("string", "NavUpObjectName", column[size_t(at) - 1]);
+        if (size_t(at) + 1 < column.size())
+            node.prop("string", "NavDownObjectName", column[size_t(at) + 1]);
+        return node;
+    };
     const double labelX = 246, controlX = 470;
     double y = 100;
     for (const auto& [name, caption] : std::vector<std::pair<std::string, std::string>>{
@@ -120,7 +144,7 @@ void options(KitOutput& out)
         slider.position(controlX, y, 20).bounds(320, 40);
         slider.prop("string", "TemplateName", "Slider");
         slider.prop("float", "MinValue", "0").prop("float", "MaxValue", "100").prop("float", "DeltaValue", "5");
-        layer.child(slider);
+        layer.child(navigable(slider));
         y += 58;
     }
     y += 6;
@@ -142,11 +166,16 @@ void options(KitOutput& out)
         }
         else
             layer.child(label(name + "Label", caption, labelX, y, 220));
-        layer.child(button("ButtonNode", name, "Options_OnOffButtonGreen", "%Options_On%", controlX + 95, y, 130, 52));
+        layer.child(navigable(
+            button("ButtonNode", name, "Options_OnOffButtonGreen", "%Options_On%", controlX + 95, y, 130, 52)));
         y += 62;
     }
-    layer.child(pill("CreditsButton", "Blue", "%Options_Credits%", 242, 630));
-    layer.child(pill("BackButton", "Wood", "%Back%", 542, 630));
+    SceneNodeText creditsButton = navigable(pill("CreditsButton", "Blue", "%Options_Credits%", 242, 630));
+    SceneNodeText back = pill("BackButton", "Wood", "%Back%", 542, 630);
+    back.prop("string", "NavUpObjectName", column[column.size() - 2]);
+    chainNavigation({&creditsButton, &back}, false);
+    layer.child(creditsButton);
+    layer.child(back);
     scene.child(layer);
     out.addText("scenes/OptionsScene.qscn", scene.document());
 }
@@ -154,15 +183,14 @@ void options(KitOutput& out)
 void credits(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GCreditsScene", "CreditsScene", 650);
-    SceneNodeText layer = panelLayer("ControlNode", "", 232, 60, 560, 660, "%Credits_Title%");
+    // The panel of the options, which it is shown above, so that none of theirs shows around it.
+    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Credits_Title%");
     // The lines roll upwards through a clipped window, over and over.
+    constexpr double windowHeight = 480;
     SceneNodeText window("BaseNode", "CreditsWindow");
-    window.position(262, 110, 10).bounds(500, 480).prop("bool", "ChildrenClipped", "true");
+    window.position(262, 110, 10).bounds(500, windowHeight).prop("bool", "ChildrenClipped", "true");
     SceneNodeText lines("BaseNode", "Credits");
-    lines.bounds(500, 900).prop("string", "DefaultState", "Scrolling");
-    lines.state({"Scrolling",
-                 {keyFrames({{"vector3d", "Position", vec3(0, 480, 0)}},
-                            {{0, 0, -1, {vec3(0, 480, 0)}}, {24000, 0, 0, {vec3(0, -900, 0)}}})}});
+    lines.prop("string", "DefaultState", "Scrolling");
     double y = 0;
     for (const auto& [key, font] : std::vector<std::pair<std::string, std::string>>{
              {"%TitleName%", kTitleFont},
@@ -178,6 +206,13 @@ void credits(KitOutput& out)
         lines.child(text("Line", font, key, 0, y, 12, 500, height, 2, 2, font == kTitleFont ? kCream : kInk));
         y += height + 40;
     }
+    // The next pass enters from below as the last line leaves at the top, at 57.5 pixels a second.
+    const double end = y - 40;
+    lines.bounds(500, end);
+    const int passMs = int((windowHeight + end) / 0.0575);
+    lines.state({"Scrolling",
+                 {keyFrames({{"vector3d", "Position", vec3(0, windowHeight, 0)}},
+                            {{0, 0, -1, {vec3(0, windowHeight, 0)}}, {passMs, 0, 0, {vec3(0, -end, 0)}}})}});
     window.child(lines);
     layer.child(window);
     layer.child(pill("BackButton", "Wood", "%Back%", 392, 618));
@@ -189,12 +224,17 @@ void quitConfirmation(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GQuitConfirmationScene", "QuitConfirmationScene", 700);
     // The scene keeps its question only in a layer that is a scene node.
-    SceneNodeText layer = panelLayer("SceneNode", "", 272, 249, 480, 270, "%Quit_Title%");
+    SceneNodeText layer = panelLayer("SceneNode", "NoButton", 272, 249, 480, 270, "%Quit_Title%");
     SceneNodeText info = text("InfoText", kTextFont, "%QuitConfirmation%", 312, 290, 15, 400, 130, 2, 2, kInk);
     info.prop("bool", "WordWrap", "true");
     layer.child(info);
-    layer.child(button("ButtonNode", "YesButton", "MsgBoxButtonGreen", "%Yes%", 320, 431, 180, 60));
-    layer.child(button("ButtonNode", "NoButton", "MsgBoxButtonRed", "%No%", 524, 431, 180, 60));
+    // Left and Right move between the answers; the focus starts on the one that keeps playing.
+    SceneNodeText yes = button("ButtonNode", "YesButton", "MsgBoxButtonGreen", "%Yes%", 320, 431, 180, 60);
+    SceneNodeText no = button("ButtonNode", "NoButton", "MsgBoxButtonRed", "%No%", 524, 431, 180, 60);
+    chainNavigation({&yes, &no}, false);
+    layer.child(yes);
+    layer.child(no);
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(layer);
     out.addText("scenes/QuitConfirmationScene.qscn", scene.document());
 }
@@ -252,6 +292,8 @@ const std::vector<std::pair<std::string, std::string>>& playerSceneTexts()
         {"SelectPlayer_Title", "Who is playing?"},
         {"SelectPlayer_New", "New player"},
         {"SelectPlayer_Delete", "Remove"},
+        {"SelectPlayer_DeleteTitle", "Remove player"},
+        {"SelectPlayer_WantDeleteName", "Do you really want to remove #p?"},
         {"EnterName_Title", "New player"},
         {"EnterName_Prompt", "Type your name:"},
         {"EnterName_Error", "That name cannot be used."},

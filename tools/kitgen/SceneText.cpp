@@ -209,6 +209,23 @@ SceneNodeText rectangle(const std::string& name, double x, double y, double z, d
     return node;
 }
 
+SceneNodeText screenDim(double x, double y, double z, uint32_t fill)
+{
+    return rectangle("Dim", x - 1024, y - 768, z, 3 * 1024, 3 * 768, fill, 0);
+}
+
+void chainNavigation(const std::vector<SceneNodeText*>& controls, bool vertical)
+{
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        if (i > 0)
+            controls[i]->prop("string", vertical ? "NavUpObjectName" : "NavLeftObjectName", controls[i - 1]->getName());
+        if (i + 1 < controls.size())
+            controls[i]->prop("string", vertical ? "NavDownObjectName" : "NavRightObjectName",
+                              controls[i + 1]->getName());
+    }
+}
+
 SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z)
 {
     SceneNodeText root(type, name);

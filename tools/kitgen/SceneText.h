@@ -92,5 +92,12 @@ SceneNodeText text(const std::string& name, const std::string& font, const std::
                    double z, double width, double height, int horizontalAlign, int verticalAlign, uint32_t colour);
 SceneNodeText rectangle(const std::string& name, double x, double y, double z, double width, double height,
                         uint32_t fill, uint32_t border);
+// The dimming of the screen below a modal layer: the 1024 x 768 screen whose corner is at (x, y) and a
+// screen's width and height more on each side, so that the strips beside the picture in a wide
+// window are dimmed too.
+SceneNodeText screenDim(double x, double y, double z, uint32_t fill);
+// Arrow-key navigation along a row or column of sibling controls, in the order given: each control's
+// Up and Down (vertical) or Left and Right names its neighbours. Set before the controls are added.
+void chainNavigation(const std::vector<SceneNodeText*>& controls, bool vertical);
 // A scene root above the scene below it: its parts draw from depth z on, over that scene.
 SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z);

@@ -205,7 +205,7 @@ SceneNodeText messageBox(const std::string& name, const std::vector<std::string>
         node.state({"NavTo", {fade(colour & 0x00FFFFFF, colour, 180)}});
         node.state({"NavBackFrom", {fade(colour, colour & 0x00FFFFFF, 150)}});
     };
-    SceneNodeText dim = rectangle("Dim", -(1024 - width) / 2, -(768 - height) / 2, 800, 1024, 768, 0x80201008, 0);
+    SceneNodeText dim = screenDim(-(1024 - width) / 2, -(768 - height) / 2, 800, 0x80201008);
     appear(dim);
     t.child(dim);
     SceneNodeText panel = nineGrid("Panel", frame("PanelParchment"), 0, 0, 810, width, height, vec2(26, 26),

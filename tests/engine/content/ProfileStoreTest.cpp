@@ -300,6 +300,22 @@ TEST_F(ProfileStoreTest, DefaultsCompleteLoadedProfilesAndRepeatedNamesKeepTheFi
     EXPECT_EQ(store->getCommonProfile()->getInt("SoundVolume"), 60);
 }
 
+TEST_F(ProfileStoreTest, ALoadAddsTheFilesPlayersToThoseThereWhateverTheRoot)
+{
+    writeBytes(userFile(), textBytes("<Players><Profile Name=\"Ann\" Active=\"true\"/>"
+                                     "<Profile Name=\"Bo\"/></Players>"));
+    RefPtr<CProfileStore> store = loadedStore("");
+    EXPECT_EQ(playerNames(store.get()), (std::vector<std::string>{"Ann", "Bo"}));
+    EXPECT_EQ(store->getSelectedProfile(), store->getProfile(0));
+    // Loading again keeps who is there, with their values, and adds only the names it lacks.
+    store->getProfile(0)->setInt("LevelIndex", 7);
+    store->removeProfile(1);
+    store->addProfile(u"Cy");
+    EXPECT_TRUE(store->loadUserFile());
+    EXPECT_EQ(playerNames(store.get()), (std::vector<std::string>{"Ann", "Cy", "Bo"}));
+    EXPECT_EQ(store->getProfile(0)->getInt("LevelIndex"), 7);
+}
+
 TEST_F(ProfileStoreTest, StoreSetsNoLimitOnPlayers)
 {
     std::string document = "<Profiles>";
@@ -473,6 +489,8 @@ TEST_F(ProfileStoreTest, DamagedCommonFileFallsBackToItsBackupAndNeverBecomesIt)
         RefPtr<CProfileStore> store = makeStore(files.get());
         files->faults.failRenamesFrom = c.movable ? -1 : 0;
         EXPECT_TRUE(store->loadCommonFile());
+        // The damaged-profiles notice hears of it, though the backup stood in.
+        EXPECT_FALSE(store->isCheckPassed());
         EXPECT_EQ(store->getGlobalProfile()->getInt("Runs"), 1);
         EXPECT_EQ(fs::exists(root / "common" / "profile.dat.corrupt"), c.movable);
         files->faults = Faults();

@@ -173,6 +173,13 @@ TEST_F(EditNodeTest, BreaksAndJoinsLines)
     EXPECT_EQ(caret(), Caret(1, -1));
     press(37); // and Left at a line's start back to the end of the previous
     EXPECT_EQ(caret(), Caret(0, 1));
+    // Left off a later line's first character goes to the end of the previous line as well.
+    press(40);
+    press(36);
+    press(39);
+    EXPECT_EQ(caret(), Caret(1, 0));
+    press(37);
+    EXPECT_EQ(caret(), Caret(0, 1));
     press(40);
     EXPECT_EQ(caret(), Caret(1, 1));
     EXPECT_FLOAT_EQ(edit->getCursorPart()->getPosition().y, edit->getTextPart()->getLineY(1));

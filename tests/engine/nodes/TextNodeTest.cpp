@@ -240,6 +240,10 @@ TEST_F(TextNodeTest, CharacterPositionsMatchTheCaret)
     EXPECT_EQ(node->getCharPosAt(Vector2(0.0f, 10.0f), line, column), -1);
     EXPECT_EQ(line, 0);
     EXPECT_EQ(column, -1);
+    // Less than a line above the text the row truncates to the first line, column and all.
+    EXPECT_EQ(node->getCharPosAt(Vector2(9.0f, 35.0f), line, column), 1);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(column, 0);
     EXPECT_EQ(node->getCharPosAt(Vector2(0.0f, 90.0f), line, column), 4);
     EXPECT_EQ(line, 1);
     EXPECT_EQ(column, 1);

@@ -3,8 +3,12 @@
 // window pixels whatever the game screen's scale.
 #include "tests/game/support/GameTestSupport.h"
 
+#include "engine/app/ServiceRegistry.h"
 #include "engine/content/ProfileStore.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/NodeFactory.h"
+#include "game/main/GameClasses.h"
+#include "game/shell/GameClassRegistry.h"
 #include "game/shell/CursorNode.h"
 #include "game/shell/GameSettings.h"
 
@@ -53,7 +57,36 @@ public:
     GameStage stage;
     GCursorNode* cursor = nullptr;
 };
+
+// A child that asks to be drawn at its own depth.
+class DrawnChild : public BaseNode
+{
+public:
+    using BaseNode::BaseNode;
+    void collectRenderables(Array<RenderEntry>& list) override { list.append(RenderEntry{this, 0, 7.0f}); }
+};
 } // namespace
+
+TEST(CursorNodeTest, ScenesMayNameItAndItsChildrenDrawBelowItInATree)
+{
+    GameStage stage;
+    ASSERT_TRUE(stage.start());
+    addGameClasses();
+    registerGameClasses();
+    CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
+    RefPtr<BaseNode> made(factory->createNode(StringW(u"GCursorNode"), ContentRef()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isKindOf(GCursorNode::TypeId));
+    RefPtr<BaseNode> child(new DrawnChild(ContentRef(), nullptr, nullptr));
+    made->addChild(child.get());
+    Array<RenderEntry> list;
+    made->collectRenderables(list);
+    ASSERT_EQ(list.getSize(), 2u);
+    EXPECT_EQ(list[0].node, child.get());
+    EXPECT_EQ(list[1].node, made.get());
+    EXPECT_FLOAT_EQ(list[1].depth, 10000.0f);
+    clearGameClasses();
+}
 
 TEST(CursorNodeTest, ThePlayersChoiceAndTheStateDecideWhatShows)
 {

@@ -152,10 +152,16 @@ TEST(InGameMenuSceneTest, ResumeEscAndEnterGoBackToTheLevel)
 
 TEST(InGameMenuSceneTest, CursorIsTheDefaultOneWhileTheMenuShowsAndComesBackAfter)
 {
-    // Resume gives the level its look back; a confirmed restart leaves the default one.
-    for (const char* way : {"ResumeButton", "RestartButton"})
+    // Resume gives the level its look back, also after a scene above the menu (the options, the
+    // quit question) came and went; a confirmed restart leaves the default one.
+    const struct
     {
-        SCOPED_TRACE(way);
+        const char* way;
+        bool detour;
+    } cases[] = {{"ResumeButton", false}, {"ResumeButton", true}, {"RestartButton", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.way) + (c.detour ? " after a detour" : ""));
         MenuStage m;
         ASSERT_TRUE(m.started);
         m.stage.game->createCursor();
@@ -165,8 +171,18 @@ TEST(InGameMenuSceneTest, CursorIsTheDefaultOneWhileTheMenuShowsAndComesBackAfte
         cursor->setCursorState(NameId("BusyCursor"));
         m.open();
         EXPECT_EQ(cursor->getCurrentState(), NameId("DefaultCursor"));
-        const bool resume = std::string(way) == "ResumeButton";
-        EXPECT_TRUE(pressControl(m.menu.get(), m.button(way)));
+        if (c.detour)
+        {
+            RefPtr<GBaseSceneNode> above = m.make<GAME_TYPE_BASE_SCENE>("Options");
+            m.menu->pushScene(above.get(), true);
+            runGameFor(m.stage, 400);
+            above->goBack(0, NameId("NavBackFrom"), NameId("NavBackTo"));
+            runGameFor(m.stage, 400);
+            ASSERT_EQ(m.active(), m.menu.get());
+            EXPECT_EQ(cursor->getCurrentState(), NameId("DefaultCursor"));
+        }
+        const bool resume = std::string(c.way) == "ResumeButton";
+        EXPECT_TRUE(pressControl(m.menu.get(), m.button(c.way)));
         if (!resume)
         {
             EXPECT_TRUE(m.answer(0));

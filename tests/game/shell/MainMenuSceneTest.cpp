@@ -7,7 +7,11 @@
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Font.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/io/ContentTypes.h"
+#include "engine/io/FileSystem.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
@@ -263,6 +267,34 @@ TEST(MainMenuSceneTest, ArrivalGreetsThePlayerAndPlaysTheCreditsOnce)
     EXPECT_EQ(nodes.credits->states.back(), "Appear");
     EXPECT_EQ(stage.chain(), (std::vector<std::string>{"Menu"}));
     EXPECT_EQ(nodes.menu->getUpdateObject()->getScheduler(), static_cast<IScheduler*>(nodes.menu->getScheduler()));
+}
+
+TEST(MainMenuSceneTest, TheGreetingShrinksToFitTheLongestName)
+{
+    MenuStage stage;
+    ASSERT_TRUE(stage.start());
+    stage.application->getFileSystem()->addFileArchive(StringW(QRN_SOURCE_DIR "/assets"), nullptr);
+    RefPtr<CFont> font(static_cast<CFont*>(
+        stage.game->getContentManager()->load(ContentType::Font, StringW(u"fonts/Text.qfnt"), false)));
+    ASSERT_NE(font, nullptr);
+    CServiceRegistry::getInstance()->getDictionary()->set("MainMenu_WelcomeTxt", StringW(u"Welcome, #p!"));
+    CProfileStore* store = stage.application->getProfileStore();
+    const struct
+    {
+        const char16_t* name;
+        bool shrinks;
+    } cases[] = {{u"Ann", false}, {u"WWWWWWWWWWWWWWWW", true}, {u"Bo", false}};
+    MenuNodes nodes;
+    nodes.welcome->setFont(font.get());
+    nodes.welcome->setBounds(Vector3(320.0f, 52.0f, 0.0f));
+    for (const auto& c : cases)
+    {
+        store->addProfile(StringW(c.name));
+        store->selectProfile(store->getProfileCount() - 1);
+        stage.show(nodes.menu.get());
+        EXPECT_LE(nodes.welcome->getTextWidth(), 320.5f) << String(c.name).c_str();
+        EXPECT_EQ(nodes.welcome->getFontScale() < 1.0f, c.shrinks) << String(c.name).c_str();
+    }
 }
 
 TEST(MainMenuSceneTest, WithoutAPlayerTheNameEntryOpensAboveThePlayerSelection)

@@ -4,6 +4,8 @@
 
 #include "engine/nodes/EditNode.h"
 #include "engine/nodes/ListNode.h"
+#include "engine/nodes/MessageBoxNode.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
 
 namespace
@@ -99,7 +101,9 @@ TEST(SelectPlayerScenesTest, NameEntryRefusesEmptyTakenAndEleventhNames)
         {u"", 1, false},     // only by Enter on a disabled OK would it get here: OK refuses it too
         {u"P0", 1, false},   // taken, exactly
         {u"p0", 1, true},    // case makes a different name
-        {u"P0 ", 1, true},   // nothing is trimmed
+        {u"P0 ", 1, false},  // taken once the spaces around it are trimmed
+        {u"   ", 1, false},  // nothing but spaces
+        {u" Q ", 1, true},   // kept as "Q"
         {u"Zed", 9, true},   // the tenth player
         {u"Zed", 10, false}, // an eleventh is refused even though the store would take it
     };
@@ -121,6 +125,12 @@ TEST(SelectPlayerScenesTest, NameEntryRefusesEmptyTakenAndEleventhNames)
         EXPECT_EQ(stage.store()->getProfileCount(), c.existing + (c.accepted ? 1 : 0));
         EXPECT_EQ(stage.active(), c.accepted ? static_cast<SceneNode*>(menu) : entry);
         EXPECT_EQ(inErrorState(entry), !c.accepted);
+        if (c.accepted)
+        {
+            StringW trimmed(c.name);
+            trimmed.trim();
+            EXPECT_NE(stage.store()->findProfile(trimmed), nullptr);
+        }
         if (!c.accepted)
         {
             EXPECT_TRUE(entry->getNameEdit()->isFocused());
@@ -158,15 +168,23 @@ TEST(SelectPlayerScenesTest, DeletingAfterYesMovesTheHighlightAndTheButtonsFollo
     FrontEndStage stage;
     auto* menu = stage.startWith();
     ASSERT_NE(menu, nullptr);
-    stage.addPlayers({u"Ada", u"Bo", u"Cy"});
+    stage.addPlayers({u"Ada", u"Bo", u"Cy%Bo%"});
     stage.store()->selectProfile(2);
     auto* selection = stage.push<GSelectPlayerScene>(menu, "scenes/SelectPlayerScene.qscn");
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->getPlayersList()->getSelectedIndex(), 2);
 
+    // The question has its title and names the player (a '%' in a name is no dictionary key).
+    CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
+    dictionary->set(String("SelectPlayer_DeleteTitle"), StringW(u"Remove player"));
+    dictionary->set(String("SelectPlayer_WantDeleteName"), StringW(u"Remove #p?"));
     EXPECT_TRUE(press(selection, "DeletePlayerButton"));
     stage.run(100);
-    EXPECT_NE(stage.active(), selection); // the question is shown
+    ASSERT_NE(stage.active(), selection); // the question is shown
+    const auto* box = nodeCast<MessageBoxNode>(stage.active());
+    ASSERT_TRUE(box && box->getTitleText() && box->getBodyText());
+    EXPECT_EQ(text(box->getTitleText()->getShownText()), "Remove player");
+    EXPECT_EQ(text(box->getBodyText()->getShownText()), "Remove Cy%Bo%?");
     // "No", and a box closed another way, keep the player.
     EXPECT_TRUE(boxClosed(selection, 1));
     EXPECT_TRUE(boxClosed(selection, -1));
