@@ -6,6 +6,7 @@
 #include "game/nodes/CircleScrollNode.h"
 #include "game/nodes/DialogNode.h"
 #include "game/nodes/DiscreteSliderNode.h"
+#include "game/nodes/DistortionSpriteNode.h"
 #include "game/nodes/EllipseMovableNode.h"
 #include "game/nodes/EllipseProgressBarNode.h"
 #include "game/nodes/HolderNode.h"
@@ -110,6 +111,7 @@ void addGameClasses()
     addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GDistortionSpriteNode"), &createNodeOf<GDistortionSpriteNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
