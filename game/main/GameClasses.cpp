@@ -10,6 +10,7 @@
 #include "game/nodes/EllipseMovableNode.h"
 #include "game/nodes/EllipseProgressBarNode.h"
 #include "game/nodes/HolderNode.h"
+#include "game/nodes/MultiTexturedSpriteNode.h"
 #include "game/nodes/NineGridHoleNode.h"
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
@@ -107,6 +108,8 @@ void addGameClasses()
     addGameClass(StringW(u"GProgressBarWithSignNode"), &createNodeOf<GProgressBarWithSignNode>,
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSelfDestructNode"), &createNodeOf<GSelfDestructNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMultiTexturedSpriteNode"), &createNodeOf<GMultiTexturedSpriteNode>,
+                 GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);

@@ -49,6 +49,21 @@ const std::vector<ClassCase>& cases()
          {},
          {{"ListenToChildrens", "true"}, {"DestructStateName", "ForSelfDestruct"}},
          {"ListenToChildrens", "DestructStateName"}},
+        {u"GMultiTexturedSpriteNode",
+         2043,
+         {},
+         {{"BlendType", "0"},
+          {"MainImageStretchX", "0"},
+          {"MainImageStretchY", "0"},
+          {"MainImageWrapType", "1"},
+          {"SecondaryImageWrapType", "1"},
+          {"MainImageFlipX", "false"},
+          {"MainImageFlipY", "false"},
+          {"SecondaryImageFlipX", "false"},
+          {"SecondaryImageFlipY", "false"},
+          {"MainAtlasTexture", nullptr},
+          {"SecondaryAtlasTexture", nullptr}},
+         {}},
         {u"GEllipseMovableNode",
          2045,
          {},
@@ -206,6 +221,10 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
         "<SceneNode Type=\"GDialogNode\"></SceneNode>"
         "<SceneNode Type=\"GHolderNode\"></SceneNode>"
+        "<SceneNode Type=\"GMultiTexturedSpriteNode\"><Properties>"
+        "<int Name=\"BlendType\" Value=\"-1\"/>"
+        "<int Name=\"MainImageWrapType\" Value=\"9\"/>"
+        "<int Name=\"SecondaryImageWrapType\" Value=\"0\"/></Properties></SceneNode>"
         "<SceneNode Type=\"GDistortionSpriteNode\"><Properties>"
         "<vector2d Name=\"GridSize\" Value=\"7.6;2\"/>"
         "<vector2d Name=\"UpperRightPoint\" Value=\"80;5\"/></Properties></SceneNode>"
@@ -217,7 +236,7 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getChildCount(), cases().size());
-    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2048, 2044};
+    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2043, 2048, 2044};
     for (u32 i = 0; i < root->getChildCount(); ++i)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();
@@ -231,9 +250,12 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
     nodes[4]->saveProperties(saved.get());
     EXPECT_EQ(getIntValue(saved->get("MaxVerticesCount").get()), 8);
     EXPECT_EQ(propertyToWideText(nodes[5]->getPropertyByName("ProxyAtlasTexture").get()), StringW(u"img"));
-    EXPECT_EQ(getVector2dValue(nodes[12]->getPropertyByName("GridSize").get()), Vector2(8, 3));
-    EXPECT_EQ(getVector2dValue(nodes[12]->getPropertyByName("UpperRightPoint").get()), Vector2(80, 5));
-    EXPECT_TRUE(getBoolValue(nodes[13]->getPropertyByName("Looped").get()));
-    EXPECT_EQ(getIntValue(nodes[13]->getPropertyByName("MovingTime").get()), 500);
-    EXPECT_EQ(nodeCast<GSplineNode>(nodes[13])->getSpline().getPointCount(), 2u);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("BlendType").get()), 0);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("MainImageWrapType").get()), 1);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("SecondaryImageWrapType").get()), 0);
+    EXPECT_EQ(getVector2dValue(nodes[13]->getPropertyByName("GridSize").get()), Vector2(8, 3));
+    EXPECT_EQ(getVector2dValue(nodes[13]->getPropertyByName("UpperRightPoint").get()), Vector2(80, 5));
+    EXPECT_TRUE(getBoolValue(nodes[14]->getPropertyByName("Looped").get()));
+    EXPECT_EQ(getIntValue(nodes[14]->getPropertyByName("MovingTime").get()), 500);
+    EXPECT_EQ(nodeCast<GSplineNode>(nodes[14])->getSpline().getPointCount(), 2u);
 }
