@@ -10,6 +10,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
+#include "game/nodes/FlatGeometry.h"
 
 #include <cmath>
 #include <utility>
@@ -278,13 +279,7 @@ void GMultiTexturedSpriteNode::updateAbsoluteColor()
 
 void GMultiTexturedSpriteNode::collectRenderables(Array<RenderEntry>& list)
 {
-    if (!isVisible())
-        return;
-    refreshIfDirty();
-    if (absoluteColor.getAlpha() > 0)
-        list.append(RenderEntry{this, 0, absoluteTransform[14]});
-    for (BaseNode* child : getChildren())
-        child->collectRenderables(list);
+    collectEntryAndChildren(this, list);
 }
 
 void GMultiTexturedSpriteNode::render(IVideoDriver* driver, u32)

@@ -1,8 +1,7 @@
 // The distortion sprite: its strip topology, grid-size rounding, the bilinear and perspective maps,
 // margins and flips, the even-odd hit test and the caching of its solved map.
-#include "engine/content/AtlasTexture.h"
-#include "engine/content/ImageTexture.h"
 #include "game/nodes/DistortionSpriteNode.h"
+#include "tests/game/nodes/GameNodeTestSupport.h"
 #include "tests/engine/video/RecordingDriver.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +10,6 @@
 
 namespace
 {
-// An atlas frame over a fake driver texture of the given size.
-RefPtr<CAtlasTexture> makeFrame(u32 width, u32 height, const Rectf& uv, const Vector2& before = Vector2(),
-                                const Vector2& after = Vector2())
-{
-    auto* texture = new FakeTexture(ColorFormat::A8R8G8B8, width, height);
-    RefPtr<CImageTexture> image(new CImageTexture(ContentRef(), StringW(u"page"), texture));
-    texture->drop();
-    return RefPtr<CAtlasTexture>(new CAtlasTexture(ContentRef(), image.get(), uv, before, after));
-}
-
 struct DistortionSpriteNodeTest : ::testing::Test
 {
     RecordingDriver driver;
@@ -44,7 +33,7 @@ void expectNear(const Vector3& actual, f32 x, f32 y)
 
 TEST_F(DistortionSpriteNodeTest, ThreeByThreeGridIsOneStripJoinedByDegenerateTriangles)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setGridSize(Vector2(3, 3));
     const RecordedDraw& draw = drawOnce();
     EXPECT_EQ(draw.primitiveType, PT_triangle_strip);
@@ -71,7 +60,7 @@ TEST_F(DistortionSpriteNodeTest, GridSizeRoundsAndClamps)
 
 TEST_F(DistortionSpriteNodeTest, DefaultCornersFillTheSquareAndPerspectiveAgreesOnARectangle)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0.25f, 0.0f, 0.75f, 0.5f)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0.25f, 0.0f, 0.75f, 0.5f)).get());
     const RecordedDraw& bilinear = drawOnce();
     ASSERT_EQ(bilinear.vertexCount, 25u);
     expectNear(bilinear.vertices[0].pos, 0, 0);
@@ -93,7 +82,7 @@ TEST_F(DistortionSpriteNodeTest, DefaultCornersFillTheSquareAndPerspectiveAgrees
 
 TEST_F(DistortionSpriteNodeTest, PerspectiveForeshortensATrapezoid)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setGridSize(Vector2(3, 3));
     node->setUpperLeftPoint(Vector2(25, 0));
     node->setUpperRightPoint(Vector2(75, 0));
@@ -109,7 +98,7 @@ TEST_F(DistortionSpriteNodeTest, PerspectiveForeshortensATrapezoid)
 TEST_F(DistortionSpriteNodeTest, MarginsPlaceATrimmedFrameAndTradeSidesWhenFlipped)
 {
     // A 32 x 32 frame trimmed 32 pixels on the left of a 64 x 32 image: it fills the right half.
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 0.5f, 0.5f), Vector2(32, 0), Vector2()).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 0.5f, 0.5f), Vector2(32, 0), Vector2()).get());
     node->setGridSize(Vector2(3, 3));
     const RecordedDraw& plain = drawOnce();
     expectNear(plain.vertices[0].pos, 50, 0);
@@ -125,7 +114,7 @@ TEST_F(DistortionSpriteNodeTest, MarginsPlaceATrimmedFrameAndTradeSidesWhenFlipp
 
 TEST_F(DistortionSpriteNodeTest, ResetTakesTheUntrimmedSize)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 0.5f, 0.25f), Vector2(2, 3), Vector2(4, 5)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 0.5f, 0.25f), Vector2(2, 3), Vector2(4, 5)).get());
     node->reset(true);
     EXPECT_EQ(node->getLowerRightPoint(), Vector2(38, 24));
     EXPECT_EQ(node->getBounds(), Vector3(38, 24, 100));
@@ -138,7 +127,7 @@ TEST_F(DistortionSpriteNodeTest, ResetTakesTheUntrimmedSize)
 
 TEST_F(DistortionSpriteNodeTest, MapIsSolvedOncePerChangeAndEachNodeKeepsItsOwn)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     drawOnce();
     const u32 solves = node->getSolveCount();
     drawOnce();
@@ -164,7 +153,7 @@ TEST_F(DistortionSpriteNodeTest, MapIsSolvedOncePerChangeAndEachNodeKeepsItsOwn)
 
 TEST_F(DistortionSpriteNodeTest, HitsFollowTheEvenOddRuleOverABowTie)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setUpperRightPoint(Vector2(100, 100));
     node->setLowerRightPoint(Vector2(100, 0));
     node->refreshIfDirty();
@@ -188,7 +177,7 @@ TEST_F(DistortionSpriteNodeTest, WithoutADrawableTextureNothingIsListedOrDrawn)
     EXPECT_TRUE(driver.draws.empty());
     EXPECT_FALSE(node->hitTest(Vector2(50, 50)));
 
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setTintColor(Color(0x00FFFFFFu));
     auto* child = new GDistortionSpriteNode(ContentRef(), node.get(), nullptr);
     child->setTexture(node->getTexture());
@@ -202,7 +191,7 @@ TEST_F(DistortionSpriteNodeTest, WithoutADrawableTextureNothingIsListedOrDrawn)
 
 TEST_F(DistortionSpriteNodeTest, SavesItsSettingsAndACloneDrawsTheSame)
 {
-    node->setTexture(makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setTexture(makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setGridSize(Vector2(4, 6));
     node->setFlipY(true);
     node->setRenderBackSide(true);

@@ -1,26 +1,16 @@
 // The multi-textured sprite: its stretch modes and the repeating secondary image, the saved names,
 // the blend types and their fallback, hits against the main image's alpha, sizes of zero, and the
 // single screen-space fan it draws.
-#include "engine/content/AtlasTexture.h"
-#include "engine/content/ImageTexture.h"
 #include "engine/property/PropertySet.h"
 #include "engine/video/MaterialRenderer.h"
 #include "game/nodes/MultiTexturedSpriteNode.h"
+#include "tests/game/nodes/GameNodeTestSupport.h"
 #include "tests/engine/video/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// An atlas frame over a fake driver texture; with an image, the texture keeps it for hit tests.
-RefPtr<CAtlasTexture> makeFrame(u32 width, u32 height, const Rectf& uv, CSoftwareImage* image = nullptr)
-{
-    auto* texture = image ? new FakeTexture(image) : new FakeTexture(ColorFormat::A8R8G8B8, width, height);
-    RefPtr<CImageTexture> page(new CImageTexture(ContentRef(), StringW(u"page"), texture));
-    texture->drop();
-    return RefPtr<CAtlasTexture>(new CAtlasTexture(ContentRef(), page.get(), uv, Vector2(), Vector2()));
-}
-
 struct MultiTexturedSpriteNodeTest : ::testing::Test
 {
     RecordingDriver driver;
@@ -53,7 +43,7 @@ TEST_F(MultiTexturedSpriteNodeTest, StretchModesPlaceAndRepeatTheImages)
         {"cut at the middle", 3, 1, Rectf(0, 0, 1, 1), 32, 0.5f, 32, 1, 2},
         {"part frame never repeats", 1, 0, Rectf(0, 0, 0.5f, 1), 256, 0.5f, 256, 8, 2},
     };
-    RefPtr<CAtlasTexture> secondary = makeFrame(32, 32, Rectf(0, 0, 1, 1));
+    RefPtr<CAtlasTexture> secondary = makeFakeFrame(32, 32, Rectf(0, 0, 1, 1));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
@@ -62,7 +52,7 @@ TEST_F(MultiTexturedSpriteNodeTest, StretchModesPlaceAndRepeatTheImages)
         node->setMainImageWrapType(c.wrap);
         node->setMainImageStretchX(c.stretchX);
         node->setImageTexture(1, secondary.get());
-        node->setImageTexture(0, makeFrame(64, 64, c.frame).get());
+        node->setImageTexture(0, makeFakeFrame(64, 64, c.frame).get());
         const Standard2TVertex* quad = node->getQuad();
         EXPECT_FLOAT_EQ(quad[1].tcoords.x, c.right);
         EXPECT_FLOAT_EQ(quad[0].tcoords.x, c.frame.left);
@@ -75,9 +65,9 @@ TEST_F(MultiTexturedSpriteNodeTest, StretchModesPlaceAndRepeatTheImages)
 TEST_F(MultiTexturedSpriteNodeTest, ModeTwoTakesTheFrameSizeAndAMissingSecondaryKeepsTheQuad)
 {
     node->setMainImageStretchY(2);
-    node->setImageTexture(0, makeFrame(64, 64, Rectf(0, 0, 1, 0.5f)).get());
+    node->setImageTexture(0, makeFakeFrame(64, 64, Rectf(0, 0, 1, 0.5f)).get());
     EXPECT_EQ(node->getBounds().y, 100.0f); // no secondary yet: nothing rebuilt
-    node->setImageTexture(1, makeFrame(16, 16, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(1, makeFakeFrame(16, 16, Rectf(0, 0, 1, 1)).get());
     EXPECT_EQ(node->getBounds().y, 32.0f);
     node->refreshIfDirty();
     EXPECT_FALSE(node->isTransformDirty()); // a rebuild that changes nothing asks for no other
@@ -85,8 +75,8 @@ TEST_F(MultiTexturedSpriteNodeTest, ModeTwoTakesTheFrameSizeAndAMissingSecondary
 
 TEST_F(MultiTexturedSpriteNodeTest, FlipShowsOnlyAtTheNextRebuild)
 {
-    node->setImageTexture(1, makeFrame(32, 32, Rectf(0, 0, 1, 1)).get());
-    node->setImageTexture(0, makeFrame(64, 64, Rectf(0, 0, 0.5f, 1)).get());
+    node->setImageTexture(1, makeFakeFrame(32, 32, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(0, makeFakeFrame(64, 64, Rectf(0, 0, 0.5f, 1)).get());
     node->setPropertyByName("MainImageFlipX", makeBoolValue(true));
     EXPECT_FLOAT_EQ(node->getQuad()[0].tcoords.x, 0.0f);
     node->setPosition(Vector3(10, 20, 0));
@@ -98,8 +88,8 @@ TEST_F(MultiTexturedSpriteNodeTest, FlipShowsOnlyAtTheNextRebuild)
 
 TEST_F(MultiTexturedSpriteNodeTest, DrawsOneScreenSpaceFanWithTheFallbackBlend)
 {
-    node->setImageTexture(1, makeFrame(32, 32, Rectf(0, 0, 1, 1)).get());
-    node->setImageTexture(0, makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(1, makeFakeFrame(32, 32, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(0, makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setBlendType(1);
     driver.world = Matrix4::identity();
     node->render(&driver, 0);
@@ -145,7 +135,7 @@ TEST_F(MultiTexturedSpriteNodeTest, BlendTypesOutsideTheThreeBecomeZero)
 
 TEST_F(MultiTexturedSpriteNodeTest, SavesTexturesUnderTheirFileNames)
 {
-    node->setImageTexture(0, makeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(0, makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
     node->setBlendType(2);
     node->setSecondaryImageWrapType(4);
     RefPtr<CPropertySet> saved(new CPropertySet());
@@ -165,8 +155,8 @@ TEST_F(MultiTexturedSpriteNodeTest, HitsFollowTheMainImageAlphaAndZeroSizesNever
     RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(8, 8)));
     image->fill(Color(0xFFFFFFFFu));
     image->setPixel(1, 1, Color(0x10FFFFFFu));
-    node->setImageTexture(1, makeFrame(8, 8, Rectf(0, 0, 1, 1)).get());
-    node->setImageTexture(0, makeFrame(8, 8, Rectf(0, 0, 1, 1), image.get()).get());
+    node->setImageTexture(1, makeFakeFrame(8, 8, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(0, makeFakeFrame(8, 8, Rectf(0, 0, 1, 1), Vector2(), Vector2(), image.get()).get());
     setBounds(8, 8);
     EXPECT_TRUE(node->hitTest(Vector2(2.5f, 2.5f)));
     EXPECT_FALSE(node->hitTest(Vector2(1.5f, 1.5f)));
@@ -182,8 +172,8 @@ TEST_F(MultiTexturedSpriteNodeTest, HitsFollowTheMainImageAlphaAndZeroSizesNever
     // A frame of no width: no repeat, no cut, no hit.
     RefPtr<GMultiTexturedSpriteNode> empty(new GMultiTexturedSpriteNode(ContentRef(), nullptr, nullptr));
     empty->setMainImageStretchX(3);
-    empty->setImageTexture(1, makeFrame(8, 8, Rectf(0.5f, 0, 0.5f, 1)).get());
-    empty->setImageTexture(0, makeFrame(8, 8, Rectf(0.5f, 0, 0.5f, 1)).get());
+    empty->setImageTexture(1, makeFakeFrame(8, 8, Rectf(0.5f, 0, 0.5f, 1)).get());
+    empty->setImageTexture(0, makeFakeFrame(8, 8, Rectf(0.5f, 0, 0.5f, 1)).get());
     for (u32 i = 0; i < 4; ++i)
     {
         EXPECT_TRUE(std::isfinite(empty->getQuad()[i].tcoords.x));
