@@ -23,6 +23,7 @@
 #include "game/nodes/SpriteProxyNode.h"
 #include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
+#include "game/nodes/WeatherParticlesNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
 #include "game/shell/DebugStatsScene.h"
@@ -112,6 +113,7 @@ void addGameClasses()
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWeatherParticlesNode"), &createNodeOf<GWeatherParticlesNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDistortionSpriteNode"), &createNodeOf<GDistortionSpriteNode>, GAME_CLASS_WITH_TITLE);
