@@ -6,9 +6,11 @@
 #include "game/nodes/CircleScrollNode.h"
 #include "game/nodes/DialogNode.h"
 #include "game/nodes/DiscreteSliderNode.h"
+#include "game/nodes/DistortionSpriteNode.h"
 #include "game/nodes/EllipseMovableNode.h"
 #include "game/nodes/EllipseProgressBarNode.h"
 #include "game/nodes/HolderNode.h"
+#include "game/nodes/MultiTexturedSpriteNode.h"
 #include "game/nodes/NineGridHoleNode.h"
 #include "game/nodes/ParallaxNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
@@ -21,6 +23,7 @@
 #include "game/nodes/SpriteProxyNode.h"
 #include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
+#include "game/nodes/WeatherParticlesNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
 #include "game/shell/CursorNode.h"
@@ -109,10 +112,14 @@ void addGameClasses()
     addGameClass(StringW(u"GProgressBarWithSignNode"), &createNodeOf<GProgressBarWithSignNode>,
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSelfDestructNode"), &createNodeOf<GSelfDestructNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMultiTexturedSpriteNode"), &createNodeOf<GMultiTexturedSpriteNode>,
+                 GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWeatherParticlesNode"), &createNodeOf<GWeatherParticlesNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GDistortionSpriteNode"), &createNodeOf<GDistortionSpriteNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);

@@ -49,6 +49,21 @@ const std::vector<ClassCase>& cases()
          {},
          {{"ListenToChildrens", "true"}, {"DestructStateName", "ForSelfDestruct"}},
          {"ListenToChildrens", "DestructStateName"}},
+        {u"GMultiTexturedSpriteNode",
+         2043,
+         {},
+         {{"BlendType", "0"},
+          {"MainImageStretchX", "0"},
+          {"MainImageStretchY", "0"},
+          {"MainImageWrapType", "1"},
+          {"SecondaryImageWrapType", "1"},
+          {"MainImageFlipX", "false"},
+          {"MainImageFlipY", "false"},
+          {"SecondaryImageFlipX", "false"},
+          {"SecondaryImageFlipY", "false"},
+          {"MainAtlasTexture", nullptr},
+          {"SecondaryAtlasTexture", nullptr}},
+         {}},
         {u"GEllipseMovableNode",
          2045,
          {},
@@ -69,8 +84,30 @@ const std::vector<ClassCase>& cases()
           {"MovingTime", "3000"},
           {"Start", "false"}},
          {}},
+        {u"GWeatherParticlesNode",
+         2058,
+         {},
+         {{"ConfigurationFilename", ""}, {"Enabled", "true"}, {"AtlasTexture", nullptr}},
+         {}},
         {u"GNineGridHoleNode", 2053, {4}, {{"HoleTopLeft", nullptr}, {"HoleBottomRight", nullptr}}, {}},
         {u"GDiscreteSliderNode", 2071, {18, 6}, {}, {}},
+        {u"GDistortionSpriteNode",
+         2048,
+         {},
+         {{"FlipX", "false"},
+          {"FlipY", "false"},
+          {"AdditiveBlending", "false"},
+          {"AtlasTexture", nullptr},
+          {"GridSize", nullptr},
+          {"UpperLeftPoint", nullptr},
+          {"UpperRightPoint", nullptr},
+          {"LowerLeftPoint", nullptr},
+          {"LowerRightPoint", nullptr},
+          {"Perspective", "false"},
+          {"RenderBackSide", "false"},
+          {"ShowGrid", "false"},
+          {"Reset", "false"}},
+         {"UpperLeftPoint", "UpperRightPoint", "LowerLeftPoint", "LowerRightPoint"}},
         {u"GSpriteProxyNode", 2049, {3}, {{"ProxyAtlasTexture", ""}}, {}},
         {u"GDialogNode", 2074, {6}, {}, {}},
         {u"GHolderNode", 2030, {6}, {}, {}},
@@ -189,6 +226,13 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "<SceneNode Type=\"GDiscreteSliderNode\"></SceneNode>"
         "<SceneNode Type=\"GDialogNode\"></SceneNode>"
         "<SceneNode Type=\"GHolderNode\"></SceneNode>"
+        "<SceneNode Type=\"GMultiTexturedSpriteNode\"><Properties>"
+        "<int Name=\"BlendType\" Value=\"-1\"/>"
+        "<int Name=\"MainImageWrapType\" Value=\"9\"/>"
+        "<int Name=\"SecondaryImageWrapType\" Value=\"0\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GDistortionSpriteNode\"><Properties>"
+        "<vector2d Name=\"GridSize\" Value=\"7.6;2\"/>"
+        "<vector2d Name=\"UpperRightPoint\" Value=\"80;5\"/></Properties></SceneNode>"
         "<SceneNode Type=\"GSplineMovableNode\"><Properties>"
         "<string Name=\"Vertices\" Value=\"0;0,10;5\"/>"
         "<bool Name=\"Looped\" Value=\"true\"/>"
@@ -196,8 +240,8 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "</SceneNode>";
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
-    ASSERT_EQ(root->getChildCount(), cases().size());
-    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2044};
+    ASSERT_EQ(root->getChildCount(), cases().size() - 1); // all but the weather node
+    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2043, 2048, 2044};
     for (u32 i = 0; i < root->getChildCount(); ++i)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();
@@ -211,7 +255,12 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
     nodes[4]->saveProperties(saved.get());
     EXPECT_EQ(getIntValue(saved->get("MaxVerticesCount").get()), 8);
     EXPECT_EQ(propertyToWideText(nodes[5]->getPropertyByName("ProxyAtlasTexture").get()), StringW(u"img"));
-    EXPECT_TRUE(getBoolValue(nodes[12]->getPropertyByName("Looped").get()));
-    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("MovingTime").get()), 500);
-    EXPECT_EQ(nodeCast<GSplineNode>(nodes[12])->getSpline().getPointCount(), 2u);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("BlendType").get()), 0);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("MainImageWrapType").get()), 1);
+    EXPECT_EQ(getIntValue(nodes[12]->getPropertyByName("SecondaryImageWrapType").get()), 0);
+    EXPECT_EQ(getVector2dValue(nodes[13]->getPropertyByName("GridSize").get()), Vector2(8, 3));
+    EXPECT_EQ(getVector2dValue(nodes[13]->getPropertyByName("UpperRightPoint").get()), Vector2(80, 5));
+    EXPECT_TRUE(getBoolValue(nodes[14]->getPropertyByName("Looped").get()));
+    EXPECT_EQ(getIntValue(nodes[14]->getPropertyByName("MovingTime").get()), 500);
+    EXPECT_EQ(nodeCast<GSplineNode>(nodes[14])->getSpline().getPointCount(), 2u);
 }

@@ -1,11 +1,14 @@
 // Shared by the game node tests: a scene manager with a template collection, so that controls can
-// instantiate their "TemplateRoot" content.
+// instantiate their "TemplateRoot" content; scheduled scenes; atlas frames over fake textures.
 #pragma once
 
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ImageTexture.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "tests/engine/video/RecordingDriver.h"
 
 struct TemplateWorld
 {
@@ -51,3 +54,14 @@ struct ScheduledScene
 
     ~ScheduledScene() { scheduler->update(30); } // lets a detached mover leave
 };
+
+// An atlas frame over a fake driver texture of the given size; with an image, the texture is made
+// from it and keeps it, as a page kept for hit tests does.
+inline RefPtr<CAtlasTexture> makeFakeFrame(u32 width, u32 height, const Rectf& uv, const Vector2& before = Vector2(),
+                                           const Vector2& after = Vector2(), CSoftwareImage* image = nullptr)
+{
+    auto* texture = image ? new FakeTexture(image) : new FakeTexture(ColorFormat::A8R8G8B8, width, height);
+    RefPtr<CImageTexture> page(new CImageTexture(ContentRef(), StringW(u"page"), texture));
+    texture->drop();
+    return RefPtr<CAtlasTexture>(new CAtlasTexture(ContentRef(), page.get(), uv, before, after));
+}
