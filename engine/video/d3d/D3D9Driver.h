@@ -4,6 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/String.h"
 #include "engine/video/Material.h"
+#include "engine/video/MaterialRendererServices.h"
 #include "engine/video/NullVideoDriver.h"
 
 #include <windows.h>
@@ -14,7 +15,7 @@
 
 class CD3D9Texture;
 
-class CD3D9Driver : public CNullVideoDriver
+class CD3D9Driver : public CNullVideoDriver, public IMaterialRendererServices
 {
 public:
     // The driver with its device, or null (the failure logged) so that the caller can try another.
@@ -35,6 +36,15 @@ public:
     void onResize(const Dimension2D<s32>& size) override;
     bool wasDeviceReset() const override { return driverWasReset; }
 
+    // IMaterialRendererServices.
+    void setBasicRenderStates(const Material& material, const Material& lastMaterial,
+                              bool resetAllRenderStates) override;
+    void setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setVertexShaderConstant(const char* name, const f32* floats, s32 count) override;
+    void setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
+    IVideoDriver* getVideoDriver() override { return this; }
+
     bool resetDevice();
     D3DFORMAT getD3DColorFormat() const { return d3dColorFormat; }
     IDirect3DDevice9* getDevice() const { return device; }
@@ -44,6 +54,7 @@ public:
     bool hasStencilBuffer() const { return stencilBuffer; }
     bool hasAlphaToCoverage() const { return alphaToCoverage; }
     u16 getVendorId() const { return vendorId; }
+    u8 getAntiAlias() const { return antiAlias; }
 
     // Render-target textures register themselves: their default-pool textures must be released
     // before a reset and remade after it.
@@ -58,6 +69,7 @@ private:
     bool initDevice(const CApplicationParams& params);
     bool selectDepthStencilFormat();
     void selectVertexTypeZero();
+    void setSamplerStates(const Material& material, const Material& lastMaterial, bool reset);
     void sendStoredFog();
     void releaseDefaultPool();
     void restoreDefaultPool();
