@@ -76,6 +76,9 @@ CD3D9Driver::~CD3D9Driver()
     renderTargets.clear();
     if (savedBackBuffer)
         savedBackBuffer->Release();
+    for (IDirect3DVertexDeclaration9* declaration : vertexDeclarations)
+        if (declaration)
+            declaration->Release();
     if (device)
         device->Release();
     if (d3d)
@@ -205,6 +208,11 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
         stencilBuffer = false;
     }
 
+    if (!createVertexDeclarations())
+    {
+        log("Could not create vertex declarations.", 3);
+        return false;
+    }
     selectVertexTypeZero();
     sendStoredFog();
 

@@ -45,6 +45,23 @@ public:
     bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
     IVideoDriver* getVideoDriver() override { return this; }
 
+    bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* window = nullptr,
+                    const Recti* sourceRect = nullptr) override;
+    bool endScene() override;
+    void clearZBuffer() override;
+    bool set3DRenderMode() override;
+    bool set2DRenderMode() override;
+    void setTransform(s32 state, const Matrix4& matrix) override;
+    void setMaterial(const Material& material) override;
+    void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                 s32 vertexType, s32 indexType, s32 primitiveType) override;
+
+    // The 3D states and the current material; false when the renderer refuses the draw.
+    bool setRenderStates3D();
+    // False (logged) for a texture of another driver.
+    bool setActiveTexture(u32 stage, ITexture* texture);
+    void setVertexType(s32 vertexType);
+
     bool resetDevice();
     D3DFORMAT getD3DColorFormat() const { return d3dColorFormat; }
     IDirect3DDevice9* getDevice() const { return device; }
@@ -69,6 +86,10 @@ private:
     bool initDevice(const CApplicationParams& params);
     bool selectDepthStencilFormat();
     void selectVertexTypeZero();
+    bool createVertexDeclarations();
+    CMaterialRenderer* rendererOfType(s32 type) const;
+    // Hands the current material to its renderer when it or the reset flag changed.
+    void applyMaterial();
     void setSamplerStates(const Material& material, const Material& lastMaterial, bool reset);
     void sendStoredFog();
     void releaseDefaultPool();
@@ -87,6 +108,10 @@ private:
     Dimension2D<s32> renderTargetSize{0, 0};
     Dimension2D<s32> creationSize{0, 0};
     HWND presentWindow = nullptr;
+    RECT presentSourceRect{};
+    bool hasPresentSourceRect = false;
+    // Vertex types 2 to 4: their records keep the colour before the normal, which no FVF allows.
+    IDirect3DVertexDeclaration9* vertexDeclarations[3] = {};
     D3DCAPS9 caps{};
     D3DPRESENT_PARAMETERS presentParams{};
     s32 lastVertexType = -1;

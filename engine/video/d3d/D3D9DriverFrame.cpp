@@ -1,0 +1,434 @@
+// The Direct3D 9 driver's frame, its 2D and 3D state sets, the current material and textures, the
+// transformations and the vertex-list draws.
+#include "engine/core/Logger.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/TextureHolder.h"
+#include "engine/video/VertexTypes.h"
+#include "engine/video/d3d/D3D9Driver.h"
+#include "engine/video/d3d/D3D9Texture.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+
+enum RenderMode : s32
+{
+    RM_none = 0,
+    RM_2d = 1,
+    RM_3d = 2,
+};
+
+void log(const char* text, s32 level)
+{
+    CLogger::getInstance()->log(text, level);
+}
+
+DWORD floatBits(f32 value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+const D3DMATRIX& asD3D(const Matrix4& matrix)
+{
+    static_assert(sizeof(Matrix4) == sizeof(D3DMATRIX));
+    return *reinterpret_cast<const D3DMATRIX*>(matrix.pointer());
+}
+
+UINT vertexSize(s32 vertexType)
+{
+    switch (vertexType)
+    {
+    case VT_standard_2t:
+        return sizeof(Standard2TVertex);
+    case VT_normals:
+        return sizeof(NormalsVertex);
+    case VT_2tcoords:
+        return sizeof(TwoTCoordsVertex);
+    case VT_tangents:
+        return sizeof(TangentsVertex);
+    default:
+        return sizeof(StandardVertex);
+    }
+}
+
+#define QRN_ELEMENT(record, field, type, usage, index)                                                       \
+    D3DVERTEXELEMENT9{0, WORD(offsetof(record, field)), type, D3DDECLMETHOD_DEFAULT, usage, index}
+
+const D3DVERTEXELEMENT9 kNormalsElements[] = {
+    QRN_ELEMENT(NormalsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(NormalsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(NormalsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(NormalsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    D3DDECL_END()};
+const D3DVERTEXELEMENT9 kTwoTCoordsElements[] = {
+    QRN_ELEMENT(TwoTCoordsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, tcoords2, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 1),
+    D3DDECL_END()};
+const D3DVERTEXELEMENT9 kTangentsElements[] = {
+    QRN_ELEMENT(TangentsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(TangentsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(TangentsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(TangentsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    QRN_ELEMENT(TangentsVertex, tangent, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1),
+    QRN_ELEMENT(TangentsVertex, binormal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 2),
+    D3DDECL_END()};
+#undef QRN_ELEMENT
+
+D3DPRIMITIVETYPE primitiveOf(s32 primitiveType)
+{
+    switch (primitiveType)
+    {
+    case PT_line_strip:
+    case PT_line_loop:
+        return D3DPT_LINESTRIP;
+    case PT_lines:
+        return D3DPT_LINELIST;
+    case PT_triangle_strip:
+        return D3DPT_TRIANGLESTRIP;
+    case PT_triangle_fan:
+        return D3DPT_TRIANGLEFAN;
+    case PT_triangles:
+        return D3DPT_TRIANGLELIST;
+    default:
+        return D3DPT_POINTLIST;
+    }
+}
+} // namespace
+
+bool CD3D9Driver::createVertexDeclarations()
+{
+    const D3DVERTEXELEMENT9* elements[] = {kNormalsElements, kTwoTCoordsElements, kTangentsElements};
+    for (int i = 0; i < 3; ++i)
+        if (!vertexDeclarations[i] && FAILED(device->CreateVertexDeclaration(elements[i], &vertexDeclarations[i])))
+            return false;
+    return true;
+}
+
+void CD3D9Driver::setVertexType(s32 vertexType)
+{
+    if (vertexType == lastVertexType)
+        return;
+    HRESULT result;
+    if (vertexType == VT_standard)
+        result = device->SetFVF(kFvfStandard);
+    else if (vertexType == VT_standard_2t)
+        result = device->SetFVF(kFvfStandard2T);
+    else if (vertexType >= VT_normals && vertexType <= VT_tangents)
+        result = device->SetVertexDeclaration(vertexDeclarations[vertexType - VT_normals]);
+    else
+        return;
+    if (FAILED(result))
+    {
+        log("Could not set vertex Shader.", 3);
+        return;
+    }
+    lastVertexType = vertexType;
+}
+
+bool CD3D9Driver::beginScene(bool clearBackBuffer, bool clearZ, Color color, void* window, const Recti* sourceRect)
+{
+    CNullVideoDriver::beginScene(clearBackBuffer, clearZ, color, window, sourceRect);
+    presentWindow = static_cast<HWND>(window);
+    hasPresentSourceRect = sourceRect != nullptr;
+    if (sourceRect)
+        presentSourceRect = RECT{sourceRect->left, sourceRect->top, sourceRect->right, sourceRect->bottom};
+    if (!device)
+        return false;
+
+    if (deviceLost)
+    {
+        HRESULT cooperative = device->TestCooperativeLevel();
+        if (cooperative == D3DERR_DEVICELOST)
+        {
+            Sleep(100);
+            cooperative = device->TestCooperativeLevel();
+            if (cooperative == D3DERR_DEVICELOST)
+                return false;
+        }
+        if (cooperative == D3DERR_DEVICENOTRESET && !resetDevice())
+            return false;
+    }
+
+    DWORD flags = 0;
+    if (clearBackBuffer)
+        flags |= D3DCLEAR_TARGET;
+    if (clearZ)
+        flags |= D3DCLEAR_ZBUFFER;
+    if (stencilBuffer)
+        flags |= D3DCLEAR_STENCIL;
+    if (FAILED(device->Clear(0, nullptr, flags, color.color, 1.0f, 0)))
+        log("DIRECT3D9 clear failed.", 2);
+    if (FAILED(device->BeginScene()))
+    {
+        log("DIRECT3D9 begin scene failed.", 2);
+        return false;
+    }
+    return true;
+}
+
+bool CD3D9Driver::endScene()
+{
+    CNullVideoDriver::endScene();
+    driverWasReset = false;
+    if (!device)
+        return false;
+    if (FAILED(device->EndScene()))
+    {
+        log("DIRECT3D9 end scene failed.", 2);
+        return false;
+    }
+    RECT source = presentSourceRect;
+    const HRESULT result = device->Present(hasPresentSourceRect ? &source : nullptr, nullptr, presentWindow, nullptr);
+    if (SUCCEEDED(result))
+        return true;
+    switch (result)
+    {
+    case D3DERR_DEVICELOST:
+        deviceLost = true;
+        log("Present failed: DIRECT3D9 device lost.", 2);
+        break;
+    case D3DERR_INVALIDCALL:
+        log("Present failed: Invalid Call", 2);
+        break;
+    case D3DERR_DEVICEREMOVED:
+        log("Present failed: Device removed.", 2);
+        break;
+    default:
+        log("DIRECT3D9 present failed.", 2);
+        break;
+    }
+    return false;
+}
+
+void CD3D9Driver::clearZBuffer()
+{
+    if (device && FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)))
+        log("CD3D9Driver clearZBuffer() failed.", 2);
+}
+
+CMaterialRenderer* CD3D9Driver::rendererOfType(s32 type) const
+{
+    // Entries without a renderer (the built-in types this driver does not draw) are skipped.
+    return type < 0 ? nullptr : getMaterialRenderer(u32(type));
+}
+
+bool CD3D9Driver::setRenderStates3D()
+{
+    if (!device)
+        return false;
+    if (renderMode != RM_3d)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+    }
+    applyMaterial();
+    renderMode = RM_3d;
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D9Driver::applyMaterial()
+{
+    if (!resetRenderStates && material == lastMaterial)
+        return;
+    // The previous type's renderer undoes its own states whenever the type changes, in 2D as in 3D.
+    if (lastMaterial.type != material.type)
+        if (CMaterialRenderer* previous = rendererOfType(lastMaterial.type))
+            previous->onUnsetMaterial();
+    if (CMaterialRenderer* renderer = rendererOfType(material.type))
+        renderer->onSetMaterial(material, lastMaterial, resetRenderStates, this);
+    lastMaterial = material;
+    resetRenderStates = false;
+}
+
+bool CD3D9Driver::set3DRenderMode()
+{
+    return setRenderStates3D();
+}
+
+bool CD3D9Driver::set2DRenderMode()
+{
+    if (!device)
+        return false;
+    if (renderMode != RM_2d)
+    {
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+        transformChanged = true;
+        renderMode = RM_2d;
+    }
+    if (transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(Matrix4::identity()));
+        const Dimension2D<s32>& size = getCurrentRenderTargetSize();
+        const f32 width = f32(size.width > 0 ? size.width : 1);
+        const f32 height = f32(size.height > 0 ? size.height : 1);
+        Matrix4 projection;
+        projection.buildProjectionMatrixOrtho(width, -height, -10000.0f, 10000.0f);
+        // Pixel centres on texel centres: the projection moves by half a pixel.
+        projection[12] = -1.0f - 1.0f / width;
+        projection[13] = 1.0f + 1.0f / height;
+        projection[14] = 0.0f;
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(projection));
+        transformChanged = false;
+    }
+    applyMaterial();
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D9Driver::setTransform(s32 state, const Matrix4& matrix)
+{
+    if (state < 0 || state >= TransformationStateCount)
+        return;
+    transformChanged = true;
+    transforms[state] = matrix;
+    if (!device)
+        return;
+    switch (state)
+    {
+    case TS_view:
+        device->SetTransform(D3DTS_VIEW, &asD3D(matrix));
+        break;
+    case TS_world:
+        device->SetTransform(D3DTS_WORLD, &asD3D(matrix));
+        break;
+    case TS_projection:
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(matrix));
+        break;
+    default:
+    {
+        const DWORD stage = DWORD(state - TS_texture_0);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage),
+                             &asD3D(matrix.isIdentity() ? Matrix4::identity() : matrix));
+        break;
+    }
+    }
+}
+
+void CD3D9Driver::setMaterial(const Material& newMaterial)
+{
+    material = newMaterial;
+    for (u32 i = 0; i < material.getUsedLayerCount() && i < MaterialMaxTextures; ++i)
+        setActiveTexture(i, material.layers[i].texture ? material.layers[i].texture->getTexture() : nullptr);
+}
+
+bool CD3D9Driver::setActiveTexture(u32 stage, ITexture* texture)
+{
+    if (stage >= MaterialMaxTextures)
+        return false;
+    if (currentTexture[stage] == texture)
+        return true;
+    if (texture && texture->getDriverType() != VDT_direct3d9)
+    {
+        log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+        return false;
+    }
+    currentTexture[stage] = texture;
+    if (!device)
+        return true;
+    if (!texture)
+    {
+        device->SetTexture(stage, nullptr);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
+    else
+        device->SetTexture(stage, static_cast<CD3D9Texture*>(texture)->getD3DTexture());
+    return true;
+}
+
+void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
+                                          u32 primitiveCount, s32 vertexType, s32 indexType, s32 primitiveType)
+{
+    if (!checkPrimitiveCount(primitiveCount))
+        return;
+    CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
+                                              primitiveType);
+    if (!vertices || vertexCount == 0 || primitiveCount == 0 || !device)
+        return;
+    if (primitiveType < 0 || (primitiveType > PT_triangles && primitiveType != PT_point_sprites))
+        return;
+    if (vertexType < VT_standard || vertexType > VT_tangents)
+        return;
+    setVertexType(vertexType);
+    const UINT stride = vertexSize(vertexType);
+    bool ready = false;
+    if (renderMode == RM_2d)
+        ready = set2DRenderMode();
+    else if (renderMode == RM_3d)
+        ready = setRenderStates3D();
+    if (!ready)
+        return;
+
+    const D3DFORMAT indexFormat = indexType == IT_32bit ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+    const D3DPRIMITIVETYPE primitive = primitiveOf(primitiveType);
+    if (primitiveType == PT_points || primitiveType == PT_point_sprites)
+    {
+        if (primitiveType == PT_point_sprites)
+            device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+        device->SetRenderState(D3DRS_POINTSIZE, floatBits(material.thickness));
+        device->SetRenderState(D3DRS_POINTSCALE_C, floatBits(1.0f));
+        device->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_A, floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_B, floatBits(0.0f));
+        if (indices)
+            device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
+                                           vertices, stride);
+        else
+            device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
+        device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+        if (primitiveType == PT_point_sprites)
+            device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        return;
+    }
+
+    // A loop is a strip of one segment fewer, closed by one segment back to its first vertex.
+    const UINT count = primitiveType == PT_line_loop ? primitiveCount - 1 : primitiveCount;
+    if (count > 0)
+    {
+        if (indices)
+            device->DrawIndexedPrimitiveUP(primitive, 0, vertexCount, count, indices, indexFormat, vertices, stride);
+        else
+            device->DrawPrimitiveUP(primitive, count, vertices, stride);
+    }
+    if (primitiveType == PT_line_loop)
+    {
+        // The closing segment joins the loop's own last and first vertices: with indices, the indexed ones.
+        u32 closing[2] = {primitiveCount - 1, 0};
+        if (indices && indexFormat == D3DFMT_INDEX32)
+        {
+            const u32* list = static_cast<const u32*>(indices);
+            closing[0] = list[primitiveCount - 1];
+            closing[1] = list[0];
+        }
+        else if (indices)
+        {
+            const u16* list = static_cast<const u16*>(indices);
+            closing[0] = list[primitiveCount - 1];
+            closing[1] = list[0];
+        }
+        const u32 last = closing[0] > closing[1] ? closing[0] : closing[1];
+        if (last < 65536)
+        {
+            const u16 pair[2] = {u16(closing[0]), u16(closing[1])};
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, pair, D3DFMT_INDEX16, vertices, stride);
+        }
+        else
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, closing, D3DFMT_INDEX32, vertices,
+                                           stride);
+    }
+}

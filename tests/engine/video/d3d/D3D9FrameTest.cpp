@@ -1,0 +1,280 @@
+// The Direct3D 9 driver's frame, modes, material and texture binding and vertex-list draws, on
+// Wine's runtime behind the proxies.
+#include "D3D9TestRuntime.h"
+
+#include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
+#include "engine/video/Material.h"
+#include "engine/video/TextureHolder.h"
+#include "engine/video/VertexTypes.h"
+#include "engine/video/d3d/D3D9Driver.h"
+#include "engine/video/d3d/D3D9Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using d3dtest::runtime;
+
+namespace
+{
+class Holder : public ITextureHolder
+{
+public:
+    explicit Holder(ITexture* texture) : texture(texture) {}
+    ITexture* getTexture() const override { return texture; }
+    ITexture* texture;
+};
+
+class D3D9FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { d3dtest::reset(); }
+    void TearDown() override
+    {
+        for (ITexture* texture : textures)
+            texture->drop();
+        if (driver)
+            driver->drop();
+        d3dtest::reset();
+    }
+
+    CD3D9Driver* create(bool stencil = false)
+    {
+        CApplicationParams params = d3dtest::windowedParams();
+        params.stencilBuffer = stencil;
+        driver = static_cast<CD3D9Driver*>(CD3D9Driver::create(params, nullptr));
+        runtime().log.clear();
+        return driver;
+    }
+
+    ITexture* texture()
+    {
+        CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(4, 4));
+        textures.push_back(driver->createDeviceDependentTexture(image));
+        image->drop();
+        return textures.back();
+    }
+
+    std::vector<std::string> calls(const char* name) const { return runtime().log.find(name); }
+
+    // The state, texture and format calls in the log, in order.
+    std::vector<std::string> stateCalls() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : runtime().log.lines)
+            for (const char* name : {"SetRenderState ", "SetTextureStageState ", "SetSamplerState ", "SetTexture ",
+                                     "SetFVF ", "SetVertexDeclaration ", "SetTransform ", "SetMaterial "})
+                if (line.rfind(name, 0) == 0)
+                    found.push_back(line);
+        return found;
+    }
+
+    // One quad of the given colour over pixels (x0, y0) .. (x1, y1), drawn as the quad batch draws.
+    void drawQuad(f32 x0, f32 y0, f32 x1, f32 y1, Color color)
+    {
+        const StandardVertex vertices[4] = {{Vector3(x0, y0, 0), color, Vector2(0, 0)},
+                                            {Vector3(x1, y0, 0), color, Vector2(1, 0)},
+                                            {Vector3(x1, y1, 0), color, Vector2(1, 1)},
+                                            {Vector3(x0, y1, 0), color, Vector2(0, 1)}};
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        driver->drawVertexPrimitiveList(vertices, 4, indices, 2, VT_standard, IT_16bit, PT_triangles);
+    }
+
+    static Material spriteMaterial()
+    {
+        Material material;
+        material.type = MT_trans_vertex_alpha;
+        material.lighting = false;
+        material.zBuffer = 0;
+        material.zWriteEnable = false;
+        material.backfaceCulling = false;
+        return material;
+    }
+
+    CD3D9Driver* driver = nullptr;
+    std::vector<ITexture*> textures;
+    CLogCapture logged;
+};
+
+TEST_F(D3D9FrameTest, BeginSceneClearsWithTheAskedFlagsEvenNone)
+{
+    struct Case
+    {
+        bool stencil, clearTarget, clearDepth;
+        const char* clear;
+    };
+    const Case cases[] = {
+        {false, false, false, "Clear 0 null 0 "},
+        {true, false, false, "Clear 0 null 4 "},
+        {false, true, true, "Clear 0 null 3 "},
+        {true, true, false, "Clear 0 null 5 "},
+    };
+    for (const Case& c : cases)
+    {
+        if (driver)
+            driver->drop();
+        d3dtest::reset();
+        ASSERT_NE(create(c.stencil), nullptr);
+        if (c.stencil && !driver->hasStencilBuffer())
+            continue;
+        ASSERT_TRUE(driver->beginScene(c.clearTarget, c.clearDepth, Color(0xFF102030)));
+        std::vector<std::string> clears = calls("Clear");
+        ASSERT_EQ(clears.size(), 1u);
+        EXPECT_EQ(clears[0].rfind(c.clear, 0), 0u) << clears[0];
+        EXPECT_EQ(calls("BeginScene").size(), 1u);
+        EXPECT_TRUE(driver->endScene());
+        EXPECT_EQ(calls("Present"), std::vector<std::string>{"Present null null null null"});
+    }
+}
+
+TEST_F(D3D9FrameTest, ALostDeviceIsResetWhenItBecomesResettable)
+{
+    ASSERT_NE(create(), nullptr);
+    IDirect3DDevice9Proxy* device = runtime().device;
+    device->onPresent = [](const RECT*, const RECT*, HWND, const RGNDATA*) { return D3DERR_DEVICELOST; };
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0)));
+    EXPECT_FALSE(driver->endScene());
+    EXPECT_TRUE(logged.contains("Present failed: DIRECT3D9 device lost."));
+    EXPECT_TRUE(driver->isDeviceLost());
+    device->onPresent = nullptr;
+
+    // Still lost after the pause: the frame is skipped.
+    device->onTestCooperativeLevel = [] { return D3DERR_DEVICELOST; };
+    runtime().log.clear();
+    EXPECT_FALSE(driver->beginScene(true, true, Color(0)));
+    EXPECT_EQ(calls("TestCooperativeLevel").size(), 2u);
+    EXPECT_TRUE(calls("Reset").empty());
+    EXPECT_TRUE(calls("Clear").empty());
+
+    // Resettable during the pause: reset in the same call, and the frame goes on.
+    int asked = 0;
+    device->onTestCooperativeLevel = [&asked] { return ++asked == 1 ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET; };
+    runtime().log.clear();
+    EXPECT_TRUE(driver->beginScene(true, true, Color(0)));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(calls("Reset").size(), 1u);
+    EXPECT_FALSE(driver->isDeviceLost());
+    EXPECT_EQ(calls("BeginScene").size(), 1u);
+    device->onTestCooperativeLevel = nullptr;
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D9FrameTest, QuadsDrawnInTwoDimensionsCoverTheirPixels)
+{
+    ASSERT_NE(create(), nullptr);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    // Nothing is drawn before a mode is chosen.
+    driver->setMaterial(spriteMaterial());
+    drawQuad(0, 0, 10, 10, Color(0xFFFFFFFF));
+    EXPECT_TRUE(calls("DrawIndexedPrimitiveUP").empty());
+
+    ASSERT_TRUE(driver->set2DRenderMode());
+    drawQuad(8, 4, 24, 20, Color(0xFF20C040));
+    drawQuad(30, 10, 40, 20, Color(0x80FF0000));
+    EXPECT_EQ(calls("DrawIndexedPrimitiveUP").size(), 2u);
+    UINT width = 0, height = 0;
+    std::vector<u32> pixels = d3dtest::readBackBuffer(driver->getDevice(), &width, &height);
+    ASSERT_EQ(pixels.size(), size_t(d3dtest::kWidth * d3dtest::kHeight));
+    auto at = [&](int x, int y) { return pixels[size_t(y) * width + size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(8, 4), 0x20C040u);
+    EXPECT_EQ(at(23, 19), 0x20C040u);
+    EXPECT_EQ(at(7, 4), 0u);
+    EXPECT_EQ(at(24, 19), 0u);
+    EXPECT_EQ(at(8, 3), 0u);
+    EXPECT_EQ(at(8, 20), 0u);
+    // Half the red over black, blended by the vertex alpha.
+    EXPECT_NEAR(int(at(35, 15) >> 16), 0x80, 2);
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D9FrameTest, ASecondIdenticalFrameSendsNoStates)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture();
+    Holder holder(image);
+    auto frame = [&]
+    {
+        ASSERT_TRUE(driver->beginScene(true, true, Color(0)));
+        Material material = spriteMaterial();
+        material.layers[0].texture = &holder;
+        driver->setMaterial(material);
+        driver->set2DRenderMode();
+        drawQuad(0, 0, 10, 10, Color(0xFFFFFFFF));
+        drawQuad(10, 0, 20, 10, Color(0xFFFFFFFF));
+        ASSERT_TRUE(driver->endScene());
+    };
+    frame();
+    EXPECT_FALSE(stateCalls().empty());
+    runtime().log.clear();
+    frame();
+    EXPECT_EQ(stateCalls(), std::vector<std::string>{});
+    EXPECT_EQ(calls("DrawIndexedPrimitiveUP").size(), 2u);
+}
+
+TEST_F(D3D9FrameTest, MaterialLayersBindTheirStagesAndLeaveTheRest)
+{
+    ASSERT_NE(create(), nullptr);
+    Holder first(texture()), second(texture());
+    Material material;
+    material.layers[0].texture = &first;
+    material.layers[1].texture = &second;
+    driver->setMaterial(material);
+    EXPECT_EQ(calls("SetTexture"), (std::vector<std::string>{"SetTexture 0 ptr", "SetTexture 1 ptr"}));
+    runtime().log.clear();
+    material.usedLayerCount = 1;
+    material.layers[0].texture = nullptr;
+    driver->setMaterial(material);
+    EXPECT_EQ(calls("SetTexture"), std::vector<std::string>{"SetTexture 0 null"});
+    EXPECT_EQ(calls("SetTextureStageState"), std::vector<std::string>{"SetTextureStageState 0 24 0"});
+}
+
+TEST_F(D3D9FrameTest, TransformsGoToTheDeviceAtOnce)
+{
+    ASSERT_NE(create(), nullptr);
+    Matrix4 moved;
+    moved[12] = 3.0f;
+    driver->setTransform(TS_world, moved);
+    driver->setTransform(TS_texture_1, Matrix4::identity());
+    driver->setTransform(7, moved);
+    EXPECT_EQ(stateCalls(), (std::vector<std::string>{"SetTransform 256 ptr", "SetTextureStageState 1 24 2",
+                                                      "SetTransform 17 ptr"}));
+    EXPECT_EQ(driver->getTransform(TS_world)[12], 3.0f);
+}
+
+TEST_F(D3D9FrameTest, PrimitiveTypesMapToTheirDrawsAndLoopsCloseThroughTheirIndices)
+{
+    ASSERT_NE(create(), nullptr);
+    std::vector<std::vector<u16>> closing;
+    runtime().device->onDrawIndexedPrimitiveUP = [&](D3DPRIMITIVETYPE type, UINT minIndex, UINT count, UINT primitives,
+                                                     const void* indices, D3DFORMAT format, const void* data,
+                                                     UINT stride)
+    {
+        if (type == D3DPT_LINELIST && format == D3DFMT_INDEX16)
+        {
+            const u16* list = static_cast<const u16*>(indices);
+            closing.push_back({list[0], list[1]});
+        }
+        return runtime().device->forwardDrawIndexedPrimitiveUP(type, minIndex, count, primitives, indices, format,
+                                                               data, stride);
+    };
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0)));
+    driver->setMaterial(spriteMaterial());
+    ASSERT_TRUE(driver->set2DRenderMode());
+    const StandardVertex vertices[5] = {};
+    const u16 loop[4] = {4, 2, 3, 1};
+    runtime().log.clear();
+    driver->drawVertexPrimitiveList(vertices, 5, loop, 4, VT_standard, IT_16bit, PT_line_loop);
+    driver->drawVertexPrimitiveList(vertices, 5, nullptr, 3, VT_standard, IT_16bit, PT_line_loop);
+    driver->drawVertexPrimitiveList(vertices, 5, nullptr, 3, VT_standard, IT_16bit, PT_triangle_fan);
+    driver->drawVertexPrimitiveList(vertices, 5, nullptr, 3, VT_standard, IT_16bit, PT_quads);
+    driver->drawVertexPrimitiveList(vertices, 5, nullptr, 1, VT_normals, IT_16bit, PT_triangles);
+    EXPECT_EQ(closing, (std::vector<std::vector<u16>>{{1, 4}, {2, 0}}));
+    EXPECT_EQ(calls("DrawPrimitiveUP"), (std::vector<std::string>{"DrawPrimitiveUP 3 2 ptr 24",
+                                                                 "DrawPrimitiveUP 6 3 ptr 24",
+                                                                 "DrawPrimitiveUP 4 1 ptr 36"}));
+    EXPECT_EQ(calls("SetVertexDeclaration"), std::vector<std::string>{"SetVertexDeclaration ptr"});
+    EXPECT_TRUE(driver->endScene());
+}
+} // namespace
