@@ -55,7 +55,18 @@ public:
     void setMaterial(const Material& material) override;
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  s32 vertexType, s32 indexType, s32 primitiveType) override;
+    using CNullVideoDriver::draw2DImage;
+    using CNullVideoDriver::draw2DRectangle;
+    void draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source, const Recti* clip,
+                     Color color, bool useAlphaChannel) override;
+    void draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft, Color lowerRight,
+                         const Recti* clip) override;
+    void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;
+    void drawPixel(u32 x, u32 y, Color color) override;
+    void setViewPort(const Recti& area) override;
 
+    // The fixed states of the immediate image draws, apart from the current material.
+    void setRenderStates2D(bool alpha, bool texture, bool alphaChannel);
     // The 3D states and the current material; false when the renderer refuses the draw.
     bool setRenderStates3D();
     // False (logged) for a texture of another driver.
@@ -90,6 +101,8 @@ private:
     CMaterialRenderer* rendererOfType(s32 type) const;
     // Hands the current material to its renderer when it or the reset flag changed.
     void applyMaterial();
+    // Unbinds stage 0 for the untextured 2D primitives, then the 2D mode.
+    bool beginUntextured2D();
     void setSamplerStates(const Material& material, const Material& lastMaterial, bool reset);
     void sendStoredFog();
     void releaseDefaultPool();
@@ -110,6 +123,9 @@ private:
     HWND presentWindow = nullptr;
     RECT presentSourceRect{};
     bool hasPresentSourceRect = false;
+    // Set while the device holds the immediate image draws' states rather than the material's:
+    // the quad batch's 2D mode must then send its projection and material again.
+    bool immediate2D = false;
     // Vertex types 2 to 4: their records keep the colour before the normal, which no FVF allows.
     IDirect3DVertexDeclaration9* vertexDeclarations[3] = {};
     D3DCAPS9 caps{};

@@ -7,6 +7,7 @@
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -235,6 +236,7 @@ bool CD3D9Driver::setRenderStates3D()
     }
     applyMaterial();
     renderMode = RM_3d;
+    immediate2D = false;
     CMaterialRenderer* renderer = rendererOfType(material.type);
     return renderer ? renderer->onRender(this, lastVertexType) : true;
 }
@@ -262,12 +264,13 @@ bool CD3D9Driver::set2DRenderMode()
 {
     if (!device)
         return false;
-    if (renderMode != RM_2d)
+    if (renderMode != RM_2d || immediate2D)
     {
         device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
         resetRenderStates = true;
         transformChanged = true;
         renderMode = RM_2d;
+        immediate2D = false;
     }
     if (transformChanged)
     {
@@ -431,4 +434,240 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
             device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, closing, D3DFMT_INDEX32, vertices,
                                            stride);
     }
+}
+
+void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
+{
+    if (!device)
+        return;
+    if (renderMode != RM_2d || !immediate2D || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        for (DWORD stage = 1; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        device->SetTransform(D3DTS_TEXTURE0, &identity);
+        // The material's renderer leaves, from 3D as from the quad batch's 2D: its states are overwritten.
+        if (renderMode != RM_none && !immediate2D)
+            if (CMaterialRenderer* renderer = rendererOfType(lastMaterial.type))
+                renderer->onUnsetMaterial();
+        transformChanged = false;
+        renderMode = RM_2d;
+        immediate2D = true;
+    }
+
+    auto modulateColor = [this]
+    {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    };
+    if (texture)
+    {
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        if (alphaChannel)
+        {
+            modulateColor();
+            if (alpha)
+            {
+                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+            }
+            else
+            {
+                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            }
+        }
+        else if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        }
+        else
+        {
+            modulateColor();
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+    }
+    else
+    {
+        modulateColor();
+        if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        }
+        else
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    const bool blend = alpha || (texture && alphaChannel);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+    if (blend)
+    {
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+}
+
+namespace
+{
+// Moves the target's edges inside `bounds`, the source following; false when nothing is left.
+bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& sourceY, const Recti& bounds)
+{
+    if (left < bounds.left)
+    {
+        const s64 cut = bounds.left - left;
+        width -= cut;
+        sourceX += cut;
+        left = bounds.left;
+    }
+    if (left + width > bounds.right)
+        width = bounds.right - left;
+    if (top < bounds.top)
+    {
+        const s64 cut = bounds.top - top;
+        height -= cut;
+        sourceY += cut;
+        top = bounds.top;
+    }
+    if (top + height > bounds.bottom)
+        height = bounds.bottom - top;
+    return width >= 1 && height >= 1;
+}
+} // namespace
+
+void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source,
+                              const Recti* clip, Color color, bool useAlphaChannel)
+{
+    if (!texture || !device || source.right < source.left || source.bottom < source.top)
+        return;
+    if (!setActiveTexture(0, texture))
+        return;
+    s64 left = position.x, top = position.y;
+    s64 width = s64(source.right) - source.left, height = s64(source.bottom) - source.top;
+    s64 sourceX = source.left, sourceY = source.top;
+    if (clip && !clipImage(left, top, width, height, sourceX, sourceY, *clip))
+        return;
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
+        return;
+
+    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
+    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
+    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
+    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
+
+    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
+    // Half the target in floats: an integer half shifts odd-sized targets by half a pixel.
+    const f32 halfWidth = f32(target.width) * 0.5f, halfHeight = f32(target.height) * 0.5f;
+    auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
+    auto clipY = [&](s64 y) { return (halfHeight - f32(y)) / halfHeight; };
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {
+        {Vector3(clipX(left), clipY(top), 0), color, Vector2(uLeft, vTop), normal},
+        {Vector3(clipX(left + width), clipY(top), 0), color, Vector2(uRight, vTop), normal},
+        {Vector3(clipX(left + width), clipY(top + height), 0), color, Vector2(uRight, vBottom), normal},
+        {Vector3(clipX(left), clipY(top + height), 0), color, Vector2(uLeft, vBottom), normal}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+}
+
+bool CD3D9Driver::beginUntextured2D()
+{
+    if (!device)
+        return false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_standard);
+    return set2DRenderMode();
+}
+
+void CD3D9Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
+                                  Color lowerRight, const Recti* clip)
+{
+    Recti area = rect;
+    if (clip)
+    {
+        area.right = std::min(area.right, clip->right);
+        area.bottom = std::min(area.bottom, clip->bottom);
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.top = std::min(area.top, area.bottom);
+        area.left = std::min(area.left, area.right);
+    }
+    else if (area.right < area.left || area.bottom < area.top)
+        return;
+    if (!beginUntextured2D())
+        return;
+    const f32 left = f32(area.left), top = f32(area.top), right = f32(area.right), bottom = f32(area.bottom);
+    const StandardVertex vertices[4] = {{Vector3(left, top, 0), upperLeft, Vector2(0, 0)},
+                                        {Vector3(right, top, 0), upperRight, Vector2(0, 0)},
+                                        {Vector3(right, bottom, 0), lowerRight, Vector2(0, 0)},
+                                        {Vector3(left, bottom, 0), lowerLeft, Vector2(0, 0)}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(StandardVertex));
+}
+
+void CD3D9Driver::draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color)
+{
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertices[2] = {{Vector3(f32(start.x), f32(start.y), 0), color, Vector2(0, 0)},
+                                        {Vector3(f32(end.x), f32(end.y), 0), color, Vector2(0, 0)}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(StandardVertex));
+}
+
+void CD3D9Driver::drawPixel(u32 x, u32 y, Color color)
+{
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (x > u32(target.width) || y > u32(target.height))
+        return;
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertex{Vector3(f32(x), f32(y), 0), color, Vector2(0, 0)};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(StandardVertex));
+}
+
+void CD3D9Driver::setViewPort(const Recti& area)
+{
+    Recti clipped = area;
+    clipped.right = std::min(clipped.right, screenSize.width);
+    clipped.bottom = std::min(clipped.bottom, screenSize.height);
+    clipped.left = std::max(clipped.left, 0);
+    clipped.top = std::max(clipped.top, 0);
+    clipped.top = std::min(clipped.top, clipped.bottom);
+    clipped.left = std::min(clipped.left, clipped.right);
+    viewPort = clipped;
+    if (!device)
+        return;
+    const D3DVIEWPORT9 port{DWORD(clipped.left), DWORD(clipped.top), DWORD(clipped.right - clipped.left),
+                            DWORD(clipped.bottom - clipped.top), 0.0f, 1.0f};
+    if (port.Width == 0 || port.Height == 0 || FAILED(device->SetViewport(&port)))
+        log("Failed setting the viewport.", 2);
 }

@@ -49,9 +49,14 @@ protected:
         return driver;
     }
 
-    ITexture* texture()
+    // A texture of size x size whose column x has red 20 * x + 10 (opaque).
+    ITexture* texture(u32 size = 4)
     {
-        CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(4, 4));
+        CSoftwareImage* image =
+            new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(size, size));
+        for (u32 y = 0; y < size; ++y)
+            for (u32 x = 0; x < size; ++x)
+                image->setPixel(x, y, Color(0xFF000000u | ((20 * x + 10) << 16)));
         textures.push_back(driver->createDeviceDependentTexture(image));
         image->drop();
         return textures.back();
@@ -92,6 +97,16 @@ protected:
         material.backfaceCulling = false;
         return material;
     }
+
+    // The back buffer's RGB at (x, y), read now.
+    std::vector<u32> frame()
+    {
+        std::vector<u32> pixels = d3dtest::readBackBuffer(driver->getDevice());
+        for (u32& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        return pixels;
+    }
+    static u32 at(const std::vector<u32>& pixels, int x, int y) { return pixels[size_t(y * d3dtest::kWidth + x)]; }
 
     CD3D9Driver* driver = nullptr;
     std::vector<ITexture*> textures;
@@ -276,5 +291,105 @@ TEST_F(D3D9FrameTest, PrimitiveTypesMapToTheirDrawsAndLoopsCloseThroughTheirIndi
                                                                  "DrawPrimitiveUP 4 1 ptr 36"}));
     EXPECT_EQ(calls("SetVertexDeclaration"), std::vector<std::string>{"SetVertexDeclaration ptr"});
     EXPECT_TRUE(driver->endScene());
+}
+TEST_F(D3D9FrameTest, ImagesAreClippedToTheTargetAndDrawnOneToOne)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture(8);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    runtime().log.clear();
+    // A source 8 wide placed 10 to the left draws nothing; 5 to the left draws its right 3 columns.
+    driver->draw2DImage(image, Position2D<s32>(-10, 0), Recti(0, 0, 8, 8), nullptr, Color(0xFFFFFFFF), false);
+    EXPECT_TRUE(calls("DrawIndexedPrimitiveUP").empty());
+    driver->draw2DImage(image, Position2D<s32>(-5, 0), Recti(0, 0, 8, 8), nullptr, Color(0xFFFFFFFF), false);
+    driver->draw2DImage(image, Position2D<s32>(20, 10), Recti(2, 0, 6, 8), nullptr, Color(0xFFFFFFFF), false);
+    const Recti clip(31, 30, 40, 34);
+    driver->draw2DImage(image, Position2D<s32>(30, 30), Recti(0, 0, 8, 8), &clip, Color(0xFFFFFFFF), false);
+    EXPECT_EQ(calls("DrawIndexedPrimitiveUP").size(), 3u);
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(at(pixels, x, 0), u32(20 * (x + 5) + 10) << 16) << x;
+    EXPECT_EQ(at(pixels, 3, 0), 0u);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(at(pixels, 20 + x, 17), u32(20 * (x + 2) + 10) << 16) << x;
+    EXPECT_EQ(at(pixels, 24, 17), 0u);
+    EXPECT_EQ(at(pixels, 20, 18), 0u);
+    EXPECT_EQ(at(pixels, 30, 31), 0u);
+    EXPECT_EQ(at(pixels, 31, 30), u32(30) << 16);
+    EXPECT_EQ(at(pixels, 37, 33), u32(150) << 16);
+    EXPECT_EQ(at(pixels, 38, 33), 0u);
+    EXPECT_EQ(at(pixels, 31, 34), 0u);
+    EXPECT_TRUE(driver->endScene());
+}
+
+// The image draws' own states and the quad batch's material share the 2D mode: each must send
+// its own projection and states after the other.
+TEST_F(D3D9FrameTest, BatchDrawsAndImageDrawsFollowEachOtherInOneFrame)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture(8);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    driver->setMaterial(spriteMaterial());
+    ASSERT_TRUE(driver->set2DRenderMode());
+    drawQuad(0, 0, 4, 4, Color(0xFF00FF00));
+    driver->draw2DImage(image, Position2D<s32>(10, 10), Recti(0, 0, 8, 8), nullptr, Color(0xFFFFFFFF), false);
+    driver->setMaterial(spriteMaterial());
+    ASSERT_TRUE(driver->set2DRenderMode());
+    drawQuad(30, 10, 34, 14, Color(0xFF0000FF));
+    driver->draw2DImage(image, Position2D<s32>(40, 30), Recti(0, 0, 8, 8), nullptr, Color(0xFFFFFFFF), false);
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(at(pixels, 0, 0), 0x00FF00u);
+    EXPECT_EQ(at(pixels, 3, 3), 0x00FF00u);
+    EXPECT_EQ(at(pixels, 10, 10), 0x0A0000u);
+    EXPECT_EQ(at(pixels, 17, 17), 0x960000u);
+    EXPECT_EQ(at(pixels, 30, 10), 0x0000FFu);
+    EXPECT_EQ(at(pixels, 33, 13), 0x0000FFu);
+    EXPECT_EQ(at(pixels, 34, 14), 0u);
+    EXPECT_EQ(at(pixels, 40, 30), 0x0A0000u);
+    EXPECT_EQ(at(pixels, 47, 37), 0x960000u);
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D9FrameTest, RectanglesLinesAndPixelsDrawUntextured)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture(8);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    Material plain = spriteMaterial();
+    Holder holder(image);
+    plain.layers[0].texture = &holder;
+    driver->setMaterial(plain);
+    const Recti clip(0, 0, 20, 20);
+    driver->draw2DRectangle(Color(0xFF4080C0), Recti(10, 12, 30, 30), &clip);
+    driver->draw2DRectangle(Color(0xFFFFFFFF), Recti(30, 0, 25, 10), nullptr);
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(at(pixels, 10, 12), 0x4080C0u);
+    EXPECT_EQ(at(pixels, 19, 19), 0x4080C0u);
+    EXPECT_EQ(at(pixels, 20, 19), 0u);
+    EXPECT_EQ(at(pixels, 9, 12), 0u);
+    EXPECT_EQ(at(pixels, 27, 5), 0u);
+
+    runtime().log.clear();
+    driver->drawPixel(u32(-1), 3, Color(0xFFFFFFFF));
+    driver->drawPixel(5, 3, Color(0xFFFFFFFF));
+    driver->draw2DLine(Position2D<s32>(1, 1), Position2D<s32>(9, 1), Color(0xFFFFFFFF));
+    EXPECT_EQ(calls("DrawPrimitiveUP"),
+              (std::vector<std::string>{"DrawPrimitiveUP 1 1 ptr 24", "DrawPrimitiveUP 2 1 ptr 24"}));
+    EXPECT_TRUE(calls("SetTexture").empty());
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D9FrameTest, TheViewportIsClippedToTheScreen)
+{
+    ASSERT_NE(create(), nullptr);
+    driver->setViewPort(Recti(-5, 10, 100, 40));
+    EXPECT_EQ(driver->getViewPort(), Recti(0, 10, d3dtest::kWidth, 40));
+    EXPECT_EQ(calls("SetViewport").size(), 1u);
+    driver->setViewPort(Recti(30, 60, 40, 70));
+    EXPECT_TRUE(logged.contains("Failed setting the viewport."));
+    EXPECT_EQ(calls("SetViewport").size(), 1u);
 }
 } // namespace
