@@ -64,6 +64,8 @@ public:
     void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;
     void drawPixel(u32 x, u32 y, Color color) override;
     void setViewPort(const Recti& area) override;
+    using CNullVideoDriver::setRenderTarget;
+    bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
 
     // The fixed states of the immediate image draws, apart from the current material.
     void setRenderStates2D(bool alpha, bool texture, bool alphaChannel);

@@ -671,3 +671,66 @@ void CD3D9Driver::setViewPort(const Recti& area)
     if (port.Width == 0 || port.Height == 0 || FAILED(device->SetViewport(&port)))
         log("Failed setting the viewport.", 2);
 }
+
+bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZ, Color color)
+{
+    if (!device)
+        return false;
+    bool result = true;
+    if (texture)
+    {
+        if (texture->getDriverType() != VDT_direct3d9)
+        {
+            log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+            return false;
+        }
+        if (!texture->isRenderTarget())
+        {
+            log("Fatal Error: Tried to set a non render target texture as render target.", 3);
+            return false;
+        }
+        // The depth buffer is the one made with the device: a larger target would outgrow it.
+        const Dimension2D<u32>& size = texture->getSize();
+        if (s64(size.width) > creationSize.width || s64(size.height) > creationSize.height)
+        {
+            log("Error: Tried to set a render target texture which is bigger than the screen.", 3);
+            return false;
+        }
+        if (!savedBackBuffer && FAILED(device->GetRenderTarget(0, &savedBackBuffer)))
+        {
+            savedBackBuffer = nullptr;
+            log("Could not get previous render target.", 3);
+            return false;
+        }
+        IDirect3DSurface9* surface = static_cast<CD3D9Texture*>(texture)->getTargetSurface();
+        if (!surface || FAILED(device->SetRenderTarget(0, surface)))
+        {
+            log("Error: Could not set render target.", 3);
+            return false;
+        }
+        renderTargetSize = Dimension2D<s32>(s32(size.width), s32(size.height));
+    }
+    else if (savedBackBuffer)
+    {
+        if (FAILED(device->SetRenderTarget(0, savedBackBuffer)))
+        {
+            log("Error: Could not set back to previous render target.", 3);
+            result = false;
+        }
+        renderTargetSize = Dimension2D<s32>(0, 0);
+        savedBackBuffer->Release();
+        savedBackBuffer = nullptr;
+    }
+    // The 2D projection follows the target's size.
+    transformChanged = true;
+    if (clearBackBuffer || clearZ)
+    {
+        DWORD flags = 0;
+        if (clearBackBuffer)
+            flags |= D3DCLEAR_TARGET;
+        if (clearZ)
+            flags |= D3DCLEAR_ZBUFFER;
+        device->Clear(0, nullptr, flags, color.color, 1.0f, 0);
+    }
+    return result;
+}

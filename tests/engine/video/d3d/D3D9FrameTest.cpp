@@ -392,4 +392,44 @@ TEST_F(D3D9FrameTest, TheViewportIsClippedToTheScreen)
     EXPECT_TRUE(logged.contains("Failed setting the viewport."));
     EXPECT_EQ(calls("SetViewport").size(), 1u);
 }
+TEST_F(D3D9FrameTest, ARenderTargetIsDrawnIntoAndThenShown)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* target = driver->addRenderTargetTexture(Dimension2D<u32>(16, 16), ColorFormat::A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    textures.push_back(target);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    ASSERT_TRUE(driver->setRenderTarget(target, true, true, Color(0xFF0000FF)));
+    EXPECT_EQ(driver->getCurrentRenderTargetSize(), Dimension2D<s32>(16, 16));
+    driver->setMaterial(spriteMaterial());
+    ASSERT_TRUE(driver->set2DRenderMode());
+    drawQuad(0, 0, 8, 16, Color(0xFF00FF00));
+    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, Color(0)));
+    EXPECT_EQ(driver->getCurrentRenderTargetSize(), Dimension2D<s32>(d3dtest::kWidth, d3dtest::kHeight));
+    driver->draw2DImage(target, Position2D<s32>(4, 4), Recti(0, 0, 16, 16), nullptr, Color(0xFFFFFFFF), false);
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(at(pixels, 4, 4), 0x00FF00u);
+    EXPECT_EQ(at(pixels, 11, 19), 0x00FF00u);
+    EXPECT_EQ(at(pixels, 12, 4), 0x0000FFu);
+    EXPECT_EQ(at(pixels, 19, 19), 0x0000FFu);
+    EXPECT_EQ(at(pixels, 20, 19), 0u);
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D9FrameTest, RenderTargetsAreRefusedWhenNotOwnedOrLargerThanTheCreationSize)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* plain = texture();
+    EXPECT_FALSE(driver->setRenderTarget(plain, false, false, Color(0)));
+    EXPECT_TRUE(logged.contains("Fatal Error: Tried to set a non render target texture as render target."));
+    // Larger than the device was made for, even after the window grew to hold it.
+    driver->onResize(Dimension2D<s32>(d3dtest::kWidth * 2, d3dtest::kHeight * 2));
+    ITexture* big = driver->addRenderTargetTexture(Dimension2D<u32>(d3dtest::kWidth * 2, 16), ColorFormat::A8R8G8B8);
+    ASSERT_NE(big, nullptr);
+    textures.push_back(big);
+    EXPECT_FALSE(driver->setRenderTarget(big, false, false, Color(0)));
+    EXPECT_TRUE(logged.contains("Error: Tried to set a render target texture which is bigger than the screen."));
+    EXPECT_TRUE(calls("SetRenderTarget").empty());
+}
 } // namespace
