@@ -59,6 +59,8 @@ public:
     using CNullVideoDriver::draw2DRectangle;
     void draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source, const Recti* clip,
                      Color color, bool useAlphaChannel) override;
+    void draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti* clip,
+                           const Color* colors, bool useAlphaChannel) override;
     void draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft, Color lowerRight,
                          const Recti* clip) override;
     void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;

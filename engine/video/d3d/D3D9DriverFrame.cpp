@@ -597,6 +597,49 @@ void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position
                                    sizeof(NormalsVertex));
 }
 
+void CD3D9Driver::draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source,
+                                    const Recti* clip, const Color* colors, bool useAlphaChannel)
+{
+    if (!texture || !device)
+        return;
+    static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    const Color* given = colors ? colors : white;
+    const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
+                       given[3].getAlpha() < 255;
+    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
+    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
+    const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
+    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
+    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+
+    setRenderStates2D(alpha, true, useAlphaChannel);
+    if (!setActiveTexture(0, texture))
+        return;
+    // Given upper-left, lower-left, lower-right, upper-right.
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(left, top, 0), given[0], Vector2(uLeft, vTop), normal},
+                                       {Vector3(right, top, 0), given[3], Vector2(uRight, vTop), normal},
+                                       {Vector3(right, bottom, 0), given[2], Vector2(uRight, vBottom), normal},
+                                       {Vector3(left, bottom, 0), given[1], Vector2(uLeft, vBottom), normal}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    if (clip)
+    {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+        const RECT scissor{clip->left, clip->top, clip->right, clip->bottom};
+        device->SetScissorRect(&scissor);
+    }
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clip)
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+}
+
 bool CD3D9Driver::beginUntextured2D()
 {
     if (!device)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -431,5 +432,53 @@ TEST_F(D3D9FrameTest, RenderTargetsAreRefusedWhenNotOwnedOrLargerThanTheCreation
     EXPECT_FALSE(driver->setRenderTarget(big, false, false, Color(0)));
     EXPECT_TRUE(logged.contains("Error: Tried to set a render target texture which is bigger than the screen."));
     EXPECT_TRUE(calls("SetRenderTarget").empty());
+}
+TEST_F(D3D9FrameTest, ScaledImagesFillTheirRectangleInsideTheClip)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture(8);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    const Recti clip(0, 0, 20, 40);
+    const Color colors[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    runtime().log.clear();
+    driver->draw2DImageScaled(image, Recti(4, 8, 36, 40), Recti(0, 0, 8, 8), &clip, colors, false);
+    EXPECT_EQ(calls("SetRenderState 174"),
+              (std::vector<std::string>{"SetRenderState 174 1", "SetRenderState 174 0"}));
+    EXPECT_EQ(calls("SetScissorRect").size(), 1u);
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    // Filtered linearly without a half texel: the positions are checked, the colours roughly.
+    EXPECT_EQ(at(pixels, 3, 20), 0u);
+    EXPECT_NE(at(pixels, 5, 20), 0u);
+    EXPECT_NE(at(pixels, 19, 38), 0u);
+    EXPECT_EQ(at(pixels, 20, 20), 0u);
+    EXPECT_EQ(at(pixels, 10, 7), 0u);
+    EXPECT_EQ(at(pixels, 10, 41), 0u);
+    EXPECT_GT(at(pixels, 19, 20) >> 16, at(pixels, 5, 20) >> 16);
+    EXPECT_TRUE(driver->endScene());
+}
+
+// A built-in renderer that changes the texture transform undoes it when the driver leaves 3D for
+// the image draws, and sends its states again on the way back.
+TEST_F(D3D9FrameTest, ThreeDimensionsToImageDrawsAndBackUnsetsAndResendsTheMaterial)
+{
+    ASSERT_NE(create(), nullptr);
+    ITexture* image = texture(8);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    Material sphere;
+    sphere.type = MT_sphere_map;
+    driver->setMaterial(sphere);
+    ASSERT_TRUE(driver->set3DRenderMode());
+    EXPECT_EQ(calls("SetTextureStageState 0 11").back(), "SetTextureStageState 0 11 65536");
+    runtime().log.clear();
+    driver->draw2DImage(image, Position2D<s32>(0, 0), Recti(0, 0, 8, 8), nullptr, Color(0xFFFFFFFF), false);
+    // The fixed image states and the renderer's undoing both put stage 0 back.
+    EXPECT_EQ(calls("SetTextureStageState 0 11").size(), 2u);
+    EXPECT_EQ(std::count(runtime().log.lines.begin(), runtime().log.lines.end(), "SetTextureStageState 0 24 0"), 2);
+    runtime().log.clear();
+    ASSERT_TRUE(driver->set3DRenderMode());
+    EXPECT_EQ(calls("SetTextureStageState 0 11"), std::vector<std::string>{"SetTextureStageState 0 11 65536"});
+    EXPECT_EQ(calls("SetTransform 2").size(), 1u);
+    EXPECT_TRUE(driver->endScene());
 }
 } // namespace
