@@ -66,6 +66,15 @@ public:
     void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;
     void drawPixel(u32 x, u32 y, Color color) override;
     void setViewPort(const Recti& area) override;
+    void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
+    void setAmbientLight(const ColorF& color) override;
+    s32 addDynamicLight(const Light& light) override;
+    void deleteAllDynamicLights() override;
+    void turnLightOn(s32 index, bool on) override;
+    bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
+    void enableClipPlane(u32 index, bool enable) override;
+    void setScissorRect(const Recti& rect) override;
+    void enableScissor(bool enable) override;
     using CNullVideoDriver::setRenderTarget;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
 

@@ -1,6 +1,7 @@
 // The Direct3D 9 driver's frame, its 2D and 3D state sets, the current material and textures, the
 // transformations and the vertex-list draws.
 #include "engine/core/Logger.h"
+#include "engine/video/Light.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/TextureHolder.h"
 #include "engine/video/VertexTypes.h"
@@ -776,4 +777,134 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
         device->Clear(0, nullptr, flags, color.color, 1.0f, 0);
     }
     return result;
+}
+
+void CD3D9Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range)
+{
+    CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
+    if (!device)
+        return;
+    device->SetRenderState(D3DRS_FOGCOLOR, color.color);
+    device->SetRenderState(perPixel ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, linear ? D3DFOG_LINEAR : D3DFOG_EXP);
+    if (linear)
+    {
+        device->SetRenderState(D3DRS_FOGSTART, floatBits(start));
+        device->SetRenderState(D3DRS_FOGEND, floatBits(end));
+    }
+    else
+        device->SetRenderState(D3DRS_FOGDENSITY, floatBits(density));
+    if (!perPixel)
+        device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+}
+
+void CD3D9Driver::setAmbientLight(const ColorF& color)
+{
+    if (!device)
+        return;
+    ambientLight = color;
+    device->SetRenderState(D3DRS_AMBIENT, color.toArgb());
+}
+
+s32 CD3D9Driver::addDynamicLight(const Light& light)
+{
+    // Only point, spot and directional lights exist on the device.
+    if (light.type < 0 || light.type > 2)
+        return -1;
+    CNullVideoDriver::addDynamicLight(light);
+    if (!device)
+        return -1;
+    static const D3DLIGHTTYPE types[] = {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_DIRECTIONAL};
+    auto value = [](const ColorF& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; };
+    D3DLIGHT9 deviceLight{};
+    deviceLight.Type = types[light.type];
+    deviceLight.Diffuse = value(light.diffuseColor);
+    deviceLight.Specular = value(light.specularColor);
+    deviceLight.Ambient = value(light.ambientColor);
+    deviceLight.Position = D3DVECTOR{light.position.x, light.position.y, light.position.z};
+    deviceLight.Direction = D3DVECTOR{light.direction.x, light.direction.y, light.direction.z};
+    deviceLight.Range = std::min(light.radius, maxLightDistance);
+    deviceLight.Falloff = light.falloff;
+    deviceLight.Attenuation0 = light.constantAttenuation;
+    deviceLight.Attenuation1 = light.linearAttenuation;
+    deviceLight.Attenuation2 = light.quadraticAttenuation;
+    // The cones are half angles in degrees; the device takes full angles in radians.
+    deviceLight.Theta = light.innerCone * 2.0f * 0.01745329238474369f;
+    deviceLight.Phi = light.outerCone * 2.0f * 0.01745329238474369f;
+    ++lastSetLight;
+    if (device->SetLight(DWORD(lastSetLight), &deviceLight) != D3D_OK)
+        return -1;
+    device->LightEnable(DWORD(lastSetLight), TRUE);
+    return lastSetLight;
+}
+
+void CD3D9Driver::deleteAllDynamicLights()
+{
+    if (device)
+        for (s32 i = 0; i <= lastSetLight; ++i)
+            device->LightEnable(DWORD(i), FALSE);
+    lastSetLight = -1;
+    CNullVideoDriver::deleteAllDynamicLights();
+}
+
+void CD3D9Driver::turnLightOn(s32 index, bool on)
+{
+    if (device && index >= 0 && index <= lastSetLight)
+        device->LightEnable(DWORD(index), on);
+}
+
+bool CD3D9Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return false;
+    if (enable)
+    {
+        // The device takes planes in world space: the point on the plane and its normal move
+        // through the world matrix (the normal by the inverse transpose, left unnormalised).
+        const Matrix4& world = transforms[TS_world];
+        Vector3 point(plane.a * -plane.d, plane.b * -plane.d, plane.c * -plane.d);
+        world.transformVector(point);
+        Matrix4 inverse;
+        if (!world.getInverse(inverse))
+            for (u32 i = 0; i < 16; ++i)
+                inverse[i] = 0.0f;
+        const f32* m = inverse.pointer();
+        // Transposed inverse, 3 x 3 part: row i of the inverse dotted with the normal.
+        const Vector3 normal(m[0] * plane.a + m[1] * plane.b + m[2] * plane.c,
+                             m[4] * plane.a + m[5] * plane.b + m[6] * plane.c,
+                             m[8] * plane.a + m[9] * plane.b + m[10] * plane.c);
+        const f32 distance = -(normal.x * point.x + normal.y * point.y + normal.z * point.z);
+        const f32 coefficients[4] = {normal.x, normal.y, normal.z, distance};
+        device->SetClipPlane(index, coefficients);
+    }
+    enableClipPlane(index, enable);
+    return true;
+}
+
+void CD3D9Driver::enableClipPlane(u32 index, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return;
+    DWORD mask = 0;
+    device->GetRenderState(D3DRS_CLIPPLANEENABLE, &mask);
+    if (enable)
+        mask |= 1u << index;
+    else
+        mask &= ~(1u << index);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask);
+}
+
+void CD3D9Driver::setScissorRect(const Recti& rect)
+{
+    CNullVideoDriver::setScissorRect(rect);
+    if (!device)
+        return;
+    const RECT area{std::max(rect.left, 0), std::max(rect.top, 0), std::max(rect.right, 0), std::max(rect.bottom, 0)};
+    device->SetScissorRect(&area);
+}
+
+void CD3D9Driver::enableScissor(bool enable)
+{
+    CNullVideoDriver::enableScissor(enable);
+    if (device)
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, enable);
 }

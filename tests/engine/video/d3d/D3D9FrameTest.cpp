@@ -482,3 +482,61 @@ TEST_F(D3D9FrameTest, ThreeDimensionsToImageDrawsAndBackUnsetsAndResendsTheMater
     EXPECT_TRUE(driver->endScene());
 }
 } // namespace
+
+namespace
+{
+TEST_F(D3D9FrameTest, FogLightsClipPlanesAndScissorReachTheDevice)
+{
+    ASSERT_NE(create(), nullptr);
+    driver->setFog(Color(0xFF808080), true, 10.0f, 20.0f, 0.5f, false, true);
+    EXPECT_EQ(calls("SetRenderState 35").size(), 0u);
+    EXPECT_EQ(calls("SetRenderState 140"), std::vector<std::string>{"SetRenderState 140 3"});
+    EXPECT_EQ(calls("SetRenderState 48"), std::vector<std::string>{"SetRenderState 48 1"});
+    EXPECT_EQ(calls("SetRenderState 36"), std::vector<std::string>{"SetRenderState 36 1092616192"});
+
+    Light light;
+    light.type = LT_point;
+    light.radius = 100.0f;
+    EXPECT_EQ(driver->addDynamicLight(light), 0);
+    runtime().device->onSetLight = [](DWORD, const D3DLIGHT9*) { return D3DERR_INVALIDCALL; };
+    EXPECT_EQ(driver->addDynamicLight(light), -1);
+    runtime().device->onSetLight = nullptr;
+    light.type = 3;
+    EXPECT_EQ(driver->addDynamicLight(light), -1);
+    runtime().log.clear();
+    driver->turnLightOn(5, true);
+    EXPECT_TRUE(calls("LightEnable").empty());
+    driver->deleteAllDynamicLights();
+    EXPECT_EQ(calls("LightEnable"), (std::vector<std::string>{"LightEnable 0 0", "LightEnable 1 0"}));
+
+    runtime().log.clear();
+    if (driver->getCaps().MaxUserClipPlanes > 1)
+    {
+        Matrix4 world;
+        world[13] = 2.0f; // moved up by 2
+        driver->setTransform(TS_world, world);
+        std::vector<f32> sent;
+        runtime().device->onSetClipPlane = [&](DWORD index, const float* plane)
+        {
+            sent.assign(plane, plane + 4);
+            return runtime().device->forwardSetClipPlane(index, plane);
+        };
+        ClipPlane plane;
+        plane.b = 1.0f; // y = 0, moved to y = 2
+        EXPECT_TRUE(driver->setClipPlane(1, plane, true));
+        EXPECT_EQ(sent, (std::vector<f32>{0.0f, 1.0f, 0.0f, -2.0f}));
+        EXPECT_EQ(calls("SetRenderState 152").back(), "SetRenderState 152 2");
+        runtime().log.clear();
+        EXPECT_TRUE(driver->setClipPlane(1, plane, false));
+        EXPECT_TRUE(calls("SetClipPlane").empty());
+        EXPECT_EQ(calls("SetRenderState 152").back(), "SetRenderState 152 0");
+    }
+    EXPECT_FALSE(driver->setClipPlane(driver->getCaps().MaxUserClipPlanes, ClipPlane(), true));
+
+    runtime().log.clear();
+    driver->setScissorRect(Recti(-4, 2, 10, 12));
+    driver->enableScissor(true);
+    EXPECT_EQ(driver->getScissorRect(), Recti(-4, 2, 10, 12));
+    EXPECT_EQ(calls("SetRenderState 174"), std::vector<std::string>{"SetRenderState 174 1"});
+}
+} // namespace
