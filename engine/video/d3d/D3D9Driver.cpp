@@ -12,13 +12,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
 // The runtime interface version the driver was written against, passed as is.
 constexpr UINT kSdkVersion = 32;
-constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1; // vertex type 0
 
 void log(const char* text, s32 level)
 {
@@ -297,9 +295,9 @@ bool CD3D9Driver::selectDepthStencilFormat()
 
 void CD3D9Driver::selectVertexTypeZero()
 {
-    if (FAILED(device->SetFVF(kFvfStandard)))
-        log("Could not set vertex Shader.", 3);
-    lastVertexType = 0;
+    lastVertexType = -1;
+    setVertexType(VT_standard);
+    lastVertexType = VT_standard;
 }
 
 void CD3D9Driver::sendStoredFog()
@@ -489,13 +487,6 @@ D3DCOLORVALUE colorValue(Color color)
                          f32(color.getAlpha()) * scale};
 }
 
-DWORD floatBits(f32 value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 D3DMATERIALCOLORSOURCE colorSource(bool fromVertex)
 {
     return fromVertex ? D3DMCS_COLOR1 : D3DMCS_MATERIAL;
@@ -593,7 +584,7 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
         }
     }
     if (reset || material.thickness != last.thickness)
-        device->SetRenderState(D3DRS_POINTSIZE, floatBits(material.thickness));
+        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
     setSamplerStates(material, last, reset);
 }
 

@@ -7,10 +7,10 @@
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DFormats.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace
 {
@@ -29,34 +29,10 @@ void log(const char* text, s32 level)
     CLogger::getInstance()->log(text, level);
 }
 
-DWORD floatBits(f32 value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 const D3DMATRIX& asD3D(const Matrix4& matrix)
 {
     static_assert(sizeof(Matrix4) == sizeof(D3DMATRIX));
     return *reinterpret_cast<const D3DMATRIX*>(matrix.pointer());
-}
-
-UINT vertexSize(s32 vertexType)
-{
-    switch (vertexType)
-    {
-    case VT_standard_2t:
-        return sizeof(Standard2TVertex);
-    case VT_normals:
-        return sizeof(NormalsVertex);
-    case VT_2tcoords:
-        return sizeof(TwoTCoordsVertex);
-    case VT_tangents:
-        return sizeof(TangentsVertex);
-    default:
-        return sizeof(StandardVertex);
-    }
 }
 
 #define QRN_ELEMENT(record, field, type, usage, index)                                                       \
@@ -368,7 +344,7 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     if (vertexType < VT_standard || vertexType > VT_tangents)
         return;
     setVertexType(vertexType);
-    const UINT stride = vertexSize(vertexType);
+    const UINT stride = getVertexSize(vertexType);
     bool ready = false;
     if (renderMode == RM_2d)
         ready = set2DRenderMode();
@@ -384,11 +360,11 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
         if (primitiveType == PT_point_sprites)
             device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
         device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
-        device->SetRenderState(D3DRS_POINTSIZE, floatBits(material.thickness));
-        device->SetRenderState(D3DRS_POINTSCALE_C, floatBits(1.0f));
-        device->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_A, floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_B, floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
+        device->SetRenderState(D3DRS_POINTSCALE_C, d3d::floatBits(1.0f));
+        device->SetRenderState(D3DRS_POINTSIZE_MIN, d3d::floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_A, d3d::floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_B, d3d::floatBits(0.0f));
         if (indices)
             device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
                                            vertices, stride);
@@ -788,11 +764,11 @@ void CD3D9Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 densi
     device->SetRenderState(perPixel ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, linear ? D3DFOG_LINEAR : D3DFOG_EXP);
     if (linear)
     {
-        device->SetRenderState(D3DRS_FOGSTART, floatBits(start));
-        device->SetRenderState(D3DRS_FOGEND, floatBits(end));
+        device->SetRenderState(D3DRS_FOGSTART, d3d::floatBits(start));
+        device->SetRenderState(D3DRS_FOGEND, d3d::floatBits(end));
     }
     else
-        device->SetRenderState(D3DRS_FOGDENSITY, floatBits(density));
+        device->SetRenderState(D3DRS_FOGDENSITY, d3d::floatBits(density));
     if (!perPixel)
         device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
 }
