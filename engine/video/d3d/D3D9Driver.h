@@ -75,6 +75,11 @@ public:
     void enableClipPlane(u32 index, bool enable) override;
     void setScissorRect(const Recti& rect) override;
     void enableScissor(bool enable) override;
+    void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
+    void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                           Color rightDown) override;
+    void setRenderStatesStencilShadow(bool zFail);
+    void setRenderStatesStencilFill(bool alpha);
     using CNullVideoDriver::setRenderTarget;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
 

@@ -22,6 +22,9 @@ enum RenderMode : s32
     RM_none = 0,
     RM_2d = 1,
     RM_3d = 2,
+    RM_stencil_fill = 3,
+    RM_shadow_zfail = 4,
+    RM_shadow_zpass = 5,
 };
 
 void log(const char* text, s32 level)
@@ -883,4 +886,140 @@ void CD3D9Driver::enableScissor(bool enable)
     CNullVideoDriver::enableScissor(enable);
     if (device)
         device->SetRenderState(D3DRS_SCISSORTESTENABLE, enable);
+}
+
+void CD3D9Driver::setRenderStatesStencilShadow(bool zFail)
+{
+    if (!device)
+        return;
+    if ((renderMode != RM_shadow_zfail && renderMode != RM_shadow_zpass) || transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        transformChanged = false;
+        for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
+            if (currentTexture[stage])
+                setActiveTexture(stage, nullptr);
+        for (DWORD stage = 0; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetFVF(D3DFVF_XYZ);
+        lastVertexType = -1;
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        if (renderMode == RM_3d)
+            if (CMaterialRenderer* renderer = rendererOfType(material.type))
+                renderer->onUnsetMaterial();
+    }
+    const bool sendPass = !zFail && renderMode != RM_shadow_zpass;
+    const bool sendFail = zFail && renderMode != RM_shadow_zfail;
+    if (sendPass || sendFail)
+    {
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+        if (sendFail)
+            device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILREF, sendPass ? 1 : 0);
+        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+        // The volumes write the stencil only: the colour buffer stays as it is.
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    }
+    renderMode = zFail ? RM_shadow_zfail : RM_shadow_zpass;
+    immediate2D = false;
+}
+
+void CD3D9Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail)
+{
+    if (!device || !stencilBuffer || !triangles || vertexCount <= 0)
+        return;
+    setRenderStatesStencilShadow(zFail);
+    const UINT count = UINT(vertexCount / 3);
+    if (count == 0)
+        return;
+    const D3DCULL first = zFail ? D3DCULL_CW : D3DCULL_CCW;
+    const D3DCULL second = zFail ? D3DCULL_CCW : D3DCULL_CW;
+    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
+    device->SetRenderState(D3DRS_CULLMODE, first);
+    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    device->SetRenderState(D3DRS_CULLMODE, second);
+    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+}
+
+void CD3D9Driver::setRenderStatesStencilFill(bool alpha)
+{
+    if (!device)
+        return;
+    if (renderMode != RM_stencil_fill || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        for (DWORD stage = 1; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetRenderState(D3DRS_STENCILREF, 1);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        transformChanged = false;
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
+        else
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        }
+    }
+    renderMode = RM_stencil_fill;
+    immediate2D = false;
+}
+
+void CD3D9Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                                    Color rightDown)
+{
+    if (!device || !stencilBuffer)
+        return;
+    setRenderStatesStencilFill(leftUp.getAlpha() < 255 || rightUp.getAlpha() < 255 || leftDown.getAlpha() < 255 ||
+                               rightDown.getAlpha() < 255);
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_normals);
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(-1, 1, 0), leftUp, Vector2(0, 0), normal},
+                                       {Vector3(1, 1, 0), rightUp, Vector2(0, 0), normal},
+                                       {Vector3(-1, -1, 0), leftDown, Vector2(0, 0), normal},
+                                       {Vector3(1, -1, 0), rightDown, Vector2(0, 0), normal}};
+    static const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clearStencilBuffer)
+        device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
 }

@@ -540,3 +540,32 @@ TEST_F(D3D9FrameTest, FogLightsClipPlanesAndScissorReachTheDevice)
     EXPECT_EQ(calls("SetRenderState 174"), std::vector<std::string>{"SetRenderState 174 1"});
 }
 } // namespace
+
+namespace
+{
+// A triangle's volume counted into the stencil buffer, then the fill shades only where it counted.
+TEST_F(D3D9FrameTest, StencilShadowVolumesShadeWhatTheyCover)
+{
+    ASSERT_NE(create(true), nullptr);
+    if (!driver->hasStencilBuffer())
+        GTEST_SKIP() << "no stencil buffer on this runtime";
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFFFFFFFF)));
+    // A front-facing triangle in clip space (identity matrices) over the left half.
+    const Vector3 volume[3] = {Vector3(-1, -1, 0.5f), Vector3(-1, 1, 0.5f), Vector3(0, 1, 0.5f)};
+    runtime().log.clear();
+    driver->drawStencilShadowVolume(volume, 3, false);
+    EXPECT_EQ(calls("DrawPrimitiveUP").size(), 2u);
+    EXPECT_EQ(calls("SetFVF"), std::vector<std::string>{"SetFVF 2"});
+    // Vertex lists draw nothing in the stencil modes.
+    const StandardVertex vertices[3] = {};
+    driver->drawVertexPrimitiveList(vertices, 3, nullptr, 1, VT_standard, IT_16bit, PT_triangles);
+    EXPECT_EQ(calls("DrawPrimitiveUP").size(), 2u);
+    driver->drawStencilShadow(true, Color(0xFF000000), Color(0xFF000000), Color(0xFF000000), Color(0xFF000000));
+    EXPECT_EQ(calls("Clear"), std::vector<std::string>{"Clear 0 null 4 0 1 0"});
+    std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(at(pixels, 2, 10), 0u);
+    EXPECT_EQ(at(pixels, 60, 40), 0xFFFFFFu);
+    EXPECT_TRUE(driver->endScene());
+}
+} // namespace
