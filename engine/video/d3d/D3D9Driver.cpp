@@ -2,6 +2,7 @@
 
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
@@ -68,6 +69,8 @@ CD3D9Driver::CD3D9Driver(const CApplicationParams& params, IFileSystem* fileSyst
 CD3D9Driver::~CD3D9Driver()
 {
     deleteMaterialRenderers();
+    if (capturedFrame)
+        capturedFrame->drop();
     // Textures outlive the driver only as leaks of their owners; they keep their own device reference.
     for (CD3D9Texture* target : renderTargets)
         target->forgetDriver();

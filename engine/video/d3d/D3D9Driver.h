@@ -75,6 +75,9 @@ public:
     void enableClipPlane(u32 index, bool enable) override;
     void setScissorRect(const Recti& rect) override;
     void enableScissor(bool enable) override;
+    void requestScreenShot() override { screenShotRequested = true; }
+    // The frame kept by requestScreenShot when there is one (the caller owns it), else null.
+    CSoftwareImage* createScreenShot() override;
     void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
     void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
                            Color rightDown) override;
@@ -116,6 +119,8 @@ private:
     bool selectDepthStencilFormat();
     void selectVertexTypeZero();
     bool createVertexDeclarations();
+    // The back buffer as an opaque A8R8G8B8 image, or null.
+    CSoftwareImage* readBackBuffer();
     CMaterialRenderer* rendererOfType(s32 type) const;
     // Hands the current material to its renderer when it or the reset flag changed.
     void applyMaterial();
@@ -144,6 +149,8 @@ private:
     // Set while the device holds the immediate image draws' states rather than the material's:
     // the quad batch's 2D mode must then send its projection and material again.
     bool immediate2D = false;
+    bool screenShotRequested = false;
+    CSoftwareImage* capturedFrame = nullptr; // one reference held
     // Vertex types 2 to 4: their records keep the colour before the normal, which no FVF allows.
     IDirect3DVertexDeclaration9* vertexDeclarations[3] = {};
     D3DCAPS9 caps{};

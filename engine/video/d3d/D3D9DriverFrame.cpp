@@ -1,6 +1,7 @@
 // The Direct3D 9 driver's frame, its 2D and 3D state sets, the current material and textures, the
 // transformations and the vertex-list draws.
 #include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/Light.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/TextureHolder.h"
@@ -166,6 +167,14 @@ bool CD3D9Driver::endScene()
     {
         log("DIRECT3D9 end scene failed.", 2);
         return false;
+    }
+    // The back buffer is kept before Present: a copy of the front buffer may come back black.
+    if (screenShotRequested)
+    {
+        screenShotRequested = false;
+        if (capturedFrame)
+            capturedFrame->drop();
+        capturedFrame = readBackBuffer();
     }
     RECT source = presentSourceRect;
     const HRESULT result = device->Present(hasPresentSourceRect ? &source : nullptr, nullptr, presentWindow, nullptr);
@@ -1022,4 +1031,47 @@ void CD3D9Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color
                                    sizeof(NormalsVertex));
     if (clearStencilBuffer)
         device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+}
+
+CSoftwareImage* CD3D9Driver::readBackBuffer()
+{
+    if (!device)
+        return nullptr;
+    IDirect3DSurface9* target = nullptr;
+    if (FAILED(device->GetRenderTarget(0, &target)) || !target)
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface9* copy = nullptr;
+    CSoftwareImage* image = nullptr;
+    if (SUCCEEDED(target->GetDesc(&desc)) &&
+        (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+        SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr)) &&
+        SUCCEEDED(device->GetRenderTargetData(target, copy)))
+    {
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(desc.Width, desc.Height));
+            for (UINT y = 0; y < desc.Height; ++y)
+            {
+                const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
+                u32* out = reinterpret_cast<u32*>(image->getData() + y * image->getPitch());
+                for (UINT x = 0; x < desc.Width; ++x)
+                    out[x] = row[x] | 0xFF000000u;
+            }
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    return image;
+}
+
+CSoftwareImage* CD3D9Driver::createScreenShot()
+{
+    CSoftwareImage* image = capturedFrame;
+    capturedFrame = nullptr;
+    return image;
 }

@@ -569,3 +569,24 @@ TEST_F(D3D9FrameTest, StencilShadowVolumesShadeWhatTheyCover)
     EXPECT_TRUE(driver->endScene());
 }
 } // namespace
+
+namespace
+{
+TEST_F(D3D9FrameTest, ARequestedScreenShotKeepsTheFrameBeforeItIsPresented)
+{
+    ASSERT_NE(create(), nullptr);
+    EXPECT_EQ(driver->createScreenShot(), nullptr);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    driver->setMaterial(spriteMaterial());
+    driver->draw2DRectangle(Color(0xFF3070B0), Recti(4, 6, 10, 12), nullptr);
+    driver->requestScreenShot();
+    ASSERT_TRUE(driver->endScene());
+    CSoftwareImage* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getSize(), Dimension2D<u32>(d3dtest::kWidth, d3dtest::kHeight));
+    EXPECT_EQ(shot->getPixel(4, 6).color, 0xFF3070B0u);
+    EXPECT_EQ(shot->getPixel(10, 6).color, 0xFF000000u);
+    shot->drop();
+    EXPECT_EQ(driver->createScreenShot(), nullptr);
+}
+} // namespace
