@@ -2,7 +2,9 @@
 
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/MaterialRenderer.h"
+#include "engine/video/d3d/D3D9MaterialRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
 #include "engine/video/d3d/D3DFormats.h"
 #include "engine/video/d3d/RuntimeLoader.h"
@@ -16,7 +18,6 @@ namespace
 {
 // The runtime interface version the driver was written against, passed as is.
 constexpr UINT kSdkVersion = 32;
-constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1; // vertex type 0
 
 void log(const char* text, s32 level)
 {
@@ -68,12 +69,17 @@ CD3D9Driver::CD3D9Driver(const CApplicationParams& params, IFileSystem* fileSyst
 CD3D9Driver::~CD3D9Driver()
 {
     deleteMaterialRenderers();
+    if (capturedFrame)
+        capturedFrame->drop();
     // Textures outlive the driver only as leaks of their owners; they keep their own device reference.
     for (CD3D9Texture* target : renderTargets)
         target->forgetDriver();
     renderTargets.clear();
     if (savedBackBuffer)
         savedBackBuffer->Release();
+    for (IDirect3DVertexDeclaration9* declaration : vertexDeclarations)
+        if (declaration)
+            declaration->Release();
     if (device)
         device->Release();
     if (d3d)
@@ -203,6 +209,11 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
         stencilBuffer = false;
     }
 
+    if (!createVertexDeclarations())
+    {
+        log("Could not create vertex declarations.", 3);
+        return false;
+    }
     selectVertexTypeZero();
     sendStoredFog();
 
@@ -213,9 +224,7 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
     exposedData.data[4] = window;
 
     resetRenderStates = true;
-    // The built-in renderers' places; the renderers themselves come with the frame states.
-    for (s32 i = 0; i < BuiltInMaterialTypeCount; ++i)
-        addAndDropMaterialRenderer(i, new CMaterialRenderer());
+    registerD3D9MaterialRenderers(this);
 
     maxTextureUnits = std::min<u32>(caps.MaxSimultaneousTextures, MaterialMaxTextures);
     maxUserClipPlanes = caps.MaxUserClipPlanes;
@@ -289,9 +298,9 @@ bool CD3D9Driver::selectDepthStencilFormat()
 
 void CD3D9Driver::selectVertexTypeZero()
 {
-    if (FAILED(device->SetFVF(kFvfStandard)))
-        log("Could not set vertex Shader.", 3);
-    lastVertexType = 0;
+    lastVertexType = -1;
+    setVertexType(VT_standard);
+    lastVertexType = VT_standard;
 }
 
 void CD3D9Driver::sendStoredFog()
@@ -470,4 +479,192 @@ void CD3D9Driver::addRenderTarget(CD3D9Texture* texture)
 void CD3D9Driver::removeRenderTarget(CD3D9Texture* texture)
 {
     renderTargets.erase(std::remove(renderTargets.begin(), renderTargets.end(), texture), renderTargets.end());
+}
+
+namespace
+{
+D3DCOLORVALUE colorValue(Color color)
+{
+    const f32 scale = 1.0f / 255.0f;
+    return D3DCOLORVALUE{f32(color.getRed()) * scale, f32(color.getGreen()) * scale, f32(color.getBlue()) * scale,
+                         f32(color.getAlpha()) * scale};
+}
+
+D3DMATERIALCOLORSOURCE colorSource(bool fromVertex)
+{
+    return fromVertex ? D3DMCS_COLOR1 : D3DMCS_MATERIAL;
+}
+} // namespace
+
+void CD3D9Driver::setBasicRenderStates(const Material& material, const Material& last, bool reset)
+{
+    if (reset || material.ambientColor != last.ambientColor || material.diffuseColor != last.diffuseColor ||
+        material.specularColor != last.specularColor || material.emissiveColor != last.emissiveColor ||
+        material.shininess != last.shininess)
+    {
+        D3DMATERIAL9 colours{};
+        colours.Diffuse = colorValue(material.diffuseColor);
+        colours.Ambient = colorValue(material.ambientColor);
+        colours.Specular = colorValue(material.specularColor);
+        colours.Emissive = colorValue(material.emissiveColor);
+        colours.Power = material.shininess;
+        device->SetMaterial(&colours);
+    }
+    // The reset flag does not force the colour sources: they follow the material alone.
+    if (material.colorMaterial != last.colorMaterial)
+    {
+        const u8 source = material.colorMaterial;
+        device->SetRenderState(D3DRS_COLORVERTEX, source != 0);
+        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, colorSource(source == 1 || source == 5));
+        device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, colorSource(source == 2 || source == 5));
+        device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, colorSource(source == 3));
+        device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, colorSource(source == 4));
+    }
+    if (reset || material.wireframe != last.wireframe || material.pointCloud != last.pointCloud)
+        device->SetRenderState(D3DRS_FILLMODE, material.wireframe    ? D3DFILL_WIREFRAME
+                                               : material.pointCloud ? D3DFILL_POINT
+                                                                     : D3DFILL_SOLID);
+    if (reset || material.gouraudShading != last.gouraudShading)
+        device->SetRenderState(D3DRS_SHADEMODE, material.gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+    if (reset || material.lighting != last.lighting)
+        device->SetRenderState(D3DRS_LIGHTING, material.lighting);
+    if (reset || material.zBuffer != last.zBuffer)
+    {
+        static const D3DCMPFUNC functions[] = {D3DCMP_LESSEQUAL,     D3DCMP_EQUAL,   D3DCMP_LESS,  D3DCMP_NOTEQUAL,
+                                               D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
+        if (material.zBuffer == 0)
+            device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        else if (material.zBuffer <= 7)
+        {
+            device->SetRenderState(D3DRS_ZENABLE, TRUE);
+            device->SetRenderState(D3DRS_ZFUNC, functions[material.zBuffer - 1]);
+        }
+    }
+    if (reset || material.zWriteEnable != last.zWriteEnable)
+        device->SetRenderState(D3DRS_ZWRITEENABLE, material.zWriteEnable);
+    if (reset || material.frontfaceCulling != last.frontfaceCulling || material.backfaceCulling != last.backfaceCulling)
+        device->SetRenderState(D3DRS_CULLMODE, material.frontfaceCulling  ? D3DCULL_CW
+                                               : material.backfaceCulling ? D3DCULL_CCW
+                                                                          : D3DCULL_NONE);
+    if (reset || material.fogEnable != last.fogEnable)
+        device->SetRenderState(D3DRS_FOGENABLE, material.fogEnable);
+    if (reset || material.normalizeNormals != last.normalizeNormals)
+        device->SetRenderState(D3DRS_NORMALIZENORMALS, material.normalizeNormals);
+    if ((reset || material.colorMask != last.colorMask) && queryFeature(VF_color_mask))
+        device->SetRenderState(D3DRS_COLORWRITEENABLE,
+                               DWORD((material.colorMask & 1) << 3) | DWORD((material.colorMask >> 1) & 7));
+    if (reset || material.antiAliasing != last.antiAliasing)
+    {
+        const u8 bits = material.antiAliasing;
+        const u8 lastBits = last.antiAliasing;
+        if (alphaToCoverage)
+        {
+            if (bits & 16)
+            {
+                if (vendorId == 0x10DE)
+                    device->SetRenderState(D3DRS_ADAPTIVETESS_Y, MAKEFOURCC('A', 'T', 'O', 'C'));
+                else if (vendorId == 0x1002)
+                    device->SetRenderState(D3DRS_POINTSIZE, MAKEFOURCC('A', '2', 'M', '1'));
+            }
+            else if (lastBits & 16)
+            {
+                if (vendorId == 0x10DE)
+                    device->SetRenderState(D3DRS_ADAPTIVETESS_Y, 0);
+                else if (vendorId == 0x1002)
+                    device->SetRenderState(D3DRS_POINTSIZE, MAKEFOURCC('A', '2', 'M', '0'));
+            }
+        }
+        if (antiAlias > 0)
+        {
+            if (bits & 3)
+                device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+            else if (lastBits & 3)
+                device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, FALSE);
+            if (bits & 4)
+                device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, TRUE);
+            else if (lastBits & 4)
+                device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, FALSE);
+        }
+    }
+    if (reset || material.thickness != last.thickness)
+        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
+    setSamplerStates(material, last, reset);
+}
+
+void CD3D9Driver::setSamplerStates(const Material& material, const Material& last, bool reset)
+{
+    for (u32 i = 0; i < material.getUsedLayerCount(); ++i)
+    {
+        const MaterialLayer& layer = material.layers[i];
+        const MaterialLayer& lastLayer = last.layers[i];
+        // The project's layers carry no level-of-detail bias: the runtime's default of 0 stands.
+        if (reset || layer.wrapMode != lastLayer.wrapMode)
+        {
+            static const D3DTEXTUREADDRESS modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP,
+                                                      D3DTADDRESS_BORDER, D3DTADDRESS_MIRROR};
+            const D3DTEXTUREADDRESS mode = layer.wrapMode < 5 ? modes[layer.wrapMode] : D3DTADDRESS_WRAP;
+            device->SetSamplerState(i, D3DSAMP_ADDRESSU, mode);
+            device->SetSamplerState(i, D3DSAMP_ADDRESSV, mode);
+        }
+        if (reset || layer.bilinearFilter != lastLayer.bilinearFilter ||
+            layer.trilinearFilter != lastLayer.trilinearFilter ||
+            layer.anisotropicFilter != lastLayer.anisotropicFilter)
+        {
+            if (!layer.bilinearFilter && !layer.trilinearFilter && layer.anisotropicFilter == 0)
+            {
+                device->SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                device->SetSamplerState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+                device->SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            }
+            else
+            {
+                const bool anisotropic = layer.anisotropicFilter > 0;
+                const D3DTEXTUREFILTERTYPE mag = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC)
+                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
+                const D3DTEXTUREFILTERTYPE min = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC)
+                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
+                if (mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC)
+                    device->SetSamplerState(i, D3DSAMP_MAXANISOTROPY,
+                                            std::min<DWORD>(layer.anisotropicFilter, caps.MaxAnisotropy));
+                device->SetSamplerState(i, D3DSAMP_MAGFILTER, mag);
+                device->SetSamplerState(i, D3DSAMP_MINFILTER, min);
+                device->SetSamplerState(i, D3DSAMP_MIPFILTER, layer.trilinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            }
+        }
+    }
+}
+
+void CD3D9Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
+{
+    if (data && registerCount > 0)
+        device->SetVertexShaderConstantF(UINT(startRegister), data, UINT(registerCount));
+}
+
+void CD3D9Driver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
+{
+    if (data && registerCount > 0)
+        device->SetPixelShaderConstantF(UINT(startRegister), data, UINT(registerCount));
+}
+
+// Constants by name belong to the high-level shader renderer of the bound material.
+bool CD3D9Driver::setVertexShaderConstant(const char* name, const f32* floats, s32 count)
+{
+    CD3D9BuiltInRenderer* renderer = dynamic_cast<CD3D9BuiltInRenderer*>(getMaterialRenderer(u32(material.type)));
+    if (!renderer)
+    {
+        log("Invalid material to set variable in.", 1);
+        return false;
+    }
+    return renderer->setShaderVariable(true, name, floats, count);
+}
+
+bool CD3D9Driver::setPixelShaderConstant(const char* name, const f32* floats, s32 count)
+{
+    CD3D9BuiltInRenderer* renderer = dynamic_cast<CD3D9BuiltInRenderer*>(getMaterialRenderer(u32(material.type)));
+    if (!renderer)
+    {
+        log("Invalid material to set variable in.", 1);
+        return false;
+    }
+    return renderer->setShaderVariable(false, name, floats, count);
 }

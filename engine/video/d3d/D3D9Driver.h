@@ -4,6 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/String.h"
 #include "engine/video/Material.h"
+#include "engine/video/MaterialRendererServices.h"
 #include "engine/video/NullVideoDriver.h"
 
 #include <windows.h>
@@ -14,7 +15,7 @@
 
 class CD3D9Texture;
 
-class CD3D9Driver : public CNullVideoDriver
+class CD3D9Driver : public CNullVideoDriver, public IMaterialRendererServices
 {
 public:
     // The driver with its device, or null (the failure logged) so that the caller can try another.
@@ -35,6 +36,64 @@ public:
     void onResize(const Dimension2D<s32>& size) override;
     bool wasDeviceReset() const override { return driverWasReset; }
 
+    // IMaterialRendererServices.
+    void setBasicRenderStates(const Material& material, const Material& lastMaterial,
+                              bool resetAllRenderStates) override;
+    void setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setVertexShaderConstant(const char* name, const f32* floats, s32 count) override;
+    void setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
+    IVideoDriver* getVideoDriver() override { return this; }
+
+    bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* window = nullptr,
+                    const Recti* sourceRect = nullptr) override;
+    bool endScene() override;
+    void clearZBuffer() override;
+    bool set3DRenderMode() override;
+    bool set2DRenderMode() override;
+    void setTransform(s32 state, const Matrix4& matrix) override;
+    void setMaterial(const Material& material) override;
+    void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                 s32 vertexType, s32 indexType, s32 primitiveType) override;
+    using CNullVideoDriver::draw2DImage;
+    using CNullVideoDriver::draw2DRectangle;
+    void draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source, const Recti* clip,
+                     Color color, bool useAlphaChannel) override;
+    void draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti* clip,
+                           const Color* colors, bool useAlphaChannel) override;
+    void draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft, Color lowerRight,
+                         const Recti* clip) override;
+    void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;
+    void drawPixel(u32 x, u32 y, Color color) override;
+    void setViewPort(const Recti& area) override;
+    void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
+    void setAmbientLight(const ColorF& color) override;
+    s32 addDynamicLight(const Light& light) override;
+    void deleteAllDynamicLights() override;
+    void turnLightOn(s32 index, bool on) override;
+    bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
+    void enableClipPlane(u32 index, bool enable) override;
+    void setScissorRect(const Recti& rect) override;
+    void enableScissor(bool enable) override;
+    void requestScreenShot() override { screenShotRequested = true; }
+    // The frame kept by requestScreenShot when there is one (the caller owns it), else null.
+    CSoftwareImage* createScreenShot() override;
+    void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
+    void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                           Color rightDown) override;
+    void setRenderStatesStencilShadow(bool zFail);
+    void setRenderStatesStencilFill(bool alpha);
+    using CNullVideoDriver::setRenderTarget;
+    bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
+
+    // The fixed states of the immediate image draws, apart from the current material.
+    void setRenderStates2D(bool alpha, bool texture, bool alphaChannel);
+    // The 3D states and the current material; false when the renderer refuses the draw.
+    bool setRenderStates3D();
+    // False (logged) for a texture of another driver.
+    bool setActiveTexture(u32 stage, ITexture* texture);
+    void setVertexType(s32 vertexType);
+
     bool resetDevice();
     D3DFORMAT getD3DColorFormat() const { return d3dColorFormat; }
     IDirect3DDevice9* getDevice() const { return device; }
@@ -44,6 +103,7 @@ public:
     bool hasStencilBuffer() const { return stencilBuffer; }
     bool hasAlphaToCoverage() const { return alphaToCoverage; }
     u16 getVendorId() const { return vendorId; }
+    u8 getAntiAlias() const { return antiAlias; }
 
     // Render-target textures register themselves: their default-pool textures must be released
     // before a reset and remade after it.
@@ -58,6 +118,15 @@ private:
     bool initDevice(const CApplicationParams& params);
     bool selectDepthStencilFormat();
     void selectVertexTypeZero();
+    bool createVertexDeclarations();
+    // The back buffer as an opaque A8R8G8B8 image, or null.
+    CSoftwareImage* readBackBuffer();
+    CMaterialRenderer* rendererOfType(s32 type) const;
+    // Hands the current material to its renderer when it or the reset flag changed.
+    void applyMaterial();
+    // Unbinds stage 0 for the untextured 2D primitives, then the 2D mode.
+    bool beginUntextured2D();
+    void setSamplerStates(const Material& material, const Material& lastMaterial, bool reset);
     void sendStoredFog();
     void releaseDefaultPool();
     void restoreDefaultPool();
@@ -75,6 +144,15 @@ private:
     Dimension2D<s32> renderTargetSize{0, 0};
     Dimension2D<s32> creationSize{0, 0};
     HWND presentWindow = nullptr;
+    RECT presentSourceRect{};
+    bool hasPresentSourceRect = false;
+    // Set while the device holds the immediate image draws' states rather than the material's:
+    // the quad batch's 2D mode must then send its projection and material again.
+    bool immediate2D = false;
+    bool screenShotRequested = false;
+    CSoftwareImage* capturedFrame = nullptr; // one reference held
+    // Vertex types 2 to 4: their records keep the colour before the normal, which no FVF allows.
+    IDirect3DVertexDeclaration9* vertexDeclarations[3] = {};
     D3DCAPS9 caps{};
     D3DPRESENT_PARAMETERS presentParams{};
     s32 lastVertexType = -1;

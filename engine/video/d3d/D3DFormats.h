@@ -5,8 +5,18 @@
 #include "engine/core/Types.h"
 #include "engine/image/ColorFormat.h"
 
+#include <cstring>
+
 namespace d3d
 {
+// A float render or sampler state goes to the device as its bit pattern.
+inline u32 floatBits(f32 value)
+{
+    u32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // Colour codes of addRenderTargetTexture beyond the five image formats: floating-point targets, and
 // the back buffer's own format. They reach the driver as a cast ColorFormat.
 enum RenderTargetFormat : s32

@@ -1,0 +1,1077 @@
+// The Direct3D 9 driver's frame, its 2D and 3D state sets, the current material and textures, the
+// transformations and the vertex-list draws.
+#include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
+#include "engine/video/Light.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/TextureHolder.h"
+#include "engine/video/VertexTypes.h"
+#include "engine/video/d3d/D3D9Driver.h"
+#include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DFormats.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace
+{
+constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+
+enum RenderMode : s32
+{
+    RM_none = 0,
+    RM_2d = 1,
+    RM_3d = 2,
+    RM_stencil_fill = 3,
+    RM_shadow_zfail = 4,
+    RM_shadow_zpass = 5,
+};
+
+void log(const char* text, s32 level)
+{
+    CLogger::getInstance()->log(text, level);
+}
+
+const D3DMATRIX& asD3D(const Matrix4& matrix)
+{
+    static_assert(sizeof(Matrix4) == sizeof(D3DMATRIX));
+    return *reinterpret_cast<const D3DMATRIX*>(matrix.pointer());
+}
+
+#define QRN_ELEMENT(record, field, type, usage, index)                                                       \
+    D3DVERTEXELEMENT9{0, WORD(offsetof(record, field)), type, D3DDECLMETHOD_DEFAULT, usage, index}
+
+const D3DVERTEXELEMENT9 kNormalsElements[] = {
+    QRN_ELEMENT(NormalsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(NormalsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(NormalsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(NormalsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    D3DDECL_END()};
+const D3DVERTEXELEMENT9 kTwoTCoordsElements[] = {
+    QRN_ELEMENT(TwoTCoordsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    QRN_ELEMENT(TwoTCoordsVertex, tcoords2, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 1),
+    D3DDECL_END()};
+const D3DVERTEXELEMENT9 kTangentsElements[] = {
+    QRN_ELEMENT(TangentsVertex, pos, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
+    QRN_ELEMENT(TangentsVertex, normal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
+    QRN_ELEMENT(TangentsVertex, color, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
+    QRN_ELEMENT(TangentsVertex, tcoords, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
+    QRN_ELEMENT(TangentsVertex, tangent, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1),
+    QRN_ELEMENT(TangentsVertex, binormal, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 2),
+    D3DDECL_END()};
+#undef QRN_ELEMENT
+
+D3DPRIMITIVETYPE primitiveOf(s32 primitiveType)
+{
+    switch (primitiveType)
+    {
+    case PT_line_strip:
+    case PT_line_loop:
+        return D3DPT_LINESTRIP;
+    case PT_lines:
+        return D3DPT_LINELIST;
+    case PT_triangle_strip:
+        return D3DPT_TRIANGLESTRIP;
+    case PT_triangle_fan:
+        return D3DPT_TRIANGLEFAN;
+    case PT_triangles:
+        return D3DPT_TRIANGLELIST;
+    default:
+        return D3DPT_POINTLIST;
+    }
+}
+} // namespace
+
+bool CD3D9Driver::createVertexDeclarations()
+{
+    const D3DVERTEXELEMENT9* elements[] = {kNormalsElements, kTwoTCoordsElements, kTangentsElements};
+    for (int i = 0; i < 3; ++i)
+        if (!vertexDeclarations[i] && FAILED(device->CreateVertexDeclaration(elements[i], &vertexDeclarations[i])))
+            return false;
+    return true;
+}
+
+void CD3D9Driver::setVertexType(s32 vertexType)
+{
+    if (vertexType == lastVertexType)
+        return;
+    HRESULT result;
+    if (vertexType == VT_standard)
+        result = device->SetFVF(kFvfStandard);
+    else if (vertexType == VT_standard_2t)
+        result = device->SetFVF(kFvfStandard2T);
+    else if (vertexType >= VT_normals && vertexType <= VT_tangents)
+        result = device->SetVertexDeclaration(vertexDeclarations[vertexType - VT_normals]);
+    else
+        return;
+    if (FAILED(result))
+    {
+        log("Could not set vertex Shader.", 3);
+        return;
+    }
+    lastVertexType = vertexType;
+}
+
+bool CD3D9Driver::beginScene(bool clearBackBuffer, bool clearZ, Color color, void* window, const Recti* sourceRect)
+{
+    CNullVideoDriver::beginScene(clearBackBuffer, clearZ, color, window, sourceRect);
+    presentWindow = static_cast<HWND>(window);
+    hasPresentSourceRect = sourceRect != nullptr;
+    if (sourceRect)
+        presentSourceRect = RECT{sourceRect->left, sourceRect->top, sourceRect->right, sourceRect->bottom};
+    if (!device)
+        return false;
+
+    if (deviceLost)
+    {
+        HRESULT cooperative = device->TestCooperativeLevel();
+        if (cooperative == D3DERR_DEVICELOST)
+        {
+            Sleep(100);
+            cooperative = device->TestCooperativeLevel();
+            if (cooperative == D3DERR_DEVICELOST)
+                return false;
+        }
+        if (cooperative == D3DERR_DEVICENOTRESET && !resetDevice())
+            return false;
+    }
+
+    DWORD flags = 0;
+    if (clearBackBuffer)
+        flags |= D3DCLEAR_TARGET;
+    if (clearZ)
+        flags |= D3DCLEAR_ZBUFFER;
+    if (stencilBuffer)
+        flags |= D3DCLEAR_STENCIL;
+    if (FAILED(device->Clear(0, nullptr, flags, color.color, 1.0f, 0)))
+        log("DIRECT3D9 clear failed.", 2);
+    if (FAILED(device->BeginScene()))
+    {
+        log("DIRECT3D9 begin scene failed.", 2);
+        return false;
+    }
+    return true;
+}
+
+bool CD3D9Driver::endScene()
+{
+    CNullVideoDriver::endScene();
+    driverWasReset = false;
+    if (!device)
+        return false;
+    if (FAILED(device->EndScene()))
+    {
+        log("DIRECT3D9 end scene failed.", 2);
+        return false;
+    }
+    // The back buffer is kept before Present: a copy of the front buffer may come back black.
+    if (screenShotRequested)
+    {
+        screenShotRequested = false;
+        if (capturedFrame)
+            capturedFrame->drop();
+        capturedFrame = readBackBuffer();
+    }
+    RECT source = presentSourceRect;
+    const HRESULT result = device->Present(hasPresentSourceRect ? &source : nullptr, nullptr, presentWindow, nullptr);
+    if (SUCCEEDED(result))
+        return true;
+    switch (result)
+    {
+    case D3DERR_DEVICELOST:
+        deviceLost = true;
+        log("Present failed: DIRECT3D9 device lost.", 2);
+        break;
+    case D3DERR_INVALIDCALL:
+        log("Present failed: Invalid Call", 2);
+        break;
+    case D3DERR_DEVICEREMOVED:
+        log("Present failed: Device removed.", 2);
+        break;
+    default:
+        log("DIRECT3D9 present failed.", 2);
+        break;
+    }
+    return false;
+}
+
+void CD3D9Driver::clearZBuffer()
+{
+    if (device && FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)))
+        log("CD3D9Driver clearZBuffer() failed.", 2);
+}
+
+CMaterialRenderer* CD3D9Driver::rendererOfType(s32 type) const
+{
+    // Entries without a renderer (the built-in types this driver does not draw) are skipped.
+    return type < 0 ? nullptr : getMaterialRenderer(u32(type));
+}
+
+bool CD3D9Driver::setRenderStates3D()
+{
+    if (!device)
+        return false;
+    if (renderMode != RM_3d)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+    }
+    applyMaterial();
+    renderMode = RM_3d;
+    immediate2D = false;
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D9Driver::applyMaterial()
+{
+    if (!resetRenderStates && material == lastMaterial)
+        return;
+    // The previous type's renderer undoes its own states whenever the type changes, in 2D as in 3D.
+    if (lastMaterial.type != material.type)
+        if (CMaterialRenderer* previous = rendererOfType(lastMaterial.type))
+            previous->onUnsetMaterial();
+    if (CMaterialRenderer* renderer = rendererOfType(material.type))
+        renderer->onSetMaterial(material, lastMaterial, resetRenderStates, this);
+    lastMaterial = material;
+    resetRenderStates = false;
+}
+
+bool CD3D9Driver::set3DRenderMode()
+{
+    return setRenderStates3D();
+}
+
+bool CD3D9Driver::set2DRenderMode()
+{
+    if (!device)
+        return false;
+    if (renderMode != RM_2d || immediate2D)
+    {
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+        transformChanged = true;
+        renderMode = RM_2d;
+        immediate2D = false;
+    }
+    if (transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(Matrix4::identity()));
+        const Dimension2D<s32>& size = getCurrentRenderTargetSize();
+        const f32 width = f32(size.width > 0 ? size.width : 1);
+        const f32 height = f32(size.height > 0 ? size.height : 1);
+        Matrix4 projection;
+        projection.buildProjectionMatrixOrtho(width, -height, -10000.0f, 10000.0f);
+        // Pixel centres on texel centres: the projection moves by half a pixel.
+        projection[12] = -1.0f - 1.0f / width;
+        projection[13] = 1.0f + 1.0f / height;
+        projection[14] = 0.0f;
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(projection));
+        transformChanged = false;
+    }
+    applyMaterial();
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D9Driver::setTransform(s32 state, const Matrix4& matrix)
+{
+    if (state < 0 || state >= TransformationStateCount)
+        return;
+    transformChanged = true;
+    transforms[state] = matrix;
+    if (!device)
+        return;
+    switch (state)
+    {
+    case TS_view:
+        device->SetTransform(D3DTS_VIEW, &asD3D(matrix));
+        break;
+    case TS_world:
+        device->SetTransform(D3DTS_WORLD, &asD3D(matrix));
+        break;
+    case TS_projection:
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(matrix));
+        break;
+    default:
+    {
+        const DWORD stage = DWORD(state - TS_texture_0);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage),
+                             &asD3D(matrix.isIdentity() ? Matrix4::identity() : matrix));
+        break;
+    }
+    }
+}
+
+void CD3D9Driver::setMaterial(const Material& newMaterial)
+{
+    material = newMaterial;
+    for (u32 i = 0; i < material.getUsedLayerCount() && i < MaterialMaxTextures; ++i)
+        setActiveTexture(i, material.layers[i].texture ? material.layers[i].texture->getTexture() : nullptr);
+}
+
+bool CD3D9Driver::setActiveTexture(u32 stage, ITexture* texture)
+{
+    if (stage >= MaterialMaxTextures)
+        return false;
+    if (currentTexture[stage] == texture)
+        return true;
+    if (texture && texture->getDriverType() != VDT_direct3d9)
+    {
+        log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+        return false;
+    }
+    currentTexture[stage] = texture;
+    if (!device)
+        return true;
+    if (!texture)
+    {
+        device->SetTexture(stage, nullptr);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
+    else
+        device->SetTexture(stage, static_cast<CD3D9Texture*>(texture)->getD3DTexture());
+    return true;
+}
+
+void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
+                                          u32 primitiveCount, s32 vertexType, s32 indexType, s32 primitiveType)
+{
+    if (!checkPrimitiveCount(primitiveCount))
+        return;
+    CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
+                                              primitiveType);
+    if (!vertices || vertexCount == 0 || primitiveCount == 0 || !device)
+        return;
+    if (primitiveType < 0 || (primitiveType > PT_triangles && primitiveType != PT_point_sprites))
+        return;
+    if (vertexType < VT_standard || vertexType > VT_tangents)
+        return;
+    setVertexType(vertexType);
+    const UINT stride = getVertexSize(vertexType);
+    bool ready = false;
+    if (renderMode == RM_2d)
+        ready = set2DRenderMode();
+    else if (renderMode == RM_3d)
+        ready = setRenderStates3D();
+    if (!ready)
+        return;
+
+    const D3DFORMAT indexFormat = indexType == IT_32bit ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+    const D3DPRIMITIVETYPE primitive = primitiveOf(primitiveType);
+    if (primitiveType == PT_points || primitiveType == PT_point_sprites)
+    {
+        if (primitiveType == PT_point_sprites)
+            device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
+        device->SetRenderState(D3DRS_POINTSCALE_C, d3d::floatBits(1.0f));
+        device->SetRenderState(D3DRS_POINTSIZE_MIN, d3d::floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_A, d3d::floatBits(0.0f));
+        device->SetRenderState(D3DRS_POINTSCALE_B, d3d::floatBits(0.0f));
+        if (indices)
+            device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
+                                           vertices, stride);
+        else
+            device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
+        device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+        if (primitiveType == PT_point_sprites)
+            device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        return;
+    }
+
+    // A loop is a strip of one segment fewer, closed by one segment back to its first vertex.
+    const UINT count = primitiveType == PT_line_loop ? primitiveCount - 1 : primitiveCount;
+    if (count > 0)
+    {
+        if (indices)
+            device->DrawIndexedPrimitiveUP(primitive, 0, vertexCount, count, indices, indexFormat, vertices, stride);
+        else
+            device->DrawPrimitiveUP(primitive, count, vertices, stride);
+    }
+    if (primitiveType == PT_line_loop)
+    {
+        // The closing segment joins the loop's own last and first vertices: with indices, the indexed ones.
+        u32 closing[2] = {primitiveCount - 1, 0};
+        if (indices && indexFormat == D3DFMT_INDEX32)
+        {
+            const u32* list = static_cast<const u32*>(indices);
+            closing[0] = list[primitiveCount - 1];
+            closing[1] = list[0];
+        }
+        else if (indices)
+        {
+            const u16* list = static_cast<const u16*>(indices);
+            closing[0] = list[primitiveCount - 1];
+            closing[1] = list[0];
+        }
+        const u32 last = closing[0] > closing[1] ? closing[0] : closing[1];
+        if (last < 65536)
+        {
+            const u16 pair[2] = {u16(closing[0]), u16(closing[1])};
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, pair, D3DFMT_INDEX16, vertices, stride);
+        }
+        else
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, closing, D3DFMT_INDEX32, vertices,
+                                           stride);
+    }
+}
+
+void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
+{
+    if (!device)
+        return;
+    if (renderMode != RM_2d || !immediate2D || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        for (DWORD stage = 1; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        device->SetTransform(D3DTS_TEXTURE0, &identity);
+        // The material's renderer leaves, from 3D as from the quad batch's 2D: its states are overwritten.
+        if (renderMode != RM_none && !immediate2D)
+            if (CMaterialRenderer* renderer = rendererOfType(lastMaterial.type))
+                renderer->onUnsetMaterial();
+        transformChanged = false;
+        renderMode = RM_2d;
+        immediate2D = true;
+    }
+
+    auto modulateColor = [this]
+    {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    };
+    if (texture)
+    {
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        if (alphaChannel)
+        {
+            modulateColor();
+            if (alpha)
+            {
+                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+            }
+            else
+            {
+                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            }
+        }
+        else if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        }
+        else
+        {
+            modulateColor();
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+    }
+    else
+    {
+        modulateColor();
+        if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        }
+        else
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    const bool blend = alpha || (texture && alphaChannel);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+    if (blend)
+    {
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+}
+
+namespace
+{
+// Moves the target's edges inside `bounds`, the source following; false when nothing is left.
+bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& sourceY, const Recti& bounds)
+{
+    if (left < bounds.left)
+    {
+        const s64 cut = bounds.left - left;
+        width -= cut;
+        sourceX += cut;
+        left = bounds.left;
+    }
+    if (left + width > bounds.right)
+        width = bounds.right - left;
+    if (top < bounds.top)
+    {
+        const s64 cut = bounds.top - top;
+        height -= cut;
+        sourceY += cut;
+        top = bounds.top;
+    }
+    if (top + height > bounds.bottom)
+        height = bounds.bottom - top;
+    return width >= 1 && height >= 1;
+}
+} // namespace
+
+void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source,
+                              const Recti* clip, Color color, bool useAlphaChannel)
+{
+    if (!texture || !device || source.right < source.left || source.bottom < source.top)
+        return;
+    if (!setActiveTexture(0, texture))
+        return;
+    s64 left = position.x, top = position.y;
+    s64 width = s64(source.right) - source.left, height = s64(source.bottom) - source.top;
+    s64 sourceX = source.left, sourceY = source.top;
+    if (clip && !clipImage(left, top, width, height, sourceX, sourceY, *clip))
+        return;
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
+        return;
+
+    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
+    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
+    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
+    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
+
+    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
+    // Half the target in floats: an integer half shifts odd-sized targets by half a pixel.
+    const f32 halfWidth = f32(target.width) * 0.5f, halfHeight = f32(target.height) * 0.5f;
+    auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
+    auto clipY = [&](s64 y) { return (halfHeight - f32(y)) / halfHeight; };
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {
+        {Vector3(clipX(left), clipY(top), 0), color, Vector2(uLeft, vTop), normal},
+        {Vector3(clipX(left + width), clipY(top), 0), color, Vector2(uRight, vTop), normal},
+        {Vector3(clipX(left + width), clipY(top + height), 0), color, Vector2(uRight, vBottom), normal},
+        {Vector3(clipX(left), clipY(top + height), 0), color, Vector2(uLeft, vBottom), normal}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+}
+
+void CD3D9Driver::draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source,
+                                    const Recti* clip, const Color* colors, bool useAlphaChannel)
+{
+    if (!texture || !device)
+        return;
+    static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    const Color* given = colors ? colors : white;
+    const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
+                       given[3].getAlpha() < 255;
+    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
+    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
+    const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
+    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
+    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+
+    setRenderStates2D(alpha, true, useAlphaChannel);
+    if (!setActiveTexture(0, texture))
+        return;
+    // Given upper-left, lower-left, lower-right, upper-right.
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(left, top, 0), given[0], Vector2(uLeft, vTop), normal},
+                                       {Vector3(right, top, 0), given[3], Vector2(uRight, vTop), normal},
+                                       {Vector3(right, bottom, 0), given[2], Vector2(uRight, vBottom), normal},
+                                       {Vector3(left, bottom, 0), given[1], Vector2(uLeft, vBottom), normal}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    if (clip)
+    {
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+        const RECT scissor{clip->left, clip->top, clip->right, clip->bottom};
+        device->SetScissorRect(&scissor);
+    }
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clip)
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+}
+
+bool CD3D9Driver::beginUntextured2D()
+{
+    if (!device)
+        return false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_standard);
+    return set2DRenderMode();
+}
+
+void CD3D9Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
+                                  Color lowerRight, const Recti* clip)
+{
+    Recti area = rect;
+    if (clip)
+    {
+        area.right = std::min(area.right, clip->right);
+        area.bottom = std::min(area.bottom, clip->bottom);
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.top = std::min(area.top, area.bottom);
+        area.left = std::min(area.left, area.right);
+    }
+    else if (area.right < area.left || area.bottom < area.top)
+        return;
+    if (!beginUntextured2D())
+        return;
+    const f32 left = f32(area.left), top = f32(area.top), right = f32(area.right), bottom = f32(area.bottom);
+    const StandardVertex vertices[4] = {{Vector3(left, top, 0), upperLeft, Vector2(0, 0)},
+                                        {Vector3(right, top, 0), upperRight, Vector2(0, 0)},
+                                        {Vector3(right, bottom, 0), lowerRight, Vector2(0, 0)},
+                                        {Vector3(left, bottom, 0), lowerLeft, Vector2(0, 0)}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(StandardVertex));
+}
+
+void CD3D9Driver::draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color)
+{
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertices[2] = {{Vector3(f32(start.x), f32(start.y), 0), color, Vector2(0, 0)},
+                                        {Vector3(f32(end.x), f32(end.y), 0), color, Vector2(0, 0)}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(StandardVertex));
+}
+
+void CD3D9Driver::drawPixel(u32 x, u32 y, Color color)
+{
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (x > u32(target.width) || y > u32(target.height))
+        return;
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertex{Vector3(f32(x), f32(y), 0), color, Vector2(0, 0)};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(StandardVertex));
+}
+
+void CD3D9Driver::setViewPort(const Recti& area)
+{
+    Recti clipped = area;
+    clipped.right = std::min(clipped.right, screenSize.width);
+    clipped.bottom = std::min(clipped.bottom, screenSize.height);
+    clipped.left = std::max(clipped.left, 0);
+    clipped.top = std::max(clipped.top, 0);
+    clipped.top = std::min(clipped.top, clipped.bottom);
+    clipped.left = std::min(clipped.left, clipped.right);
+    viewPort = clipped;
+    if (!device)
+        return;
+    const D3DVIEWPORT9 port{DWORD(clipped.left), DWORD(clipped.top), DWORD(clipped.right - clipped.left),
+                            DWORD(clipped.bottom - clipped.top), 0.0f, 1.0f};
+    if (port.Width == 0 || port.Height == 0 || FAILED(device->SetViewport(&port)))
+        log("Failed setting the viewport.", 2);
+}
+
+bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZ, Color color)
+{
+    if (!device)
+        return false;
+    bool result = true;
+    if (texture)
+    {
+        if (texture->getDriverType() != VDT_direct3d9)
+        {
+            log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+            return false;
+        }
+        if (!texture->isRenderTarget())
+        {
+            log("Fatal Error: Tried to set a non render target texture as render target.", 3);
+            return false;
+        }
+        // The depth buffer is the one made with the device: a larger target would outgrow it.
+        const Dimension2D<u32>& size = texture->getSize();
+        if (s64(size.width) > creationSize.width || s64(size.height) > creationSize.height)
+        {
+            log("Error: Tried to set a render target texture which is bigger than the screen.", 3);
+            return false;
+        }
+        if (!savedBackBuffer && FAILED(device->GetRenderTarget(0, &savedBackBuffer)))
+        {
+            savedBackBuffer = nullptr;
+            log("Could not get previous render target.", 3);
+            return false;
+        }
+        IDirect3DSurface9* surface = static_cast<CD3D9Texture*>(texture)->getTargetSurface();
+        if (!surface || FAILED(device->SetRenderTarget(0, surface)))
+        {
+            log("Error: Could not set render target.", 3);
+            return false;
+        }
+        renderTargetSize = Dimension2D<s32>(s32(size.width), s32(size.height));
+    }
+    else if (savedBackBuffer)
+    {
+        if (FAILED(device->SetRenderTarget(0, savedBackBuffer)))
+        {
+            log("Error: Could not set back to previous render target.", 3);
+            result = false;
+        }
+        renderTargetSize = Dimension2D<s32>(0, 0);
+        savedBackBuffer->Release();
+        savedBackBuffer = nullptr;
+    }
+    // The 2D projection follows the target's size.
+    transformChanged = true;
+    if (clearBackBuffer || clearZ)
+    {
+        DWORD flags = 0;
+        if (clearBackBuffer)
+            flags |= D3DCLEAR_TARGET;
+        if (clearZ)
+            flags |= D3DCLEAR_ZBUFFER;
+        device->Clear(0, nullptr, flags, color.color, 1.0f, 0);
+    }
+    return result;
+}
+
+void CD3D9Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range)
+{
+    CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
+    if (!device)
+        return;
+    device->SetRenderState(D3DRS_FOGCOLOR, color.color);
+    device->SetRenderState(perPixel ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, linear ? D3DFOG_LINEAR : D3DFOG_EXP);
+    if (linear)
+    {
+        device->SetRenderState(D3DRS_FOGSTART, d3d::floatBits(start));
+        device->SetRenderState(D3DRS_FOGEND, d3d::floatBits(end));
+    }
+    else
+        device->SetRenderState(D3DRS_FOGDENSITY, d3d::floatBits(density));
+    if (!perPixel)
+        device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+}
+
+void CD3D9Driver::setAmbientLight(const ColorF& color)
+{
+    if (!device)
+        return;
+    ambientLight = color;
+    device->SetRenderState(D3DRS_AMBIENT, color.toArgb());
+}
+
+s32 CD3D9Driver::addDynamicLight(const Light& light)
+{
+    // Only point, spot and directional lights exist on the device.
+    if (light.type < 0 || light.type > 2)
+        return -1;
+    CNullVideoDriver::addDynamicLight(light);
+    if (!device)
+        return -1;
+    static const D3DLIGHTTYPE types[] = {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_DIRECTIONAL};
+    auto value = [](const ColorF& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; };
+    D3DLIGHT9 deviceLight{};
+    deviceLight.Type = types[light.type];
+    deviceLight.Diffuse = value(light.diffuseColor);
+    deviceLight.Specular = value(light.specularColor);
+    deviceLight.Ambient = value(light.ambientColor);
+    deviceLight.Position = D3DVECTOR{light.position.x, light.position.y, light.position.z};
+    deviceLight.Direction = D3DVECTOR{light.direction.x, light.direction.y, light.direction.z};
+    deviceLight.Range = std::min(light.radius, maxLightDistance);
+    deviceLight.Falloff = light.falloff;
+    deviceLight.Attenuation0 = light.constantAttenuation;
+    deviceLight.Attenuation1 = light.linearAttenuation;
+    deviceLight.Attenuation2 = light.quadraticAttenuation;
+    // The cones are half angles in degrees; the device takes full angles in radians.
+    deviceLight.Theta = light.innerCone * 2.0f * 0.01745329238474369f;
+    deviceLight.Phi = light.outerCone * 2.0f * 0.01745329238474369f;
+    ++lastSetLight;
+    if (device->SetLight(DWORD(lastSetLight), &deviceLight) != D3D_OK)
+        return -1;
+    device->LightEnable(DWORD(lastSetLight), TRUE);
+    return lastSetLight;
+}
+
+void CD3D9Driver::deleteAllDynamicLights()
+{
+    if (device)
+        for (s32 i = 0; i <= lastSetLight; ++i)
+            device->LightEnable(DWORD(i), FALSE);
+    lastSetLight = -1;
+    CNullVideoDriver::deleteAllDynamicLights();
+}
+
+void CD3D9Driver::turnLightOn(s32 index, bool on)
+{
+    if (device && index >= 0 && index <= lastSetLight)
+        device->LightEnable(DWORD(index), on);
+}
+
+bool CD3D9Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return false;
+    if (enable)
+    {
+        // The device takes planes in world space: the point on the plane and its normal move
+        // through the world matrix (the normal by the inverse transpose, left unnormalised).
+        const Matrix4& world = transforms[TS_world];
+        Vector3 point(plane.a * -plane.d, plane.b * -plane.d, plane.c * -plane.d);
+        world.transformVector(point);
+        Matrix4 inverse;
+        if (!world.getInverse(inverse))
+            for (u32 i = 0; i < 16; ++i)
+                inverse[i] = 0.0f;
+        const f32* m = inverse.pointer();
+        // Transposed inverse, 3 x 3 part: row i of the inverse dotted with the normal.
+        const Vector3 normal(m[0] * plane.a + m[1] * plane.b + m[2] * plane.c,
+                             m[4] * plane.a + m[5] * plane.b + m[6] * plane.c,
+                             m[8] * plane.a + m[9] * plane.b + m[10] * plane.c);
+        const f32 distance = -(normal.x * point.x + normal.y * point.y + normal.z * point.z);
+        const f32 coefficients[4] = {normal.x, normal.y, normal.z, distance};
+        device->SetClipPlane(index, coefficients);
+    }
+    enableClipPlane(index, enable);
+    return true;
+}
+
+void CD3D9Driver::enableClipPlane(u32 index, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return;
+    DWORD mask = 0;
+    device->GetRenderState(D3DRS_CLIPPLANEENABLE, &mask);
+    if (enable)
+        mask |= 1u << index;
+    else
+        mask &= ~(1u << index);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask);
+}
+
+void CD3D9Driver::setScissorRect(const Recti& rect)
+{
+    CNullVideoDriver::setScissorRect(rect);
+    if (!device)
+        return;
+    const RECT area{std::max(rect.left, 0), std::max(rect.top, 0), std::max(rect.right, 0), std::max(rect.bottom, 0)};
+    device->SetScissorRect(&area);
+}
+
+void CD3D9Driver::enableScissor(bool enable)
+{
+    CNullVideoDriver::enableScissor(enable);
+    if (device)
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, enable);
+}
+
+void CD3D9Driver::setRenderStatesStencilShadow(bool zFail)
+{
+    if (!device)
+        return;
+    if ((renderMode != RM_shadow_zfail && renderMode != RM_shadow_zpass) || transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        transformChanged = false;
+        for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
+            if (currentTexture[stage])
+                setActiveTexture(stage, nullptr);
+        for (DWORD stage = 0; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetFVF(D3DFVF_XYZ);
+        lastVertexType = -1;
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        if (renderMode == RM_3d)
+            if (CMaterialRenderer* renderer = rendererOfType(material.type))
+                renderer->onUnsetMaterial();
+    }
+    const bool sendPass = !zFail && renderMode != RM_shadow_zpass;
+    const bool sendFail = zFail && renderMode != RM_shadow_zfail;
+    if (sendPass || sendFail)
+    {
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+        if (sendFail)
+            device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILREF, sendPass ? 1 : 0);
+        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+        // The volumes write the stencil only: the colour buffer stays as it is.
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    }
+    renderMode = zFail ? RM_shadow_zfail : RM_shadow_zpass;
+    immediate2D = false;
+}
+
+void CD3D9Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail)
+{
+    if (!device || !stencilBuffer || !triangles || vertexCount <= 0)
+        return;
+    setRenderStatesStencilShadow(zFail);
+    const UINT count = UINT(vertexCount / 3);
+    if (count == 0)
+        return;
+    const D3DCULL first = zFail ? D3DCULL_CW : D3DCULL_CCW;
+    const D3DCULL second = zFail ? D3DCULL_CCW : D3DCULL_CW;
+    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
+    device->SetRenderState(D3DRS_CULLMODE, first);
+    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    device->SetRenderState(D3DRS_CULLMODE, second);
+    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+}
+
+void CD3D9Driver::setRenderStatesStencilFill(bool alpha)
+{
+    if (!device)
+        return;
+    if (renderMode != RM_stencil_fill || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        for (DWORD stage = 1; stage < 4; ++stage)
+        {
+            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        }
+        device->SetRenderState(D3DRS_STENCILREF, 1);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        transformChanged = false;
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        if (alpha)
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
+        else
+        {
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        }
+    }
+    renderMode = RM_stencil_fill;
+    immediate2D = false;
+}
+
+void CD3D9Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                                    Color rightDown)
+{
+    if (!device || !stencilBuffer)
+        return;
+    setRenderStatesStencilFill(leftUp.getAlpha() < 255 || rightUp.getAlpha() < 255 || leftDown.getAlpha() < 255 ||
+                               rightDown.getAlpha() < 255);
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_normals);
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(-1, 1, 0), leftUp, Vector2(0, 0), normal},
+                                       {Vector3(1, 1, 0), rightUp, Vector2(0, 0), normal},
+                                       {Vector3(-1, -1, 0), leftDown, Vector2(0, 0), normal},
+                                       {Vector3(1, -1, 0), rightDown, Vector2(0, 0), normal}};
+    static const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clearStencilBuffer)
+        device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+}
+
+CSoftwareImage* CD3D9Driver::readBackBuffer()
+{
+    if (!device)
+        return nullptr;
+    IDirect3DSurface9* target = nullptr;
+    if (FAILED(device->GetRenderTarget(0, &target)) || !target)
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface9* copy = nullptr;
+    CSoftwareImage* image = nullptr;
+    if (SUCCEEDED(target->GetDesc(&desc)) &&
+        (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+        SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr)) &&
+        SUCCEEDED(device->GetRenderTargetData(target, copy)))
+    {
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(desc.Width, desc.Height));
+            for (UINT y = 0; y < desc.Height; ++y)
+            {
+                const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
+                u32* out = reinterpret_cast<u32*>(image->getData() + y * image->getPitch());
+                for (UINT x = 0; x < desc.Width; ++x)
+                    out[x] = row[x] | 0xFF000000u;
+            }
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    return image;
+}
+
+CSoftwareImage* CD3D9Driver::createScreenShot()
+{
+    CSoftwareImage* image = capturedFrame;
+    capturedFrame = nullptr;
+    return image;
+}
