@@ -273,6 +273,43 @@ TEST(KitScenes, CreditsCoverTheOptionsAndTheirNextPassFollowsTheLastLine)
     EXPECT_DOUBLE_EQ(endY, -lastBottom);
 }
 
+namespace
+{
+// An arrow key as the scene manager hands it on: the deepest focused control first, then up through
+// the focused controls above it until one moves the focus.
+bool arrow(BaseNode* root, u32 key)
+{
+    RefPtr<CEvent> event(new CKeyDownEvent(0, key, false, false, 0, false));
+    return root->deliverEvent(DELIVER_DOWN_THEN_HANDLE, event.get());
+}
+
+// The control the focus has reached: down from the root through the focused control of each level.
+const BaseNode* focusedLeaf(const BaseNode* root)
+{
+    const BaseNode* at = root;
+    for (bool deeper = true; deeper;)
+    {
+        deeper = false;
+        for (const BaseNode* child : at->getChildren())
+        {
+            const ControlNode* control = nodeCast<ControlNode>(child);
+            if (control && control->isFocused())
+            {
+                at = control;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return at;
+}
+
+std::string nameOf(const BaseNode* node)
+{
+    return node ? std::string(node->getName().getName().c_str()) : std::string();
+}
+} // namespace
+
 TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
 {
     const struct
@@ -280,11 +317,15 @@ TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
         const char* file;
         const char* first;
         u32 key;
-        const char* next;
+        const char* next; // none on a screen of one button
     } menus[] = {{"scenes/MainMenuScene.qscn", "NewGameButton", 40, "ChangePlayerButton"},
                  {"scenes/InGameMenuScene.qscn", "ResumeButton", 40, "RestartButton"},
                  {"scenes/QuitConfirmationScene.qscn", "NoButton", 37, "YesButton"},
-                 {"scenes/OptionsScene.qscn", "SoundSlider", 40, "MusicSlider"}};
+                 {"scenes/OptionsScene.qscn", "SoundSlider", 40, "MusicSlider"},
+                 {"scenes/SelectModeScene.qscn", "OkButton", 38, "HeroicModeButton"},
+                 {"scenes/MapNewScene.qscn", "PlayButton", 37, "SelectModeButton"},
+                 {"scenes/CreditsScene.qscn", "BackButton", 0, nullptr},
+                 {"scenes/LevelCompletedScene.qscn", "OkButton", 0, nullptr}};
     KitSceneWorld kit;
     ASSERT_TRUE(kit.mounted);
     for (const auto& menu : menus)
@@ -294,19 +335,65 @@ TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
         ControlNode* scene = nodeCast<ControlNode>(root.get());
         ASSERT_TRUE(scene);
         scene->setFocused(true);
-        const ControlNode* first = nodeCast<ControlNode>(root->findChild(NameId(menu.first), -1));
-        const ControlNode* next = nodeCast<ControlNode>(root->findChild(NameId(menu.next), -1));
-        ASSERT_TRUE(first && next);
-        EXPECT_TRUE(first->isFocused());
-        // The arrow goes to the buttons' parent, which moves the focus to the named sibling, and back.
-        RefPtr<CEvent> forth(new CKeyDownEvent(0, menu.key, false, false, 0, false));
-        EXPECT_TRUE(first->getParent()->onEvent(forth.get()));
-        EXPECT_TRUE(next->isFocused());
-        EXPECT_FALSE(first->isFocused());
-        RefPtr<CEvent> back(new CKeyDownEvent(0, menu.key == 40 ? 38u : 39u, false, false, 0, false));
-        EXPECT_TRUE(next->getParent()->onEvent(back.get()));
-        EXPECT_TRUE(first->isFocused());
+        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.first);
+        if (!menu.next)
+            continue;
+        // The arrow moves the focus to the named sibling, and the opposite arrow back.
+        EXPECT_TRUE(arrow(root.get(), menu.key));
+        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.next);
+        const u32 opposite = menu.key < 39 ? menu.key + 2 : menu.key - 2;
+        EXPECT_TRUE(arrow(root.get(), opposite));
+        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.first);
     }
+}
+
+TEST(KitScenes, TheArrowsWalkTheMapAlongTheRoadAndDownToItsButtons)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    RefPtr<BaseNode> root = kit.loadScene("scenes/MapNewScene.qscn");
+    ControlNode* map = nodeCast<ControlNode>(root.get());
+    ASSERT_TRUE(map);
+    map->setFocused(true);
+    const auto focus = [&root] { return nameOf(focusedLeaf(root.get())); };
+    ASSERT_EQ(focus(), "PlayButton");
+    // Up to the road, which starts at the first level.
+    EXPECT_TRUE(arrow(root.get(), 38));
+    EXPECT_EQ(focus(), "Level1");
+    // Right along the road and over to the next page; Left comes back to where it was.
+    for (int level = 2; level <= 7; ++level)
+    {
+        EXPECT_TRUE(arrow(root.get(), 39));
+        EXPECT_EQ(focus(), "Level" + std::to_string(level));
+    }
+    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_EQ(focus(), "Level5");
+    // Down leaves the road for Play; Up returns to the level it left.
+    EXPECT_TRUE(arrow(root.get(), 40));
+    EXPECT_EQ(focus(), "PlayButton");
+    EXPECT_TRUE(arrow(root.get(), 38));
+    EXPECT_EQ(focus(), "Level5");
+    // Past the first level, the scroll button on the left; from there down to Menu.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_EQ(focus(), "Level1");
+    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_EQ(focus(), "LeftScrollButton");
+    EXPECT_TRUE(arrow(root.get(), 40));
+    EXPECT_EQ(focus(), "MenuButton");
+    EXPECT_TRUE(arrow(root.get(), 39));
+    EXPECT_EQ(focus(), "SelectModeButton");
+    // Past the last level of the last page, the scroll button on the right.
+    EXPECT_TRUE(arrow(root.get(), 38));
+    for (int i = 0; i < 60; ++i)
+        arrow(root.get(), 39);
+    EXPECT_EQ(focus(), "RightScrollButton");
+    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_EQ(focus(), "Level45");
+    // Keys other than the arrows move nothing.
+    EXPECT_FALSE(arrow(root.get(), 13));
+    EXPECT_EQ(focus(), "Level45");
 }
 
 TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)

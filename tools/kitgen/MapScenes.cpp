@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -140,18 +141,27 @@ void selectMode(KitOutput& out)
         double y;
     } modes[] = {{"AdventureModeLabel", "AdventureModeButton", "Adventure", 250},
                  {"HeroicModeLabel", "HeroicModeButton", "Heroic", 320}};
-    for (const auto& mode : modes)
+    // Up and Down walk the two modes and OK; the focus starts on OK, which Enter also means here.
+    const auto modeButton = [](const char* name, double y) {
+        return button(name, "Options_OnOffButtonRed", "%Options_Off%", 612, y, 11);
+    };
+    SceneNodeText modeButtons[] = {modeButton(modes[0].button, modes[0].y), modeButton(modes[1].button, modes[1].y)};
+    SceneNodeText ok = button("OkButton", "ButtonGreen", "%OkBtn%", 392, 536, 11);
+    chainNavigation({&modeButtons[0], &modeButtons[1], &ok}, true);
+    for (int i = 0; i < 2; ++i)
     {
-        SceneNodeText label("ControlNode", mode.label);
-        label.position(282, mode.y, 11).bounds(280, 52);
-        label.child(text("Text", kTextFont, mode.caption, 0, 0, 0, 280, 52, 0, 2, kInk));
+        SceneNodeText label("ControlNode", modes[i].label);
+        label.position(282, modes[i].y, 11).bounds(280, 52);
+        label.child(text("Text", kTextFont, modes[i].caption, 0, 0, 0, 280, 52, 0, 2, kInk));
         stage.child(label);
-        stage.child(button(mode.button, "Options_OnOffButtonRed", "%Options_Off%", 612, mode.y, 11));
+        stage.child(modeButtons[i]);
     }
     SceneNodeText description = text("TextDescription", kTextFont, "", 272, 390, 11, 480, 130, 2, 2, kInk);
     description.prop("bool", "WordWrap", "true");
     stage.child(description);
-    stage.child(button("OkButton", "ButtonGreen", "%OkBtn%", 392, 536, 11));
+    stage.child(ok);
+    stage.prop("string", "DefaultFocusObjectName", "OkButton");
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(stage);
     out.addText("scenes/SelectModeScene.qscn", scene.document());
 }
@@ -191,6 +201,8 @@ void levelCompleted(KitOutput& out)
     stage.child(numbers);
 
     stage.child(button("OkButton", "ButtonGreen", "%OkBtn%", 392, 520, 11));
+    stage.prop("string", "DefaultFocusObjectName", "OkButton");
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     // The result: a gold star when at least half of the stages were passed, else a grey one.
     SceneNodeText result = sprite("Result", "Common/IconStar.png", 480, 420, 12);
     result.prop("vector3d", "Scale", vec3(2, 2, 1)).tint(0x00FFFFFF);
@@ -219,9 +231,11 @@ SceneNodeText levelButton(int level)
     SceneNodeText b("GMapLocationButton", "Level" + std::to_string(level + 1));
     b.position(distance * std::sin(angle) - 32, kRadius - distance * std::cos(angle) - 36, 1).bounds(64, 72);
     b.prop("string", "TemplateName", "MapLocationHit");
-    // The marker only shows the button's looks: the pointer's hits and presses belong to the button.
+    // The marker only shows the button's looks: the pointer's hits, presses and the focus belong to the
+    // button.
     SceneNodeText marker("ControlNode", "LevelMarker");
     marker.bounds(64, 72).prop("string", "TemplateName", "MapLevelMarker").prop("bool", "CanBeHit", "false");
+    marker.prop("bool", "WantFocus", "false");
     // The map gives its progress states to the button's children, so they live on the marker.
     marker.state({"Locked", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
     marker.state({"Passed", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
@@ -241,23 +255,56 @@ void mapScene(KitOutput& out)
     background.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
     stage.child(background);
 
+    // The arrows: Left and Right walk the levels along the road, a page's last button leading to the
+    // next page and the ends to the scroll buttons; Down leads to the row of buttons at the bottom and
+    // Up back to the road. Only siblings name each other, so a key the focused button has no
+    // neighbour for falls to its page, then to the scroller.
     SceneNodeText scroller("GCircleScrollNode", "SettingsScroller");
     scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", "24").prop("float", "AngleThreshold", "5");
+    scroller.prop("string", "DefaultFocusObjectName", "Page1");
+    std::vector<SceneNodeText> pages;
     for (int page = 0; page < kPages; ++page)
     {
         // Controls, so that the pointer reaches the level buttons on them.
         SceneNodeText p("ControlNode", "Page" + std::to_string(page + 1));
         p.position(512, kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, kRadius));
+        p.prop("string", "DefaultFocusObjectName", "LocationButtons");
         SceneNodeText buttons("ControlNode", "LocationButtons");
+        std::vector<SceneNodeText> levels;
         for (int i = 0; i < kButtonsPerPage; ++i)
-            buttons.child(levelButton(page * kButtonsPerPage + i));
+            levels.push_back(levelButton(page * kButtonsPerPage + i));
+        std::vector<SceneNodeText*> row;
+        for (SceneNodeText& level : levels)
+            row.push_back(&level);
+        chainNavigation(row, false);
+        for (const SceneNodeText& level : levels)
+            buttons.child(level);
+        buttons.prop("string", "DefaultFocusObjectName", levels.front().getName());
         p.child(buttons);
-        scroller.child(p);
+        pages.push_back(p);
     }
-    stage.child(scroller);
+    std::vector<SceneNodeText*> pageRow;
+    for (SceneNodeText& p : pages)
+        pageRow.push_back(&p);
+    chainNavigation(pageRow, false);
+    for (const SceneNodeText& p : pages)
+        scroller.child(p);
 
-    stage.child(button("LeftScrollButton", "SliderArrowLeft", "", 16, 360, 20));
-    stage.child(button("RightScrollButton", "SliderArrowRight", "", 972, 360, 20));
+    SceneNodeText scrollLeft = button("LeftScrollButton", "SliderArrowLeft", "", 16, 360, 20);
+    SceneNodeText scrollRight = button("RightScrollButton", "SliderArrowRight", "", 972, 360, 20);
+    chainNavigation({&scrollLeft, &scroller, &scrollRight}, false);
+    SceneNodeText menuButton = button("MenuButton", "ButtonBlue", "Menu", 24, 680, 20);
+    SceneNodeText modeButton = button("SelectModeButton", "ButtonWood", "Mode", 392, 680, 20);
+    SceneNodeText playButton = button("PlayButton", "ButtonGreen", "Play", 760, 680, 20);
+    chainNavigation({&menuButton, &modeButton, &playButton}, false);
+    scrollLeft.prop("string", "NavDownObjectName", "MenuButton");
+    scroller.prop("string", "NavDownObjectName", "PlayButton");
+    scrollRight.prop("string", "NavDownObjectName", "PlayButton");
+    for (SceneNodeText* bottom : {&menuButton, &modeButton, &playButton})
+        bottom->prop("string", "NavUpObjectName", "SettingsScroller");
+    stage.child(scroller);
+    stage.child(scrollLeft);
+    stage.child(scrollRight);
 
     SceneNodeText hintNode("BaseNode", "HintNode");
     hintNode.position(0, 0, 30).bounds(1024, 768);
@@ -270,9 +317,12 @@ void mapScene(KitOutput& out)
     hintNode.child(hint);
     stage.child(hintNode);
 
-    stage.child(button("MenuButton", "ButtonBlue", "Menu", 24, 680, 20));
-    stage.child(button("SelectModeButton", "ButtonWood", "Mode", 392, 680, 20));
-    stage.child(button("PlayButton", "ButtonGreen", "Play", 760, 680, 20));
+    stage.child(menuButton);
+    stage.child(modeButton);
+    stage.child(playButton);
+    // The map starts on Play, which plays the selected level.
+    stage.prop("string", "DefaultFocusObjectName", "PlayButton");
+    scene.prop("string", "DefaultFocusObjectName", "Scene");
     scene.child(stage);
     out.addText("scenes/MapNewScene.qscn", scene.document());
 }

@@ -184,7 +184,7 @@ void credits(KitOutput& out)
 {
     SceneNodeText scene = sceneRoot("GCreditsScene", "CreditsScene", 650);
     // The panel of the options, which it is shown above, so that none of theirs shows around it.
-    SceneNodeText layer = panelLayer("ControlNode", "", 202, 44, 620, 690, "%Credits_Title%");
+    SceneNodeText layer = panelLayer("ControlNode", "BackButton", 202, 44, 620, 690, "%Credits_Title%");
     // The lines roll upwards through a clipped window, over and over.
     constexpr double windowHeight = 480;
     SceneNodeText window("BaseNode", "CreditsWindow");
