@@ -220,9 +220,12 @@ void GMapScene::refreshLocationButtons()
             button->setAvailable(false);
             button->setStateRecursive(NameId("Locked"), nullptr, 1);
             button->setVisible(false);
+            // The arrow keys pass the hidden buttons by.
+            button->setWantFocus(false);
             continue;
         }
         button->setVisible(true);
+        button->setWantFocus(true);
         button->setAvailable(true);
         if (ranks[index] == 1)
             button->setBronze(true);
@@ -245,6 +248,20 @@ void GMapScene::refreshLocationButtons()
             button->setStateRecursive(NameId("Locked"), nullptr, 1);
         else
             button->setStateRecursive(NameId("Passed"), nullptr, 1);
+    }
+    // A page without a shown button takes no focus either, so that the arrows end at the last one.
+    if (!scroller)
+        return;
+    for (BaseNode* page : scroller->getChildren())
+    {
+        ControlNode* control = nodeCast<ControlNode>(page);
+        BaseNode* buttons = control ? control->findChild(NameId("LocationButtons"), 1) : nullptr;
+        if (!buttons)
+            continue;
+        const auto& children = buttons->getChildren();
+        control->setWantFocus(std::any_of(children.begin(), children.end(), [](const BaseNode* child) {
+            return nodeCast<GMapLocationButton>(child) && child->isVisible();
+        }));
     }
 }
 

@@ -4,6 +4,7 @@
 // on one of their buttons, whose index reaches the scene below. Every control of a scene lies below
 // controls only, so that the pointer and the keys reach it.
 #include "tests/assets/KitScenes.h"
+#include "tests/engine/scene/FocusWalk.h"
 
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/MessageBoxNode.h"
@@ -273,43 +274,6 @@ TEST(KitScenes, CreditsCoverTheOptionsAndTheirNextPassFollowsTheLastLine)
     EXPECT_DOUBLE_EQ(endY, -lastBottom);
 }
 
-namespace
-{
-// An arrow key as the scene manager hands it on: the deepest focused control first, then up through
-// the focused controls above it until one moves the focus.
-bool arrow(BaseNode* root, u32 key)
-{
-    RefPtr<CEvent> event(new CKeyDownEvent(0, key, false, false, 0, false));
-    return root->deliverEvent(DELIVER_DOWN_THEN_HANDLE, event.get());
-}
-
-// The control the focus has reached: down from the root through the focused control of each level.
-const BaseNode* focusedLeaf(const BaseNode* root)
-{
-    const BaseNode* at = root;
-    for (bool deeper = true; deeper;)
-    {
-        deeper = false;
-        for (const BaseNode* child : at->getChildren())
-        {
-            const ControlNode* control = nodeCast<ControlNode>(child);
-            if (control && control->isFocused())
-            {
-                at = control;
-                deeper = true;
-                break;
-            }
-        }
-    }
-    return at;
-}
-
-std::string nameOf(const BaseNode* node)
-{
-    return node ? std::string(node->getName().getName().c_str()) : std::string();
-}
-} // namespace
-
 TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
 {
     const struct
@@ -335,15 +299,15 @@ TEST(KitScenes, MenusStartOnAButtonAndTheArrowsMoveTheFocus)
         ControlNode* scene = nodeCast<ControlNode>(root.get());
         ASSERT_TRUE(scene);
         scene->setFocused(true);
-        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.first);
+        EXPECT_EQ(focusedControlName(root.get()), menu.first);
         if (!menu.next)
             continue;
         // The arrow moves the focus to the named sibling, and the opposite arrow back.
-        EXPECT_TRUE(arrow(root.get(), menu.key));
-        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.next);
+        EXPECT_TRUE(pressArrow(root.get(), menu.key));
+        EXPECT_EQ(focusedControlName(root.get()), menu.next);
         const u32 opposite = menu.key < 39 ? menu.key + 2 : menu.key - 2;
-        EXPECT_TRUE(arrow(root.get(), opposite));
-        EXPECT_EQ(nameOf(focusedLeaf(root.get())), menu.first);
+        EXPECT_TRUE(pressArrow(root.get(), opposite));
+        EXPECT_EQ(focusedControlName(root.get()), menu.first);
     }
 }
 
@@ -355,44 +319,44 @@ TEST(KitScenes, TheArrowsWalkTheMapAlongTheRoadAndDownToItsButtons)
     ControlNode* map = nodeCast<ControlNode>(root.get());
     ASSERT_TRUE(map);
     map->setFocused(true);
-    const auto focus = [&root] { return nameOf(focusedLeaf(root.get())); };
+    const auto focus = [&root] { return focusedControlName(root.get()); };
     ASSERT_EQ(focus(), "PlayButton");
     // Up to the road, which starts at the first level.
-    EXPECT_TRUE(arrow(root.get(), 38));
+    EXPECT_TRUE(pressArrow(root.get(), 38));
     EXPECT_EQ(focus(), "Level1");
     // Right along the road and over to the next page; Left comes back to where it was.
     for (int level = 2; level <= 7; ++level)
     {
-        EXPECT_TRUE(arrow(root.get(), 39));
+        EXPECT_TRUE(pressArrow(root.get(), 39));
         EXPECT_EQ(focus(), "Level" + std::to_string(level));
     }
-    EXPECT_TRUE(arrow(root.get(), 37));
-    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_TRUE(pressArrow(root.get(), 37));
+    EXPECT_TRUE(pressArrow(root.get(), 37));
     EXPECT_EQ(focus(), "Level5");
     // Down leaves the road for Play; Up returns to the level it left.
-    EXPECT_TRUE(arrow(root.get(), 40));
+    EXPECT_TRUE(pressArrow(root.get(), 40));
     EXPECT_EQ(focus(), "PlayButton");
-    EXPECT_TRUE(arrow(root.get(), 38));
+    EXPECT_TRUE(pressArrow(root.get(), 38));
     EXPECT_EQ(focus(), "Level5");
     // Past the first level, the scroll button on the left; from there down to Menu.
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(arrow(root.get(), 37));
+        EXPECT_TRUE(pressArrow(root.get(), 37));
     EXPECT_EQ(focus(), "Level1");
-    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_TRUE(pressArrow(root.get(), 37));
     EXPECT_EQ(focus(), "LeftScrollButton");
-    EXPECT_TRUE(arrow(root.get(), 40));
+    EXPECT_TRUE(pressArrow(root.get(), 40));
     EXPECT_EQ(focus(), "MenuButton");
-    EXPECT_TRUE(arrow(root.get(), 39));
+    EXPECT_TRUE(pressArrow(root.get(), 39));
     EXPECT_EQ(focus(), "SelectModeButton");
     // Past the last level of the last page, the scroll button on the right.
-    EXPECT_TRUE(arrow(root.get(), 38));
+    EXPECT_TRUE(pressArrow(root.get(), 38));
     for (int i = 0; i < 60; ++i)
-        arrow(root.get(), 39);
+        pressArrow(root.get(), 39);
     EXPECT_EQ(focus(), "RightScrollButton");
-    EXPECT_TRUE(arrow(root.get(), 37));
+    EXPECT_TRUE(pressArrow(root.get(), 37));
     EXPECT_EQ(focus(), "Level45");
     // Keys other than the arrows move nothing.
-    EXPECT_FALSE(arrow(root.get(), 13));
+    EXPECT_FALSE(pressArrow(root.get(), 13));
     EXPECT_EQ(focus(), "Level45");
 }
 

@@ -1,7 +1,7 @@
 // The level map on the kit's scene file and on small hand-built maps: the buttons from the player's
 // progress, turning and centring the circle (zero distance, zero radius and a stored rotation that
-// is not a number included), the developer unlock key at the last level, keys, presses, the hint
-// and the pause request.
+// is not a number included), the developer unlock key at the last level, keys, presses, the hint,
+// the arrow keys over the shown levels and the pause request.
 #include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/content/Profile.h"
@@ -19,6 +19,7 @@
 #include "game/shell/MapScene.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/shell/SelectModeScene.h"
+#include "tests/engine/scene/FocusWalk.h"
 
 #include <cmath>
 #include <limits>
@@ -287,4 +288,38 @@ TEST(MapSceneTest, PressesKeysHintsAndPauses)
     GBaseSceneNode::setLoadingSceneSetup(nullptr);
     EXPECT_EQ(modes, (std::vector<s32>{0, 2}));
     EXPECT_TRUE(std::isfinite(getFloatSetting(m.player, SettingKey::CurrentMapRotation)));
+}
+
+TEST(MapSceneTest, TheArrowKeysWalkTheShownLevelsOnly)
+{
+    // The map starts on Play; Up reaches the first level, Right walks the shown levels (across pages)
+    // and then passes the hidden ones and their pages for the scroll button on the right.
+    for (const s32 maxUnlocked : {-1, 5})
+    {
+        SCOPED_TRACE(maxUnlocked);
+        MapStage m;
+        ASSERT_TRUE(m.started);
+        m.player->setInt(SettingKey::MaxUnlockedLevelIndex, maxUnlocked);
+        GMapScene* map = m.show();
+        ASSERT_NE(map, nullptr);
+        const auto key = [&m](u32 virtualKey) {
+            RefPtr<CEvent> event(new CKeyDownEvent(0, virtualKey, false, false, 0, false));
+            return m.stage.application->postEvent(DELIVER_HANDLE_THEN_DOWN, event.get());
+        };
+        EXPECT_EQ(focusedControlName(map), "PlayButton");
+        EXPECT_TRUE(key(38));
+        EXPECT_EQ(focusedControlName(map), "Level1");
+        const s32 lastShown = maxUnlocked + 2;
+        for (s32 level = 2; level <= lastShown; ++level)
+        {
+            EXPECT_TRUE(key(39));
+            EXPECT_EQ(focusedControlName(map), "Level" + std::to_string(level));
+        }
+        EXPECT_TRUE(key(39));
+        EXPECT_EQ(focusedControlName(map), "RightScrollButton");
+        EXPECT_TRUE(key(37));
+        EXPECT_EQ(focusedControlName(map), "Level" + std::to_string(lastShown));
+        EXPECT_TRUE(key(40));
+        EXPECT_EQ(focusedControlName(map), "PlayButton");
+    }
 }

@@ -10,6 +10,7 @@
 #include "game/shell/GameSettings.h"
 #include "game/shell/SceneControls.h"
 #include "game/shell/SelectModeScene.h"
+#include "tests/engine/scene/FocusWalk.h"
 
 namespace
 {
@@ -118,4 +119,29 @@ TEST(SelectModeSceneTest, OkEscAndEnterLeaveKeepingTheChoice)
         EXPECT_TRUE(isHeroicMode());
         EXPECT_FALSE(keyUp(m.map.get(), 65));
     }
+}
+
+TEST(SelectModeSceneTest, StartsOnOkAndTheArrowKeysWalkTheModes)
+{
+    ModeStage m;
+    ASSERT_TRUE(m.started);
+    GSelectModeScene* scene = m.push();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(m.active(), scene);
+    const auto key = [&m](u32 virtualKey) {
+        RefPtr<CEvent> event(new CKeyDownEvent(0, virtualKey, false, false, 0, false));
+        return m.stage.application->postEvent(DELIVER_HANDLE_THEN_DOWN, event.get());
+    };
+    EXPECT_EQ(focusedControlName(scene), "OkButton");
+    for (const char* above : {"HeroicModeButton", "AdventureModeButton"})
+    {
+        EXPECT_TRUE(key(38));
+        EXPECT_EQ(focusedControlName(scene), above);
+    }
+    // Nothing above the first mode: the focus stays.
+    EXPECT_FALSE(key(38));
+    EXPECT_EQ(focusedControlName(scene), "AdventureModeButton");
+    EXPECT_TRUE(key(40));
+    EXPECT_TRUE(key(40));
+    EXPECT_EQ(focusedControlName(scene), "OkButton");
 }
