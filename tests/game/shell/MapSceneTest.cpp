@@ -314,6 +314,8 @@ TEST(MapSceneTest, TheArrowKeysWalkTheShownLevelsOnly)
         {
             EXPECT_TRUE(key(39));
             EXPECT_EQ(focusedControlName(map), "Level" + std::to_string(level));
+            // Right on the screen too, from one page to the next as well.
+            EXPECT_GT(m.buttonX(level - 1), m.buttonX(level - 2));
         }
         EXPECT_TRUE(key(39));
         EXPECT_EQ(focusedControlName(map), "RightScrollButton");
