@@ -319,45 +319,32 @@ TEST(KitScenes, TheArrowsWalkTheMapAlongTheRoadAndDownToItsButtons)
     ControlNode* map = nodeCast<ControlNode>(root.get());
     ASSERT_TRUE(map);
     map->setFocused(true);
-    const auto focus = [&root] { return focusedControlName(root.get()); };
-    ASSERT_EQ(focus(), "PlayButton");
-    // Up to the road, which starts at the first level.
-    EXPECT_TRUE(pressArrow(root.get(), 38));
-    EXPECT_EQ(focus(), "Level1");
-    // Right along the road and over to the next page; Left comes back to where it was.
-    for (int level = 2; level <= 7; ++level)
+    ASSERT_EQ(focusedControlName(root.get()), "PlayButton");
+    const struct
     {
-        EXPECT_TRUE(pressArrow(root.get(), 39));
-        EXPECT_EQ(focus(), "Level" + std::to_string(level));
+        u32 key;
+        int times;
+        const char* focus;
+    } steps[] = {
+        {38, 1, "Level1"},           // up to the road, which starts at the first level
+        {39, 6, "Level7"},           // right along the road and over to the next page
+        {37, 2, "Level5"},           // and back
+        {40, 1, "PlayButton"},       // down leaves the road for Play
+        {38, 1, "Level5"},           // up returns to the level it left
+        {37, 5, "LeftScrollButton"}, // past the first level, the scroll button on the left
+        {40, 1, "MenuButton"},
+        {39, 1, "SelectModeButton"},
+        {38, 1, "Level1"},
+        {39, 45, "RightScrollButton"}, // past the last level of the last page, the one on the right
+        {37, 1, "Level45"},
+        {13, 1, "Level45"}, // keys other than the arrows move nothing
+    };
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < step.times; ++i)
+            EXPECT_EQ(pressArrow(root.get(), step.key), step.key != 13) << step.focus;
+        EXPECT_EQ(focusedControlName(root.get()), step.focus);
     }
-    EXPECT_TRUE(pressArrow(root.get(), 37));
-    EXPECT_TRUE(pressArrow(root.get(), 37));
-    EXPECT_EQ(focus(), "Level5");
-    // Down leaves the road for Play; Up returns to the level it left.
-    EXPECT_TRUE(pressArrow(root.get(), 40));
-    EXPECT_EQ(focus(), "PlayButton");
-    EXPECT_TRUE(pressArrow(root.get(), 38));
-    EXPECT_EQ(focus(), "Level5");
-    // Past the first level, the scroll button on the left; from there down to Menu.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(pressArrow(root.get(), 37));
-    EXPECT_EQ(focus(), "Level1");
-    EXPECT_TRUE(pressArrow(root.get(), 37));
-    EXPECT_EQ(focus(), "LeftScrollButton");
-    EXPECT_TRUE(pressArrow(root.get(), 40));
-    EXPECT_EQ(focus(), "MenuButton");
-    EXPECT_TRUE(pressArrow(root.get(), 39));
-    EXPECT_EQ(focus(), "SelectModeButton");
-    // Past the last level of the last page, the scroll button on the right.
-    EXPECT_TRUE(pressArrow(root.get(), 38));
-    for (int i = 0; i < 60; ++i)
-        pressArrow(root.get(), 39);
-    EXPECT_EQ(focus(), "RightScrollButton");
-    EXPECT_TRUE(pressArrow(root.get(), 37));
-    EXPECT_EQ(focus(), "Level45");
-    // Keys other than the arrows move nothing.
-    EXPECT_FALSE(pressArrow(root.get(), 13));
-    EXPECT_EQ(focus(), "Level45");
 }
 
 TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
@@ -368,8 +355,8 @@ TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
         std::initializer_list<const char16_t*> buttons;
         size_t press;
     } boxes[] = {{"MessageBox1Button", {u"%OkBtn%"}, 0}, {"MessageBox2Buttons", {u"%Yes%", u"%No%"}, 1}};
-    for (const char* collection :
-         {"scenes/TemplateCollection.qscn", "scenes/TemplateCollection_menu.qscn", "scenes/TemplateCollection_map.qscn"})
+    for (const char* collection : {"scenes/TemplateCollection.qscn", "scenes/TemplateCollection_menu.qscn",
+                                   "scenes/TemplateCollection_map.qscn"})
     {
         for (const auto& box : boxes)
         {

@@ -273,22 +273,12 @@ void mapScene(KitOutput& out)
         std::vector<SceneNodeText> levels;
         for (int i = 0; i < kButtonsPerPage; ++i)
             levels.push_back(levelButton(page * kButtonsPerPage + i));
-        std::vector<SceneNodeText*> row;
-        for (SceneNodeText& level : levels)
-            row.push_back(&level);
-        chainNavigation(row, false);
-        for (const SceneNodeText& level : levels)
-            buttons.child(level);
         buttons.prop("string", "DefaultFocusObjectName", levels.front().getName());
+        addChained(buttons, levels, false);
         p.child(buttons);
         pages.push_back(p);
     }
-    std::vector<SceneNodeText*> pageRow;
-    for (SceneNodeText& p : pages)
-        pageRow.push_back(&p);
-    chainNavigation(pageRow, false);
-    for (const SceneNodeText& p : pages)
-        scroller.child(p);
+    addChained(scroller, pages, false);
 
     SceneNodeText scrollLeft = button("LeftScrollButton", "SliderArrowLeft", "", 16, 360, 20);
     SceneNodeText scrollRight = button("RightScrollButton", "SliderArrowRight", "", 972, 360, 20);

@@ -226,6 +226,16 @@ void chainNavigation(const std::vector<SceneNodeText*>& controls, bool vertical)
     }
 }
 
+void addChained(SceneNodeText& parent, std::vector<SceneNodeText> controls, bool vertical)
+{
+    std::vector<SceneNodeText*> chain;
+    for (SceneNodeText& control : controls)
+        chain.push_back(&control);
+    chainNavigation(chain, vertical);
+    for (const SceneNodeText& control : controls)
+        parent.child(control);
+}
+
 SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z)
 {
     SceneNodeText root(type, name);

@@ -99,5 +99,7 @@ SceneNodeText screenDim(double x, double y, double z, uint32_t fill);
 // Arrow-key navigation along a row or column of sibling controls, in the order given: each control's
 // Up and Down (vertical) or Left and Right names its neighbours. Set before the controls are added.
 void chainNavigation(const std::vector<SceneNodeText*>& controls, bool vertical);
+// Chains a row or column of controls as above and adds them to parent in that order.
+void addChained(SceneNodeText& parent, std::vector<SceneNodeText> controls, bool vertical);
 // A scene root above the scene below it: its parts draw from depth z on, over that scene.
 SceneNodeText sceneRoot(const std::string& type, const std::string& name, double z);
