@@ -40,6 +40,9 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
+#include "game/shell/GameHooks.h"
+#include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
 #include "game/world/WalkGridNode.h"
 
 namespace
@@ -115,10 +118,16 @@ void addGameClasses()
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GGameLevelScene"), &createNodeOf<GGameLevelScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GBuildingNode"), &createNodeOf<GBuildingNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GOnRoadLocationNode"), &createNodeOf<GOnRoadLocationNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMajorOfficeNode"), &createNodeOf<GMajorOfficeNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
     GDebugStatsScene::setReplayStatusSource(&readReplayStatus);
+    // The results screen reads the finished level.
+    setLevelOutcomeReader(&readLevelSceneOutcome);
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
     hooks.selectClip1 = [](SceneNode* scene) {
