@@ -83,6 +83,9 @@ struct PlacedLevel
     }
     ~PlacedLevel()
     {
+        // An event queued to the overlay manager itself holds the manager: delivered, it lets go.
+        if (overlay())
+            overlay()->flushEvents();
         if (owner && overlay() && overlay()->getParent() == owner->sceneChild)
             owner->sceneChild->removeChild(overlay());
     }
