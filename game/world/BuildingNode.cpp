@@ -3,18 +3,6 @@
 
 #include "game/shell/BuildingDescription.h"
 
-namespace
-{
-void hold(BuildingDescription*& field, BuildingDescription* value)
-{
-    if (value)
-        value->grab();
-    if (field)
-        field->drop();
-    field = value;
-}
-} // namespace
-
 GBuildingNode::GBuildingNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : GObjectNode(ref, parentNode, manager), description(new BuildingDescription())
 {
@@ -23,7 +11,7 @@ GBuildingNode::GBuildingNode(const ContentRef& ref, BaseNode* parentNode, BaseNo
 
 GBuildingNode::~GBuildingNode()
 {
-    hold(previousDescription, nullptr);
+    holdReference(previousDescription, nullptr);
     description->drop();
 }
 
@@ -58,8 +46,8 @@ void GBuildingNode::copyFrom(const BaseNode* other)
     GObjectNode::copyFrom(other);
     if (const GBuildingNode* building = nodeCast<GBuildingNode>(other))
     {
-        hold(description, building->description);
-        hold(previousDescription, building->previousDescription);
+        holdReference(description, building->description);
+        holdReference(previousDescription, building->previousDescription);
         debris = building->debris;
         canBreakFlag = building->canBreakFlag;
         canBurnFlag = building->canBurnFlag;
@@ -71,8 +59,8 @@ void GBuildingNode::setLevelDescription(BuildingDescription* newDescription, Bui
 {
     if (!newDescription)
         return;
-    hold(previousDescription, previous);
-    hold(description, newDescription);
+    holdReference(previousDescription, previous);
+    holdReference(description, newDescription);
     debris = description->isDebris;
 }
 

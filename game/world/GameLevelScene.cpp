@@ -32,15 +32,6 @@ template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
     return EventMapEntry{typeId, &callEventMethod<T, Method>};
 }
 
-template <class T> void hold(T*& field, T* value)
-{
-    if (value)
-        value->grab();
-    if (field)
-        field->drop();
-    field = value;
-}
-
 const GGlobalConfig* globalConfig()
 {
     GGameApplication* game = GGameApplication::getInstance();
@@ -93,10 +84,10 @@ GGameLevelScene::~GGameLevelScene()
     for (BaseNode* node : spawnedResources)
         node->drop();
     spawnedResources.clear();
-    hold<GLevelConfig>(levelConfig, nullptr);
-    hold<GObjectsConfig>(objectsConfig, nullptr);
-    hold<BaseNode>(weatherNode, nullptr);
-    hold<ILevelObjective>(levelObjective, nullptr);
+    holdReference(levelConfig, nullptr);
+    holdReference(objectsConfig, nullptr);
+    holdReference(weatherNode, nullptr);
+    holdReference(levelObjective, nullptr);
     if (ISceneHost* host = getSceneHost())
     {
         if (CSoundManager* sounds = host->getSoundManager())
@@ -269,12 +260,12 @@ void GGameLevelScene::bindOnRoadLocations()
 
 void GGameLevelScene::setObjectsConfig(GObjectsConfig* config)
 {
-    hold(objectsConfig, config);
+    holdReference(objectsConfig, config);
 }
 
 void GGameLevelScene::setLevelConfig(GLevelConfig* config)
 {
-    hold(levelConfig, config);
+    holdReference(levelConfig, config);
     if (!config)
         return;
     if (objectsConfig)
@@ -365,7 +356,7 @@ void GGameLevelScene::validateBuildingPlaces(const Array<GBuildingNode*>& places
 
 void GGameLevelScene::setLevelObjective(ILevelObjective* objective)
 {
-    hold(levelObjective, objective);
+    holdReference(levelObjective, objective);
     stageOffices.clear();
     if (!objective)
         return;
@@ -614,7 +605,7 @@ bool GGameLevelScene::onSceneChanged(CEvent* event)
         {
             const GGlobalConfig* config = globalConfig();
             const StringW path = config ? config->getLevelEffectPath(levelNumber) : StringW();
-            hold(weatherNode, createLevelWeather(this, path));
+            holdReference(weatherNode, createLevelWeather(this, path));
         }
         return true;
     }

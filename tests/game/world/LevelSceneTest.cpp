@@ -7,6 +7,7 @@
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameHooks.h"
+#include "game/shell/RequestList.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,25 @@ TEST(LevelSceneTest, TheGameRegistersTheWorldAndReadsAFinishedLevel)
     EXPECT_EQ(outcome.groupResults.getSize(), 0u);
     EXPECT_FALSE(readLevelOutcome(placed.level->getSceneNode(), outcome)) << "no level";
     setLevelOutcomeReader(nullptr);
+}
+
+TEST(LevelSceneTest, TimedRequestsWaitWithTheLevelAndStopWithIt)
+{
+    PlacedLevel placed;
+    ASSERT_TRUE(placed.level);
+    placed.bind();
+    GRequestList& requests = placed.config->getRandomEvents();
+    ASSERT_EQ(requests.getSize(), 1u);
+    GRequest* request = requests.get(0);
+    placed.level->setWaitingForStart(false);
+    EXPECT_FALSE(request->isSuspended());
+    placed.level->setWaitingForStart(true);
+    EXPECT_TRUE(request->isSuspended());
+
+    RefPtr<CScheduler> scheduler(new CScheduler());
+    request->start(placed.level.get(), scheduler.get());
+    EXPECT_EQ(request->getTarget(), placed.level.get());
+    placed.level = RefPtr<GGameLevelScene>();
+    EXPECT_EQ(request->getTarget(), nullptr) << "no request keeps aiming at a level that is gone";
+    EXPECT_EQ(request->getScheduler(), nullptr);
 }
