@@ -25,6 +25,7 @@
 #include "game/shell/CreditsScene.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
+#include "game/shell/GameHooks.h"
 #include "game/shell/InGameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelCompletedScene.h"
@@ -40,7 +41,6 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
-#include "game/shell/GameHooks.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/WalkGridNode.h"
@@ -130,7 +130,8 @@ void addGameClasses()
     setLevelOutcomeReader(&readLevelSceneOutcome);
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
-    hooks.selectClip1 = [](SceneNode* scene) {
+    hooks.selectClip1 = [](SceneNode* scene)
+    {
         if (GVideoScene* video = nodeCast<GVideoScene>(scene))
             video->selectClip1();
     };

@@ -55,7 +55,8 @@ void GBuildingNode::copyFrom(const BaseNode* other)
     }
 }
 
-void GBuildingNode::setLevelDescription(BuildingDescription* newDescription, BuildingDescription* previous, bool)
+void GBuildingNode::setLevelDescription(BuildingDescription* newDescription, BuildingDescription* previous,
+                                        bool)
 {
     if (!newDescription)
         return;

@@ -41,7 +41,8 @@ const GGlobalConfig* globalConfig()
 // A layer the set-up makes for the level's run-time nodes.
 BaseNode* makeLayer(BaseNode* parent)
 {
-    BaseNode* layer = new BaseNode(ContentRef(parent->getSource().owner, StringW()), parent, parent->getSceneManager());
+    BaseNode* layer =
+        new BaseNode(ContentRef(parent->getSource().owner, StringW()), parent, parent->getSceneManager());
     layer->drop();
     return layer;
 }
@@ -125,15 +126,15 @@ bool GGameLevelScene::isKindOf(s32 id) const
 const EventMap& GGameLevelScene::getEventMap()
 {
     using S = GGameLevelScene;
-    static const EventMap map = buildEventMap(&ControlNode::getEventMap(),
-                                              {
-                                                  entry<S, &S::onSceneChanged>(47),
-                                                  entry<S, &S::onControlPressed>(65),
-                                                  entry<S, &S::onHovered>(57),
-                                                  entry<S, &S::onUnhovered>(59),
-                                                  entry<S, &S::onFocused>(61),
-                                                  entry<S, &S::onUnfocused>(63),
-                                              });
+    static const EventMap map =
+        buildEventMap(&ControlNode::getEventMap(), {
+                                                       entry<S, &S::onSceneChanged>(47),
+                                                       entry<S, &S::onControlPressed>(65),
+                                                       entry<S, &S::onHovered>(57),
+                                                       entry<S, &S::onUnhovered>(59),
+                                                       entry<S, &S::onFocused>(61),
+                                                       entry<S, &S::onUnfocused>(63),
+                                                   });
     return map;
 }
 

@@ -30,13 +30,13 @@ struct ObjectivesGroupState
 {
     StringW hint;
     s32 stageIndex = -1;
-    s32 elapsed = 0; // ms spent in the group
+    s32 elapsed = 0;     // ms spent in the group
     s32 groupIndex = -1; // among the timed groups; -1 for a bonus group
     s32 remainingObjectives = 0;
-    s32 bonusTime = 0; // ms
+    s32 bonusTime = 0;    // ms
     bool untimed = false; // waits for the player: its time is not counted
     s32 completedGroups = 0;
-    s32 timeLimit = 0; // ms
+    s32 timeLimit = 0;        // ms
     bool timeLimited = false; // a bonus group forced to end at its limit
 };
 
@@ -44,8 +44,8 @@ struct ObjectivesGroupState
 struct LevelHistoryEntry
 {
     s32 kind = 0; // 0 built, 1 destroyed or cleaned, 2 repaired, 3 fire out, 4 loaded, 7/8 reward
-    NameId type; // the description's name
-    NameId name; // the building node's name
+    NameId type;  // the description's name
+    NameId name;  // the building node's name
     s32 amount = 0;
 };
 

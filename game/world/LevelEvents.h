@@ -56,6 +56,9 @@ public:
 class GResourcesAddedEvent : public CEventOf<4127, 4096>
 {
 public:
-    explicit GResourcesAddedEvent(const Map<NameId, s32>& added) : CEventOf(EVENT_CATEGORY_GAME), amounts(added) {}
+    explicit GResourcesAddedEvent(const Map<NameId, s32>& added)
+        : CEventOf(EVENT_CATEGORY_GAME), amounts(added)
+    {
+    }
     Map<NameId, s32> amounts; // the event's own copy
 };

@@ -8,8 +8,8 @@ BaseNode* createLevelWeather(BaseNode* level, const StringW&)
 {
     if (!level)
         return nullptr;
-    ControlNode* weather = new ControlNode(ContentRef(level->getSource().owner, StringW()), level,
-                                           level->getSceneManager());
+    ControlNode* weather =
+        new ControlNode(ContentRef(level->getSource().owner, StringW()), level, level->getSceneManager());
     weather->setPosition(Vector3(0.0f, 0.0f, 5000.0f));
     weather->setEnabled(false);
     weather->drop();

@@ -127,7 +127,8 @@ bool GObjectNode::isResourceName(NameId name) const
     const NameId worker = getLevelWorkerName();
     if ((!player.isEmpty() && name == player) || (!worker.isEmpty() && name == worker))
         return true;
-    if (name == Guests || name == BurstMoney || name == Stone || name == Food || name == Crystal || name == BurstGold)
+    if (name == Guests || name == BurstMoney || name == Stone || name == Food || name == Crystal ||
+        name == BurstGold)
         return true;
     return isLevelPersonage(name);
 }

@@ -35,8 +35,8 @@ inline const char* levelFixtureFolder()
 inline RefPtr<GGameLevelScene> loadFixtureLevel(GameStage& stage, const LevelPlayer& player = LevelPlayer(),
                                                 const char* sceneFile = "Level.qscn")
 {
-    for (const char* name : {"Level.qscn", "LevelWithoutScene.qscn", "ObjectsConfiguration.xml",
-                             "LevelConfiguration.xml"})
+    for (const char* name :
+         {"Level.qscn", "LevelWithoutScene.qscn", "ObjectsConfiguration.xml", "LevelConfiguration.xml"})
         stage.folder.write(std::string("assets/") + levelFixtureFolder() + name,
                            readTextFile(gameTestDataPath(std::string("level/") + name)));
     if (!stage.game && !stage.start())

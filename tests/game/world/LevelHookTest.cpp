@@ -41,7 +41,8 @@ TEST(LevelHookTest, FlagsHoldBackTheTimers)
         {"tutorial window", false, false, false, false, true, false, 2900, 400, 0, 0, 0, 0, 1000},
         {"adventure", false, false, false, false, false, false, 2900, 400, 0, 0, 0, 100, 900},
         {"heroic", true, false, false, false, false, false, 2900, 400, 0, 100, 100, 100, 900},
-        {"heroic, time-limited group", true, false, false, false, false, true, 2900, 400, 0, 100, 0, 100, 900},
+        {"heroic, time-limited group", true, false, false, false, false, true, 2900, 400, 0, 100, 0, 100,
+         900},
     };
     for (const Case& c : cases)
     {
@@ -88,7 +89,8 @@ TEST(LevelHookTest, TimersRunningOutEndTheirEffects)
     RefPtr<FakeObjective> objective(new FakeObjective());
     objective->groups = Array<NameId>{NameId("Group1"), NameId("Missing"), NameId()};
     level->setLevelObjective(objective.get());
-    ASSERT_EQ(level->getStageOffices().getSize(), 1u) << "a stage group without an office gives one empty entry";
+    ASSERT_EQ(level->getStageOffices().getSize(), 1u)
+        << "a stage group without an office gives one empty entry";
     EXPECT_EQ(level->getStageOffices()[0], nullptr);
     RefPtr<CScheduler> scheduler(new CScheduler());
     level->getHook()->setScheduler(scheduler.get());

@@ -46,6 +46,9 @@ TEST(LevelSceneTest, TheSetUpBindsTheChildrenOfScene)
     EXPECT_EQ(level->getFlags(), ContentSharing::Uncached);
     EXPECT_TRUE(level->isKindOf(GAME_TYPE_GAME_LEVEL_SCENE));
     EXPECT_TRUE(level->isKindOf(SceneNode::TypeId));
+    RefPtr<BaseNode> again(
+        loadSceneNode(placed.stage.game->getContentManager(), StringW(u"levels/test/Level.qscn"), true));
+    EXPECT_TRUE(again && again.get() != level) << "a level is never served from the cache";
 
     BaseNode* scene = level->findChild(NameId("Scene"), 1);
     ASSERT_NE(scene, nullptr);
@@ -88,7 +91,8 @@ TEST(LevelSceneTest, TheSetUpBindsTheChildrenOfScene)
     const Array<BaseNode*>& roadObjects = level->getOnRoadGroupObjects().findValue(NameId("Road1"));
     ASSERT_EQ(roadObjects.getSize(), 1u);
     EXPECT_EQ(nameOf(roadObjects[0]), "Sign");
-    EXPECT_TRUE(level->getOnRoadLocationsNode()->findChild(NameId("Road1"), 1)->isVisible()) << "groups shown";
+    EXPECT_TRUE(level->getOnRoadLocationsNode()->findChild(NameId("Road1"), 1)->isVisible())
+        << "groups shown";
 
     // What the level reads of the player: "LevelIndex" + 1, the mode, the tutorial switch.
     EXPECT_EQ(level->getLevelNumber(), 3);

@@ -90,12 +90,12 @@ TEST(LevelStockTest, AddingMaps)
          nameCounts({{"Worker1", 0}, {"Hero", 0}, {"Fairy", 0}, {"Stone", 1}}), true},
         {"all zero or negative: changed, not reported", nameCounts({{"Gold", -50}, {"Stone", 0}}),
          nameCounts({{"Gold", 50}, {"Stone", 0}}), false},
-        {"negative stops at 0", nameCounts({{"Gold", -500}, {"Food", 3}}), nameCounts({{"Gold", 0}, {"Food", 3}}),
-         true},
+        {"negative stops at 0", nameCounts({{"Gold", -500}, {"Food", 3}}),
+         nameCounts({{"Gold", 0}, {"Food", 3}}), true},
         {"caps and quest tools", nameCounts({{"Crystal", 20000}, {"QuestHammer", 2}}),
          nameCounts({{"Crystal", 9999}, {"QuestHammer", 1000}}), true},
-        {"saturates", nameCounts({{"Apple", kMax}, {"Pear", kMax}}), nameCounts({{"Apple", kMax}, {"Pear", kMax}}),
-         true},
+        {"saturates", nameCounts({{"Apple", kMax}, {"Pear", kMax}}),
+         nameCounts({{"Apple", kMax}, {"Pear", kMax}}), true},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +109,8 @@ TEST(LevelStockTest, AddingMaps)
 
         level->addResources(c.added);
         for (const auto& entry : c.after)
-            EXPECT_EQ(level->getResourceAmount(entry.key), entry.value) << c.what << ": " << entry.key.getName().c_str();
+            EXPECT_EQ(level->getResourceAmount(entry.key), entry.value)
+                << c.what << ": " << entry.key.getName().c_str();
         EXPECT_EQ(level->isStockChanged(), c.reported) << c.what;
         placed.flush();
         const std::vector<GResourcesAddedEvent*> added = placed.owner->all<GResourcesAddedEvent>();

@@ -13,7 +13,8 @@
 class RecordingOwner : public GBaseSceneNode
 {
 public:
-    RecordingOwner(const ContentRef& ref, BaseNode* parent, BaseNode* manager) : GBaseSceneNode(ref, parent, manager)
+    RecordingOwner(const ContentRef& ref, BaseNode* parent, BaseNode* manager)
+        : GBaseSceneNode(ref, parent, manager)
     {
         sceneChild = new BaseNode(ContentRef(), this, manager);
         sceneChild->setName(NameId("Scene"));

@@ -94,7 +94,7 @@ TEST(ObjectNodeTest, RenderRectangleComesFromTheNearestNamedChild)
     {
         const char* what;
         std::vector<std::vector<const char*>> chains; // each a path of children from the object
-        const char* expected; // name of the bound child, null for none
+        const char* expected;                         // name of the bound child, null for none
     };
     const Case cases[] = {
         {"RenderRect first", {{"Bg"}, {"RenderRect"}}, "RenderRect"},
@@ -174,8 +174,8 @@ TEST(ObjectNodeTest, ResourceNamesIncludeTheLevelsCharacters)
     object->setLevelScene(level.get());
     EXPECT_EQ(object->getLevelConfig(), config.get());
 
-    for (const char* resource : {"Materials", "Gold", "Money", "Hero", "Worker1", "Guests", "BurstMoney", "Stone",
-                                 "Food", "Crystal", "BurstGold", "Fairy"})
+    for (const char* resource : {"Materials", "Gold", "Money", "Hero", "Worker1", "Guests", "BurstMoney",
+                                 "Stone", "Food", "Crystal", "BurstGold", "Fairy"})
         EXPECT_TRUE(object->isResourceName(name(resource))) << resource;
     for (const char* item : {"Apple", "QuestHammer"})
         EXPECT_FALSE(object->isResourceName(name(item))) << item;
