@@ -145,3 +145,14 @@ public:
 private:
     T* ptr = nullptr;
 };
+
+// A plain pointer field that holds one reference: takes one on value, then drops the old one (so
+// assigning the held object again is safe).
+template <class T> void holdReference(T*& field, std::type_identity_t<T>* value)
+{
+    if (value)
+        value->grab();
+    if (field)
+        field->drop();
+    field = value;
+}

@@ -29,6 +29,7 @@
 #include "game/shell/CursorNode.h"
 #include "game/shell/DebugStatsScene.h"
 #include "game/shell/GameClassRegistry.h"
+#include "game/shell/GameHooks.h"
 #include "game/shell/InGameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelCompletedScene.h"
@@ -44,6 +45,8 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
+#include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
 #include "game/world/WalkGridNode.h"
 
 namespace
@@ -124,13 +127,20 @@ void addGameClasses()
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCursorNode"), &createNodeOf<GCursorNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GGameLevelScene"), &createNodeOf<GGameLevelScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GBuildingNode"), &createNodeOf<GBuildingNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GOnRoadLocationNode"), &createNodeOf<GOnRoadLocationNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GMajorOfficeNode"), &createNodeOf<GMajorOfficeNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
     GDebugStatsScene::setReplayStatusSource(&readReplayStatus);
+    // The results screen reads the finished level.
+    setLevelOutcomeReader(&readLevelSceneOutcome);
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
-    hooks.selectClip1 = [](SceneNode* scene) {
+    hooks.selectClip1 = [](SceneNode* scene)
+    {
         if (GVideoScene* video = nodeCast<GVideoScene>(scene))
             video->selectClip1();
     };

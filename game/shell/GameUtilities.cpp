@@ -98,13 +98,14 @@ const Map<NameId, s32>& resourceLimits()
 
 s32 sumPositiveCounts(const Map<NameId, s32>& counts)
 {
-    s32 sum = 0;
+    // Counts come from documents: the sum stops at the largest s32 instead of wrapping negative.
+    s64 sum = 0;
     for (const auto& entry : counts)
     {
         if (entry.value > 0)
-            sum += entry.value;
+            sum = std::min<s64>(sum + entry.value, 0x7FFFFFFF);
     }
-    return sum;
+    return s32(sum);
 }
 
 void setStatesForCounts(BaseNode* node, const Map<NameId, s32>& counts, NameId suffix)

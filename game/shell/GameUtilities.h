@@ -36,7 +36,7 @@ bool isQuestToolItem(NameId item);
 // The largest amount of a resource the level stock holds; resources without an entry have no cap.
 const Map<NameId, s32>& resourceLimits();
 
-// The sum of the counts above 0.
+// The sum of the counts above 0, at most the largest s32.
 s32 sumPositiveCounts(const Map<NameId, s32>& counts);
 
 // For every entry with a count above 0, in key order, the node's direct children enter the state
