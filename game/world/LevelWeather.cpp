@@ -1,29 +1,34 @@
-// Until the particle node joins the game's nodes the weather is a plain control that keeps its
-// enabled flag: the level's timers and requests run the same either way.
+// The level's weather is the game's particle node, configured from the level's effect document.
 #include "game/world/LevelWeather.h"
 
-#include "engine/scene/ControlNode.h"
+#include "game/nodes/WeatherParticlesNode.h"
 
-BaseNode* createLevelWeather(BaseNode* level, const StringW&)
+BaseNode* createLevelWeather(BaseNode* level, const StringW& effectPath)
 {
     if (!level)
         return nullptr;
-    ControlNode* weather =
-        new ControlNode(ContentRef(level->getSource().owner, StringW()), level, level->getSceneManager());
+    GWeatherParticlesNode* weather =
+        new GWeatherParticlesNode(ContentRef(level->getSource().owner, StringW()), level, level->getSceneManager());
     weather->setPosition(Vector3(0.0f, 0.0f, 5000.0f));
     weather->setEnabled(false);
+    // Effect paths are the kit's own ASCII names; the node reads them back as wide text.
+    String path;
+    for (const wchar* c = effectPath.c_str(); *c; ++c)
+        path.append(*c < 0x80 ? char(*c) : '?');
+    if (!path.empty())
+        weather->loadConfiguration(path);
     weather->drop();
     return weather;
 }
 
 void setLevelWeatherEnabled(BaseNode* weather, bool enabled)
 {
-    if (ControlNode* control = nodeCast<ControlNode>(weather))
-        control->setEnabled(enabled);
+    if (GWeatherParticlesNode* particles = nodeCast<GWeatherParticlesNode>(weather))
+        particles->setEnabled(enabled);
 }
 
 bool isLevelWeatherEnabled(const BaseNode* weather)
 {
-    const ControlNode* control = nodeCast<ControlNode>(weather);
-    return control && control->isEnabled();
+    const GWeatherParticlesNode* particles = nodeCast<GWeatherParticlesNode>(weather);
+    return particles && particles->isEnabled();
 }

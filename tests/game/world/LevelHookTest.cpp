@@ -5,6 +5,9 @@
 
 #include "game/shell/GlobalConfig.h"
 #include "game/world/LevelEvents.h"
+#include "game/nodes/WeatherParticlesNode.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/GlobalConfig.h"
 #include "game/world/LevelWeather.h"
 #include "game/world/WalkGridNode.h"
 
@@ -155,6 +158,12 @@ TEST(LevelHookTest, TheProgramsFlowPlacesTheHookOnTheOwnersScheduler)
     ASSERT_EQ(weatherNodes(level).size(), 1u);
     EXPECT_EQ(weatherNodes(level)[0], level->getWeatherNode());
     EXPECT_FALSE(isLevelWeatherEnabled(level->getWeatherNode()));
+    // The particle node, configured from the effect of the level's settings record.
+    const auto* weather = nodeCast<GWeatherParticlesNode>(level->getWeatherNode());
+    ASSERT_NE(weather, nullptr);
+    const GGlobalConfig* config = GGameApplication::getInstance()->getGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(StringW(weather->getConfigurationFilename().c_str()), config->getLevelEffectPath(level->getLevelNumber()));
     runGameFor(placed.stage, 200);
     EXPECT_EQ(level->getLevelTime(), 0);
 
