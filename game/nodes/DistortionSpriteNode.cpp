@@ -135,11 +135,7 @@ bool GDistortionSpriteNode::isKindOf(s32 id) const
 
 void GDistortionSpriteNode::setTexture(CAtlasTexture* value)
 {
-    if (value)
-        value->grab();
-    if (texture)
-        texture->drop();
-    texture = value;
+    holdReference(texture, value);
     if (!texture)
         return;
     if (material.getUsedLayerCount() > 0)

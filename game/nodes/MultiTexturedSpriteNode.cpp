@@ -151,11 +151,7 @@ void GMultiTexturedSpriteNode::setImageTexture(u32 slot, CAtlasTexture* value)
 {
     if (slot >= 2)
         return;
-    if (value)
-        value->grab();
-    if (images[slot].texture)
-        images[slot].texture->drop();
-    images[slot].texture = value;
+    holdReference(images[slot].texture, value);
     if (!value)
         return;
     if (slot < material.getUsedLayerCount())

@@ -103,11 +103,7 @@ bool CTheoraVideo::readHeaders(IReadFile* source)
     clearCodecState();
     if (source != file)
     {
-        if (source)
-            source->grab();
-        if (file)
-            file->drop();
-        file = source;
+        holdReference(file, source);
     }
     if (!file)
         return false;

@@ -179,11 +179,7 @@ void GVideoNode::setVideoFile(CFilePath* filePath)
 {
     if (filePath != videoFile)
     {
-        if (filePath)
-            filePath->grab();
-        if (videoFile)
-            videoFile->drop();
-        videoFile = filePath;
+        holdReference(videoFile, filePath);
     }
     if (videoFile && videoFile->getPath() != videoFileText)
     {

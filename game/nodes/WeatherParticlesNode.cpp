@@ -135,11 +135,7 @@ bool GWeatherParticlesNode::isKindOf(s32 id) const
 
 void GWeatherParticlesNode::setTexture(CAtlasTexture* value)
 {
-    if (value)
-        value->grab();
-    if (texture)
-        texture->drop();
-    texture = value;
+    holdReference(texture, value);
     if (!texture)
         return;
     if (material.getUsedLayerCount() > 0)
