@@ -47,6 +47,7 @@
 #include "game/shell/VideoScene.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/OptimizedViewNode.h"
 #include "game/world/WalkGridNode.h"
 
 namespace
@@ -104,7 +105,8 @@ void addGameClasses()
     addGameClass(StringW(u"GMapLocationButton"), &createNodeOf<GMapLocationButton>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GLockButton"), &createNodeOf<GLockButton>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMapScene"), &createNodeOf<GMapScene>, GAME_CLASS_WITH_TITLE);
-    addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GLevelCompletedScene"), &createNodeOf<GLevelCompletedScene>,
+                 GAME_CLASS_WITH_TITLE);
     // The game's nodes of the level and the play screen.
     addGameClass(StringW(u"GEllipseProgressBarNode"), &createNodeOf<GEllipseProgressBarNode>,
                  GAME_CLASS_WITH_TITLE);
@@ -119,11 +121,14 @@ void addGameClasses()
                  GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GEllipseMovableNode"), &createNodeOf<GEllipseMovableNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSplineMovableNode"), &createNodeOf<GSplineMovableNode>, GAME_CLASS_WITH_TITLE);
-    addGameClass(StringW(u"GWeatherParticlesNode"), &createNodeOf<GWeatherParticlesNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWeatherParticlesNode"), &createNodeOf<GWeatherParticlesNode>,
+                 GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GNineGridHoleNode"), &createNodeOf<GNineGridHoleNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDiscreteSliderNode"), &createNodeOf<GDiscreteSliderNode>, GAME_CLASS_WITH_TITLE);
-    addGameClass(StringW(u"GDistortionSpriteNode"), &createNodeOf<GDistortionSpriteNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GDistortionSpriteNode"), &createNodeOf<GDistortionSpriteNode>,
+                 GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GSpriteProxyNode"), &createNodeOf<GSpriteProxyNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GOptimizedViewNode"), &createNodeOf<GOptimizedViewNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GDialogNode"), &createNodeOf<GDialogNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHolderNode"), &createNodeOf<GHolderNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCursorNode"), &createNodeOf<GCursorNode>, GAME_CLASS_WITH_TITLE);

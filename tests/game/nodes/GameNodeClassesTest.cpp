@@ -109,6 +109,7 @@ const std::vector<ClassCase>& cases()
           {"Reset", "false"}},
          {"UpperLeftPoint", "UpperRightPoint", "LowerLeftPoint", "LowerRightPoint"}},
         {u"GSpriteProxyNode", 2049, {3}, {{"ProxyAtlasTexture", ""}}, {}},
+        {u"GOptimizedViewNode", 2072, {6}, {}, {}},
         {u"GDialogNode", 2074, {6}, {}, {}},
         {u"GHolderNode", 2030, {6}, {}, {}},
     };
@@ -237,11 +238,14 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "<string Name=\"Vertices\" Value=\"0;0,10;5\"/>"
         "<bool Name=\"Looped\" Value=\"true\"/>"
         "<int Name=\"MovingTime\" Value=\"500\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GOptimizedViewNode\"><Properties>"
+        "<bool Name=\"ChildrenClipped\" Value=\"true\"/></Properties></SceneNode>"
         "</SceneNode>";
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getChildCount(), cases().size() - 1); // all but the weather node
-    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037, 2038, 2071, 2074, 2030, 2043, 2048, 2044};
+    const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037,
+                         2038, 2071, 2074, 2030, 2043, 2048, 2044, 2072};
     for (u32 i = 0; i < root->getChildCount(); ++i)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();
@@ -263,4 +267,5 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
     EXPECT_TRUE(getBoolValue(nodes[14]->getPropertyByName("Looped").get()));
     EXPECT_EQ(getIntValue(nodes[14]->getPropertyByName("MovingTime").get()), 500);
     EXPECT_EQ(nodeCast<GSplineNode>(nodes[14])->getSpline().getPointCount(), 2u);
+    EXPECT_TRUE(nodes[15]->isChildrenClipped());
 }
