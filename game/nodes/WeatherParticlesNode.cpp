@@ -30,6 +30,9 @@ namespace
 // A float as an int: clamped into the int range, 0 when not finite.
 s32 toInt(f64 value)
 {
+    // The common case first: in range, the conversion truncates as trunc would.
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return s32(value);
     if (!std::isfinite(value))
         return 0;
     if (value >= f64(std::numeric_limits<s32>::max()))
@@ -38,6 +41,19 @@ s32 toInt(f64 value)
         return std::numeric_limits<s32>::min();
     return s32(value);
 }
+
+s32 saturatedSum(s32 a, s32 b)
+{
+    const s64 sum = s64(a) + s64(b);
+    if (sum > std::numeric_limits<s32>::max())
+        return std::numeric_limits<s32>::max();
+    if (sum < std::numeric_limits<s32>::min())
+        return std::numeric_limits<s32>::min();
+    return s32(sum);
+}
+
+// The largest sway time whose phase x 360 still fits an int.
+constexpr s32 kMaxShortSwayTime = std::numeric_limits<s32>::max() / 360;
 
 f32 draw(CRandom* random, const Vector2& range)
 {
@@ -51,7 +67,22 @@ f32 firstValue(const Array<GWeatherParticlesNode::TimelineKey>& keys)
 
 // One key passed per update; between keys the value is interpolated, and two keys at the same T
 // hold the earlier value until T is reached.
-void advance(f32& value, s32& key, const Array<GWeatherParticlesNode::TimelineKey>& keys, f32 age)
+// A timeline's keys as plain locals: the loops write floats, which could otherwise alias the
+// array's fields and force them to be read again for every particle.
+struct KeyList
+{
+    explicit KeyList(const Array<GWeatherParticlesNode::TimelineKey>& keys)
+        : data(keys.getData()), size(keys.getSize())
+    {
+    }
+    const GWeatherParticlesNode::TimelineKey& operator[](u32 i) const { return data[i]; }
+    u32 getSize() const { return size; }
+
+    const GWeatherParticlesNode::TimelineKey* data;
+    u32 size;
+};
+
+void advance(f32& value, s32& key, const KeyList keys, f32 age)
 {
     if (key < 0 || u32(key) >= keys.getSize())
         return;
@@ -97,13 +128,14 @@ GWeatherParticlesNode::~GWeatherParticlesNode()
 const PropertyTable& GWeatherParticlesNode::getPropertyTable() const
 {
     using N = GWeatherParticlesNode;
-    static const PropertyTable table = buildPropertyTable(
-        BaseNode::getPropertyTable(),
-        {
-            makeAccessorRow<&N::getConfigurationFilename, &N::setConfigurationFilename>("ConfigurationFilename"),
-            makeAccessorRow<&N::isEnabled, &N::setEnabled>("Enabled"),
-            makeAccessorRow<&N::getTexture, &N::setTexture>("AtlasTexture"),
-        });
+    static const PropertyTable table =
+        buildPropertyTable(BaseNode::getPropertyTable(),
+                           {
+                               makeAccessorRow<&N::getConfigurationFilename, &N::setConfigurationFilename>(
+                                   "ConfigurationFilename"),
+                               makeAccessorRow<&N::isEnabled, &N::setEnabled>("Enabled"),
+                               makeAccessorRow<&N::getTexture, &N::setTexture>("AtlasTexture"),
+                           });
     return table;
 }
 
@@ -148,8 +180,8 @@ void GWeatherParticlesNode::writeTexCoords(u32 firstVertex)
     if (!texture)
         return;
     const Rectf& uv = texture->getUV();
-    const Vector2 corners[4] = {Vector2(uv.left, uv.top), Vector2(uv.right, uv.top), Vector2(uv.right, uv.bottom),
-                                Vector2(uv.left, uv.bottom)};
+    const Vector2 corners[4] = {Vector2(uv.left, uv.top), Vector2(uv.right, uv.top),
+                                Vector2(uv.right, uv.bottom), Vector2(uv.left, uv.bottom)};
     StandardVertex* vertices = geometry->getVertices();
     for (u32 i = firstVertex; i < geometry->getVertexCount(); ++i)
         vertices[i].tcoords = corners[i % 4];
@@ -218,7 +250,8 @@ void GWeatherParticlesNode::readConfiguration(IXMLReader* reader)
         {
             textureName = reader->getAttributeValue(value);
             CContentManager* manager = getSource().owner;
-            CContentObject* loaded = manager ? manager->load(CAtlasTexture::kContentType, textureName, true) : nullptr;
+            CContentObject* loaded =
+                manager ? manager->load(CAtlasTexture::kContentType, textureName, true) : nullptr;
             setTexture(dynamic_cast<CAtlasTexture*>(loaded));
             if (loaded)
                 loaded->drop();
@@ -327,6 +360,7 @@ void GWeatherParticlesNode::emit(u32 milliseconds)
 void GWeatherParticlesNode::updateParticles(f32 seconds)
 {
     const s32 swayStep = toInt(std::trunc(1000.0 * f64(seconds)));
+    const KeyList scaleX(scaleXKeys), scaleY(scaleYKeys), alpha(alphaKeys);
     for (u32 i = 0; i < particles.getSize();)
     {
         Particle& p = particles[i];
@@ -338,12 +372,12 @@ void GWeatherParticlesNode::updateParticles(f32 seconds)
         }
         p.position += p.velocity * seconds;
         p.angle += p.angularVelocity * seconds;
-        p.swayTime = toInt(f64(p.swayTime) + f64(swayStep));
+        p.swayTime = saturatedSum(p.swayTime, swayStep);
         if (p.swayTime > p.swayPeriod)
             p.swayTime = 0;
-        advance(p.scaleX, p.scaleXKey, scaleXKeys, p.age);
-        advance(p.scaleY, p.scaleYKey, scaleYKeys, p.age);
-        advance(p.alpha, p.alphaKey, alphaKeys, p.age);
+        advance(p.scaleX, p.scaleXKey, scaleX, p.age);
+        advance(p.scaleY, p.scaleYKey, scaleY, p.age);
+        advance(p.alpha, p.alphaKey, alpha, p.age);
         ++i;
     }
 }
@@ -387,24 +421,32 @@ void GWeatherParticlesNode::fillVertices()
     const f32 w = (uv.right - uv.left) * f32(imageSize.width);
     const f32 h = (uv.bottom - uv.top) * f32(imageSize.height);
     StandardVertex* vertices = geometry->getVertices();
-    for (u32 i = 0; i < particles.getSize(); ++i)
+    // Locals: the vertex stores could alias the members and force them to be read again.
+    const Particle* const all = particles.getData();
+    const u32 count = particles.getSize();
+    const Color tint = absoluteColor;
+    for (u32 i = 0; i < count; ++i)
     {
-        const Particle& p = particles[i];
+        const Particle& p = all[i];
         Vector2 c = p.position;
         if (p.swayPeriod >= 1)
         {
-            // 64 bits: swayTime x 360 overflows an int for long periods.
-            const s64 phase = s64(p.swayTime) * 360 / p.swayPeriod;
-            const s32 index = s32(((phase + 90) % 360 + 360) % 360);
+            // swayTime x 360 overflows an int for long periods: those take 64 bits.
+            const s64 phase = p.swayTime >= 0 && p.swayTime <= kMaxShortSwayTime
+                                  ? s64(p.swayTime * 360 / p.swayPeriod)
+                                  : s64(p.swayTime) * 360 / p.swayPeriod;
+            s32 index = s32((phase + 90) % 360);
+            if (index < 0)
+                index += 360;
             c += p.normal * (p.scaleX * p.normalDelta * sineTable[index]);
         }
         const f32 hw = p.scaleX * 0.5f * w;
         const f32 hh = 0.5f * p.scaleY * h;
-        const u32 alphaByte = u32(toInt(std::trunc(f64(p.alpha) * 255.0))) & 0xFFu;
-        const Color color = Color(alphaByte, 255, 255, 255).multiply(absoluteColor);
+        const u32 alphaByte = u32(toInt(f64(p.alpha) * 255.0)) & 0xFFu;
+        const Color color = Color(alphaByte, 255, 255, 255).multiply(tint);
         Vector2 a(-hw, -hh);
         Vector2 b(hw, -hh);
-        const s32 degrees = toInt(std::trunc(f64(p.angle)));
+        const s32 degrees = toInt(f64(p.angle));
         a.rotateByDegrees(degrees);
         b.rotateByDegrees(degrees);
         const Vector2 points[4] = {c + a, c + b, c - a, c - b};
