@@ -42,16 +42,6 @@ s32 toInt(f64 value)
     return s32(value);
 }
 
-s32 saturatedSum(s32 a, s32 b)
-{
-    const s64 sum = s64(a) + s64(b);
-    if (sum > std::numeric_limits<s32>::max())
-        return std::numeric_limits<s32>::max();
-    if (sum < std::numeric_limits<s32>::min())
-        return std::numeric_limits<s32>::min();
-    return s32(sum);
-}
-
 // The largest sway time whose phase x 360 still fits an int.
 constexpr s32 kMaxShortSwayTime = std::numeric_limits<s32>::max() / 360;
 
@@ -372,7 +362,7 @@ void GWeatherParticlesNode::updateParticles(f32 seconds)
         }
         p.position += p.velocity * seconds;
         p.angle += p.angularVelocity * seconds;
-        p.swayTime = saturatedSum(p.swayTime, swayStep);
+        p.swayTime = toInt(f64(p.swayTime) + f64(swayStep));
         if (p.swayTime > p.swayPeriod)
             p.swayTime = 0;
         advance(p.scaleX, p.scaleXKey, scaleX, p.age);
