@@ -45,6 +45,14 @@ s32 toInt(f64 value)
 // The largest sway time whose phase x 360 still fits an int.
 constexpr s32 kMaxShortSwayTime = std::numeric_limits<s32>::max() / 360;
 
+// The same for a float, without the detour through a double in range.
+s32 toInt(f32 value)
+{
+    if (value > -2147483648.0f && value < 2147483648.0f)
+        return s32(value);
+    return toInt(f64(value));
+}
+
 f32 draw(CRandom* random, const Vector2& range)
 {
     return range.y - range.x != 0.0f ? range.x + random->nextFloat01() * (range.y - range.x) : range.x;
@@ -436,7 +444,7 @@ void GWeatherParticlesNode::fillVertices()
         const Color color = Color(alphaByte, 255, 255, 255).multiply(tint);
         Vector2 a(-hw, -hh);
         Vector2 b(hw, -hh);
-        const s32 degrees = toInt(f64(p.angle));
+        const s32 degrees = toInt(p.angle);
         a.rotateByDegrees(degrees);
         b.rotateByDegrees(degrees);
         const Vector2 points[4] = {c + a, c + b, c - a, c - b};
