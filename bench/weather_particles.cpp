@@ -146,10 +146,12 @@ void BM_PlainParticleLoop(benchmark::State& state)
             const f32 hw = p.scaleX * 0.5f * w;
             const f32 hh = 0.5f * p.scaleY * h;
             const Color color = Color(u32(p.alpha * 255.0f) & 0xFFu, 255, 255, 255).multiply(tint);
-            Vector2 a(-hw, -hh);
-            Vector2 b(hw, -hh);
-            a.rotateByDegrees(s32(p.angle));
-            b.rotateByDegrees(s32(p.angle));
+            const s32 degrees = s32(p.angle);
+            const s32 sineIndex = (degrees % 360 + 360) % 360;
+            const f32 sine = sineTable[sineIndex];
+            const f32 cosine = sineTable[(sineIndex + 90) % 360];
+            const Vector2 a(-hw * cosine - -hh * sine, -hw * sine + -hh * cosine);
+            const Vector2 b(hw * cosine - -hh * sine, hw * sine + -hh * cosine);
             const Vector2 points[4] = {c + a, c + b, c - a, c - b};
             for (u32 k = 0; k < 4; ++k)
             {

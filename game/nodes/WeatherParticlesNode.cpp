@@ -442,11 +442,16 @@ void GWeatherParticlesNode::fillVertices()
         const f32 hh = 0.5f * p.scaleY * h;
         const u32 alphaByte = u32(toInt(f64(p.alpha) * 255.0)) & 0xFFu;
         const Color color = Color(alphaByte, 255, 255, 255).multiply(tint);
-        Vector2 a(-hw, -hh);
-        Vector2 b(hw, -hh);
+        // The two half diagonals turned by whole degrees through the sine table, as
+        // Vector2::rotateByDegrees turns them, with one look-up for both.
         const s32 degrees = toInt(p.angle);
-        a.rotateByDegrees(degrees);
-        b.rotateByDegrees(degrees);
+        s32 sineIndex = degrees % 360;
+        if (sineIndex < 0)
+            sineIndex += 360;
+        const f32 sine = sineTable[sineIndex];
+        const f32 cosine = sineTable[sineIndex >= 270 ? sineIndex - 270 : sineIndex + 90];
+        const Vector2 a(-hw * cosine - -hh * sine, -hw * sine + -hh * cosine);
+        const Vector2 b(hw * cosine - -hh * sine, hw * sine + -hh * cosine);
         const Vector2 points[4] = {c + a, c + b, c - a, c - b};
         for (u32 k = 0; k < 4; ++k)
         {

@@ -1,11 +1,11 @@
 // The weather node: its document reader, births on a seeded random source, the timeline walk, its
 // life on the scene's scheduler, and the buffers it draws in one call.
+#include "game/nodes/WeatherParticlesNode.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/video/GeometryBuffer.h"
-#include "game/nodes/WeatherParticlesNode.h"
 #include "tests/game/nodes/GameNodeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,9 @@ struct WeatherParticlesNodeTest : ::testing::Test
     void configure(s32 pps, f32 lifetimeLow, f32 lifetimeHigh, const char* timeline = "")
     {
         readDocument(node.get(), "<WeatherParticle><PPS Value=\"" + std::to_string(pps) +
-                                     "\"/><ParticleLifetimeRange Value=\"" + std::to_string(lifetimeLow) + " " +
-                                     std::to_string(lifetimeHigh) + "\"/>" + timeline + "</WeatherParticle>");
+                                     "\"/><ParticleLifetimeRange Value=\"" + std::to_string(lifetimeLow) +
+                                     " " + std::to_string(lifetimeHigh) + "\"/>" + timeline +
+                                     "</WeatherParticle>");
     }
 };
 } // namespace
@@ -56,10 +57,11 @@ TEST_F(WeatherParticlesNodeTest, ReaderTakesEachDocumentShape)
         Vector2 emitX;
     };
     const Case cases[] = {
-        {"separators", "<WeatherParticle><EmitRectangleXSize Value=\"3;-4\"/><PPS Value=\"9\"/></WeatherParticle>", 9,
-         0, 0, Vector2(3, -4)},
-        {"comma and space", "<WeatherParticle><EmitRectangleXSize Value=\"3, 4\"/></WeatherParticle>", 0, 0, 0,
-         Vector2(3, 4)},
+        {"separators",
+         "<WeatherParticle><EmitRectangleXSize Value=\"3;-4\"/><PPS Value=\"9\"/></WeatherParticle>", 9, 0, 0,
+         Vector2(3, -4)},
+        {"comma and space", "<WeatherParticle><EmitRectangleXSize Value=\"3, 4\"/></WeatherParticle>", 0, 0,
+         0, Vector2(3, 4)},
         {"timeline, then values",
          "<WeatherParticle><ParticleTimeline><ScaleX><k T=\"0\" V=\"0.5\"/><k T=\"1\" V=\"1.5\"/></ScaleX>"
          "<ColorA><k T=\"0\" V=\"1\"/></ColorA></ParticleTimeline><PPS Value=\"12\"/></WeatherParticle>",
@@ -126,9 +128,10 @@ TEST_F(WeatherParticlesNodeTest, BadLifetimesAndPeriodsAreBornHarmless)
     EXPECT_FALSE(node->onTimer(30)); // switched off and empty: leaves the scheduler
     EXPECT_EQ(node->getParticleCount(), 0u);
 
-    readDocument(node.get(), "<WeatherParticle><PPS Value=\"100\"/><ParticleLifetimeRange Value=\"1000 1000\"/>"
-                             "<ParticleNormalDeltaPeriodRange Value=\"0.5 0.5\"/>"
-                             "<ParticleNormalDeltaRange Value=\"5 5\"/></WeatherParticle>");
+    readDocument(node.get(),
+                 "<WeatherParticle><PPS Value=\"100\"/><ParticleLifetimeRange Value=\"1000 1000\"/>"
+                 "<ParticleNormalDeltaPeriodRange Value=\"0.5 0.5\"/>"
+                 "<ParticleNormalDeltaRange Value=\"5 5\"/></WeatherParticle>");
     node->emit(100);
     EXPECT_EQ(node->getParticles()[0].swayPeriod, 0);
     readDocument(node.get(), "<WeatherParticle><ParticleNormalDeltaPeriodRange Value=\"1e20 1e20\"/>"
@@ -215,4 +218,37 @@ TEST_F(WeatherParticlesNodeTest, BuffersGrowByFourAndSixPerParticleAndDrawOnce)
     ASSERT_EQ(driver.draws.size(), 1u);
     EXPECT_EQ(driver.draws[0].primitiveType, PT_triangles);
     EXPECT_TRUE(driver.world.isIdentity());
+}
+
+TEST_F(WeatherParticlesNodeTest, QuadsTurnByWholeDegreesLikeTheEngineVectors)
+{
+    // One still particle at (16, -20), turned by its angular velocity over one second.
+    for (const s32 turn : {0, 30, 90, 269, 270, 300, 450, -1, -90, -300})
+    {
+        SCOPED_TRACE(turn);
+        const std::string spin = std::to_string(turn);
+        readDocument(node.get(),
+                     "<WeatherParticle><PPS Value=\"100\"/><ParticleLifetimeRange Value=\"10000 10000\"/>"
+                     "<EmitRectangleXSize Value=\"16 16\"/><EmitRectangleYSize Value=\"-20 -20\"/>"
+                     "<CenterPoint Value=\"16 1000\"/><ParticleVelRange Value=\"0 0\"/>"
+                     "<ParticleAngularVelocityRange Value=\"" +
+                         spin + " " + spin + "\"/></WeatherParticle>");
+        node->emit(10);
+        ASSERT_EQ(node->getParticleCount(), 1u);
+        node->setEnabled(false);
+        ASSERT_TRUE(node->onTimer(1000));
+        Vector2 a(-8, -4), b(8, -4); // half the 16 x 8 frame
+        a.rotateByDegrees(turn);
+        b.rotateByDegrees(turn);
+        const Vector2 c(16, -20);
+        const Vector2 expected[4] = {c + a, c + b, c - a, c - b};
+        const StandardVertex* vertices = node->getGeometry()->getVertices();
+        for (u32 k = 0; k < 4; ++k)
+        {
+            EXPECT_FLOAT_EQ(vertices[k].pos.x, expected[k].x) << k;
+            EXPECT_FLOAT_EQ(vertices[k].pos.y, expected[k].y) << k;
+        }
+        node->setConfigurationFilename(""); // empties the particles
+        node->setEnabled(true);
+    }
 }
