@@ -236,6 +236,8 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
     else
         alphaToCoverage = vendorId == 0x1002;
 
+    setRenderStates3D();
+
     d3dColorFormat = D3DFMT_A8R8G8B8;
     IDirect3DSurface9* backBuffer = nullptr;
     if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
@@ -351,6 +353,9 @@ bool CD3D9Driver::resetDevice()
     for (ITexture*& texture : currentTexture)
         texture = nullptr;
     selectVertexTypeZero();
+    // The reset device holds none of the mode's transformations or states: they all go again.
+    renderMode = 0;
+    setRenderStates3D();
     sendStoredFog();
     setAmbientLight(ambientLight);
     restoreDefaultPool();
