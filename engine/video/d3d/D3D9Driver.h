@@ -83,8 +83,11 @@ public:
     void setScissorRect(const Recti& rect) override;
     void enableScissor(bool enable) override;
     void requestScreenShot() override { screenShotRequested = true; }
-    // The frame kept by requestScreenShot when there is one (the caller owns it), else null.
+    // The frame kept by requestScreenShot when there is one, else the window's visible part of the
+    // front buffer (never larger than the screen size); the caller owns it. Null on failure.
     CSoftwareImage* createScreenShot() override;
+    // One line in 3D with the current material and transformations.
+    void draw3DLine(const Vector3& start, const Vector3& end, Color color);
     void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
     void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
                            Color rightDown) override;
@@ -128,6 +131,7 @@ private:
     bool createVertexDeclarations();
     // The back buffer as an opaque A8R8G8B8 image, or null.
     CSoftwareImage* readBackBuffer();
+    CSoftwareImage* readFrontBuffer();
     CMaterialRenderer* rendererOfType(s32 type) const;
     // Registers a shader renderer after every existing entry and the built-in types; its type.
     s32 registerShaderRenderer(CMaterialRenderer* renderer);
