@@ -41,21 +41,27 @@ struct Textures
         // Red and blue, exact in five bits.
         lowColour.texture = make(driver, ColorFormat::A1R5G5B5,
                                  [](u32 x, u32 y) { return Color((x / 4 + y / 4) % 2 ? 0xFFFF0000u : 0xFF0000FFu); });
+        // A smooth ramp with its mip levels, for minification.
+        driver->setTextureCreationFlag(TCF_create_mip_maps, true);
+        smooth.texture = make(driver, ColorFormat::A8R8G8B8, [](u32 x, u32 y) { return Color(255, 4 * x, 4 * y, 128); },
+                              64);
+        driver->setTextureCreationFlag(TCF_create_mip_maps, false);
     }
     ~Textures()
     {
-        for (Holder* holder : {&columns, &lowColour})
+        for (Holder* holder : {&columns, &lowColour, &smooth})
             if (holder->texture)
                 holder->texture->drop();
     }
     Textures(const Textures&) = delete;
     Textures& operator=(const Textures&) = delete;
 
-    template <typename Pixel> static ITexture* make(IVideoDriver* driver, ColorFormat format, Pixel pixel)
+    template <typename Pixel>
+    static ITexture* make(IVideoDriver* driver, ColorFormat format, Pixel pixel, u32 size = 16)
     {
-        CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(16, 16));
-        for (u32 y = 0; y < 16; ++y)
-            for (u32 x = 0; x < 16; ++x)
+        CSoftwareImage* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(size, size));
+        for (u32 y = 0; y < size; ++y)
+            for (u32 x = 0; x < size; ++x)
                 image->setPixel(x, y, pixel(x, y));
         CSoftwareImage* converted = format == ColorFormat::A8R8G8B8 ? image : new CSoftwareImage(ContentRef(), format, image);
         ITexture* texture = driver->addTexture(converted);
@@ -67,6 +73,7 @@ struct Textures
 
     Holder columns;
     Holder lowColour;
+    Holder smooth;
 };
 
 inline Material material(s32 type, Holder* texture = nullptr, bool bilinear = false)
@@ -162,6 +169,13 @@ inline const std::vector<Frame>& frames()
              quad(d, material(MT_sprite_color_modulate, &t.columns), 4, 4, 20, 20, Color(0xFFC08040));
              quad(d, material(MT_sprite_color_add, &t.columns), 24, 4, 40, 20, Color(0xFF204060));
              quad(d, material(MT_sprite_color_modulate, &t.columns), 44, 4, 60, 20, Color(0x80FFFFFF));
+         }},
+        {"minified_trilinear", false,
+         [](IVideoDriver* d, Textures& t)
+         {
+             Material minified = material(MT_solid, &t.smooth, true);
+             minified.layers[0].trilinearFilter = true;
+             quad(d, minified, 28, 4, 44, 20, Color(0xFFFFFFFF));
          }},
         {"scissor", false,
          [](IVideoDriver* d, Textures&)
