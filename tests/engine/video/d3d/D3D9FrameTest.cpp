@@ -9,6 +9,7 @@
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "tests/engine/video/ReferenceFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,7 @@ protected:
         driver->drawVertexPrimitiveList(vertices, 4, indices, 2, VT_standard, IT_16bit, PT_triangles);
     }
 
-    static Material spriteMaterial()
-    {
-        Material material;
-        material.type = MT_trans_vertex_alpha;
-        material.lighting = false;
-        material.zBuffer = 0;
-        material.zWriteEnable = false;
-        material.backfaceCulling = false;
-        return material;
-    }
+    static Material spriteMaterial() { return referenceframes::material(MT_trans_vertex_alpha); }
 
     // The back buffer's RGB at (x, y), read now.
     std::vector<u32> frame()

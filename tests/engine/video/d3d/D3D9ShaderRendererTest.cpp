@@ -11,6 +11,7 @@
 #include "engine/video/Texture.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
+#include "tests/engine/video/ReferenceFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,7 @@ protected:
         d3dtest::reset();
     }
 
-    static Material flat(s32 type)
-    {
-        Material material;
-        material.type = type;
-        material.lighting = false;
-        material.zBuffer = 0;
-        material.zWriteEnable = false;
-        material.backfaceCulling = false;
-        return material;
-    }
+    static Material flat(s32 type) { return referenceframes::material(type); }
 
     // A frame with one quad over the whole target in 2D, drawn with the material; the centre pixel's RGB.
     u32 drawnColour(s32 type)
