@@ -5,6 +5,7 @@
 #include "engine/image/SoftwareImage.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
+#include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
 #include "engine/video/d3d/D3DFormats.h"
 #include "engine/video/d3d/RuntimeLoader.h"
@@ -236,6 +237,8 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
     else
         alphaToCoverage = vendorId == 0x1002;
 
+    setRenderStates3D();
+
     d3dColorFormat = D3DFMT_A8R8G8B8;
     IDirect3DSurface9* backBuffer = nullptr;
     if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
@@ -351,6 +354,9 @@ bool CD3D9Driver::resetDevice()
     for (ITexture*& texture : currentTexture)
         texture = nullptr;
     selectVertexTypeZero();
+    // The reset device holds none of the mode's transformations or states: they all go again.
+    renderMode = 0;
+    setRenderStates3D();
     sendStoredFog();
     setAmbientLight(ambientLight);
     restoreDefaultPool();
@@ -646,25 +652,53 @@ void CD3D9Driver::setPixelShaderConstant(const f32* data, s32 startRegister, s32
         device->SetPixelShaderConstantF(UINT(startRegister), data, UINT(registerCount));
 }
 
-// Constants by name belong to the high-level shader renderer of the bound material.
+// Constants by name belong to the high-level shader renderer of the bound material; the other
+// renderers refuse them.
+bool CD3D9Driver::setShaderVariable(bool vertexShader, const char* name, const f32* floats, s32 count)
+{
+    auto* renderer = dynamic_cast<CD3D9MaterialRenderer*>(rendererOfType(material.type));
+    return renderer && renderer->setShaderVariable(vertexShader, name, floats, count);
+}
+
 bool CD3D9Driver::setVertexShaderConstant(const char* name, const f32* floats, s32 count)
 {
-    CD3D9BuiltInRenderer* renderer = dynamic_cast<CD3D9BuiltInRenderer*>(getMaterialRenderer(u32(material.type)));
-    if (!renderer)
-    {
-        log("Invalid material to set variable in.", 1);
-        return false;
-    }
-    return renderer->setShaderVariable(true, name, floats, count);
+    return setShaderVariable(true, name, floats, count);
 }
 
 bool CD3D9Driver::setPixelShaderConstant(const char* name, const f32* floats, s32 count)
 {
-    CD3D9BuiltInRenderer* renderer = dynamic_cast<CD3D9BuiltInRenderer*>(getMaterialRenderer(u32(material.type)));
-    if (!renderer)
-    {
-        log("Invalid material to set variable in.", 1);
-        return false;
-    }
-    return renderer->setShaderVariable(false, name, floats, count);
+    return setShaderVariable(false, name, floats, count);
+}
+
+s32 CD3D9Driver::registerShaderRenderer(CMaterialRenderer* renderer)
+{
+    const u32 count = getMaterialRendererCount();
+    return addMaterialRenderer(s32(count > u32(BuiltInMaterialTypeCount) ? count : BuiltInMaterialTypeCount),
+                               renderer);
+}
+
+s32 CD3D9Driver::addShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderCallback* callback,
+                                   s32 baseMaterial, s32 userData)
+{
+    if (!device)
+        return -1;
+    auto* renderer = new CD3D9ShaderRenderer(device, this, callback, rendererOfType(baseMaterial), userData);
+    const s32 type = renderer->init(vertexProgram, pixelProgram) ? registerShaderRenderer(renderer) : -1;
+    renderer->drop();
+    return type;
+}
+
+s32 CD3D9Driver::addHighLevelShaderMaterial(const char* vertexProgram, const char* vertexEntryName, s32 vertexTarget,
+                                            const char* pixelProgram, const char* pixelEntryName, s32 pixelTarget,
+                                            IShaderCallback* callback, s32 baseMaterial, s32 userData)
+{
+    if (!device)
+        return -1;
+    auto* renderer = new CD3D9HLSLRenderer(device, this, callback, rendererOfType(baseMaterial), userData);
+    const s32 type = renderer->init(vertexProgram, vertexEntryName, vertexTarget, pixelProgram, pixelEntryName,
+                                    pixelTarget)
+                         ? registerShaderRenderer(renderer)
+                         : -1;
+    renderer->drop();
+    return type;
 }

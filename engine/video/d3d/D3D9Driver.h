@@ -36,6 +36,13 @@ public:
     void onResize(const Dimension2D<s32>& size) override;
     bool wasDeviceReset() const override { return driverWasReset; }
 
+    // Shader materials: the new material type, or -1 (logged) when a program fails.
+    s32 addShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderCallback* callback,
+                          s32 baseMaterial, s32 userData) override;
+    s32 addHighLevelShaderMaterial(const char* vertexProgram, const char* vertexEntryName, s32 vertexTarget,
+                                   const char* pixelProgram, const char* pixelEntryName, s32 pixelTarget,
+                                   IShaderCallback* callback, s32 baseMaterial, s32 userData) override;
+
     // IMaterialRendererServices.
     void setBasicRenderStates(const Material& material, const Material& lastMaterial,
                               bool resetAllRenderStates) override;
@@ -76,8 +83,11 @@ public:
     void setScissorRect(const Recti& rect) override;
     void enableScissor(bool enable) override;
     void requestScreenShot() override { screenShotRequested = true; }
-    // The frame kept by requestScreenShot when there is one (the caller owns it), else null.
+    // The frame kept by requestScreenShot when there is one, else the window's visible part of the
+    // front buffer (never larger than the screen size); the caller owns it. Null on failure.
     CSoftwareImage* createScreenShot() override;
+    // One line in 3D with the current material and transformations.
+    void draw3DLine(const Vector3& start, const Vector3& end, Color color);
     void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
     void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
                            Color rightDown) override;
@@ -121,7 +131,12 @@ private:
     bool createVertexDeclarations();
     // The back buffer as an opaque A8R8G8B8 image, or null.
     CSoftwareImage* readBackBuffer();
+    CSoftwareImage* readFrontBuffer();
     CMaterialRenderer* rendererOfType(s32 type) const;
+    // Registers a shader renderer after every existing entry and the built-in types; its type.
+    s32 registerShaderRenderer(CMaterialRenderer* renderer);
+    // A variable by name of the current material's program, through its renderer.
+    bool setShaderVariable(bool vertexShader, const char* name, const f32* floats, s32 count);
     // Hands the current material to its renderer when it or the reset flag changed.
     void applyMaterial();
     // Unbinds stage 0 for the untextured 2D primitives, then the 2D mode.

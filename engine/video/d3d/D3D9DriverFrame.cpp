@@ -1073,5 +1073,66 @@ CSoftwareImage* CD3D9Driver::createScreenShot()
 {
     CSoftwareImage* image = capturedFrame;
     capturedFrame = nullptr;
+    return image ? image : readFrontBuffer();
+}
+
+CSoftwareImage* CD3D9Driver::readFrontBuffer()
+{
+    if (!device)
+        return nullptr;
+    D3DDISPLAYMODE mode{};
+    if (FAILED(device->GetDisplayMode(0, &mode)))
+        return nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    if (FAILED(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface,
+                                                   nullptr)) ||
+        !surface)
+        return nullptr;
+    if (FAILED(device->GetFrontBufferData(0, surface)))
+    {
+        surface->Release();
+        return nullptr;
+    }
+    // The front buffer holds the whole desktop: the window's client area is cut out of it, as far as
+    // it lies on the desktop.
+    POINT origin{0, 0};
+    ClientToScreen(static_cast<HWND>(exposedData.data[4]), &origin);
+    RECT area{std::max<LONG>(origin.x, 0), std::max<LONG>(origin.y, 0),
+              std::min<LONG>(origin.x + screenSize.width, LONG(mode.Width)),
+              std::min<LONG>(origin.y + screenSize.height, LONG(mode.Height))};
+    const s32 width = std::min<s32>(screenSize.width, area.right - area.left);
+    const s32 height = std::min<s32>(screenSize.height, area.bottom - area.top);
+    D3DLOCKED_RECT locked{};
+    if (width <= 0 || height <= 0 || FAILED(surface->LockRect(&locked, &area, D3DLOCK_READONLY)))
+    {
+        surface->Release();
+        return nullptr;
+    }
+    CSoftwareImage* image =
+        new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(u32(width), u32(height)));
+    const u8* source = static_cast<const u8*>(locked.pBits);
+    // A display without alpha may leave it at anything: such pixels are opaque.
+    const bool opaque = mode.Format == D3DFMT_X8R8G8B8 && (*reinterpret_cast<const u32*>(source) >> 24) != 0xFF;
+    for (s32 y = 0; y < height; ++y)
+    {
+        const u32* row = reinterpret_cast<const u32*>(source + y * locked.Pitch);
+        u32* out = reinterpret_cast<u32*>(image->getData() + u32(y) * image->getPitch());
+        for (s32 x = 0; x < width; ++x)
+            out[x] = opaque ? row[x] | 0xFF000000u : row[x];
+    }
+    surface->UnlockRect();
+    surface->Release();
     return image;
+}
+
+void CD3D9Driver::draw3DLine(const Vector3& start, const Vector3& end, Color color)
+{
+    if (!device)
+        return;
+    setVertexType(VT_normals);
+    if (!setRenderStates3D())
+        return;
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[2] = {{start, color, Vector2(0, 0), normal}, {end, color, Vector2(0, 0), normal}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(NormalsVertex));
 }

@@ -18,11 +18,11 @@ bool typeChanged(const Material& material, const Material& last, bool reset)
 }
 
 // The shape every built-in renderer shares: its own states on a change, then the common ones.
-class CRenderer : public CD3D9BuiltInRenderer
+class CRenderer : public CD3D9MaterialRenderer
 {
 public:
     CRenderer(IDirect3DDevice9* device, CD3D9Driver* driver, bool transparent, bool depthWriteOff)
-        : CD3D9BuiltInRenderer(device, driver), transparent(transparent), depthWriteOff(depthWriteOff)
+        : CD3D9MaterialRenderer(device, driver), transparent(transparent), depthWriteOff(depthWriteOff)
     {
     }
 
@@ -369,7 +369,7 @@ private:
 };
 } // namespace
 
-bool CD3D9BuiltInRenderer::setShaderVariable(bool, const char*, const f32*, s32)
+bool CD3D9MaterialRenderer::setShaderVariable(bool, const char*, const f32*, s32)
 {
     CLogger::getInstance()->log("Invalid material to set variable in.", 1);
     return false;

@@ -10,12 +10,12 @@
 
 class CD3D9Driver;
 
-class CD3D9BuiltInRenderer : public CMaterialRenderer
+class CD3D9MaterialRenderer : public CMaterialRenderer
 {
 public:
-    CD3D9BuiltInRenderer(IDirect3DDevice9* device, CD3D9Driver* driver) : device(device), driver(driver) {}
+    CD3D9MaterialRenderer(IDirect3DDevice9* device, CD3D9Driver* driver) : device(device), driver(driver) {}
 
-    // Only the high-level shader renderer takes variables by name.
+    // Only the high-level shader renderer takes variables by name: the others log and refuse.
     virtual bool setShaderVariable(bool vertexShader, const char* name, const f32* floats, s32 count);
 
 protected:

@@ -5,11 +5,22 @@
 
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 namespace d3d
 {
 namespace
 {
 RuntimeLookup installed = nullptr;
+
+// The helper library's functions asked for so far, each found (its address) or not (null): a missing
+// one is reported once and then answered with null in silence.
+std::map<std::string, void*>& d3dx9Functions()
+{
+    static std::map<std::string, void*> functions;
+    return functions;
+}
 } // namespace
 
 LookupResult systemRuntimeLookup(const char* module, const char* entry, void** address)
@@ -34,17 +45,26 @@ RuntimeLookup setRuntimeLookup(RuntimeLookup lookup)
 {
     RuntimeLookup previous = installed;
     installed = lookup;
+    d3dx9Functions().clear();
     return previous;
 }
 
 void* findD3DX9Function(const char* name)
 {
+    auto known = d3dx9Functions().find(name);
+    if (known != d3dx9Functions().end())
+        return known->second;
+    // The library's name carries the version of the helper functions the shaders were written for.
+    const String library = String("d3dx9_") + String(30) + ".dll";
     void* address = nullptr;
-    LookupResult result = findRuntimeEntry("d3dx9_30.dll", name, &address);
-    if (result == LookupResult::NoLibrary)
-        CLogger::getInstance()->log("Could not load d3dx9_30.dll.", 3);
-    else if (result == LookupResult::NoEntry)
-        CLogger::getInstance()->log(String("Could not find ") + name + " in d3dx9_30.dll.", 3);
+    if (findRuntimeEntry(library.c_str(), name, &address) != LookupResult::Found)
+    {
+        address = nullptr;
+        CLogger::getInstance()->log(String("Could not load shader function ") + name +
+                                        " from dll, shaders disabled: " + library,
+                                    3);
+    }
+    d3dx9Functions()[name] = address;
     return address;
 }
 } // namespace d3d

@@ -20,10 +20,12 @@ using RuntimeLookup = LookupResult (*)(const char* module, const char* entry, vo
 LookupResult findRuntimeEntry(const char* module, const char* entry, void** address);
 // The system's lookup: LoadLibraryA and GetProcAddress.
 LookupResult systemRuntimeLookup(const char* module, const char* entry, void** address);
-// Installs a lookup; null restores the system's. Returns the one installed before.
+// Installs a lookup; null restores the system's. Returns the one installed before. The helper
+// library's functions found through the previous lookup are forgotten.
 RuntimeLookup setRuntimeLookup(RuntimeLookup lookup);
 
 // The shader helper library "d3dx9_30.dll", loaded at the first call and never freed: the address of
-// one of its functions, or null (logged) when the library or the function is missing.
+// one of its functions, or null when the library or the function is missing (logged the first time
+// that function is asked for).
 void* findD3DX9Function(const char* name);
 } // namespace d3d

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -325,6 +327,33 @@ TEST_F(D3D9DriverTest, ResetReportsEachFailureAndRecoversALostDevice)
     EXPECT_FALSE(driver->isDeviceLost());
     EXPECT_TRUE(driver->wasDeviceReset());
     EXPECT_EQ(calls("Reset").size(), 4u);
+}
+
+// A new or reset device starts in 3D: the transformations and the default material's states are sent
+// after the vertex format.
+TEST_F(D3D9DriverTest, CreationAndResetSendTheThreeDimensionalStates)
+{
+    ASSERT_NE(create(d3dtest::windowedParams()), nullptr);
+    auto expectThreeDimensions = []
+    {
+        const std::vector<std::string>& lines = runtime().log.lines;
+        auto first = [&lines](const std::string& text)
+        { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+        const auto fvf = first("SetFVF 322");
+        const auto view = first("SetTransform 2 ptr");
+        const auto projection = first("SetTransform 3 ptr");
+        const auto material = first("SetMaterial ptr");
+        ASSERT_LT(material, std::ptrdiff_t(lines.size()));
+        EXPECT_LT(fvf, view);
+        EXPECT_LT(view, projection);
+        EXPECT_LT(projection, material);
+        EXPECT_NE(first("SetTransform 256 ptr"), std::ptrdiff_t(lines.size()));
+        EXPECT_NE(first("SetTextureStageState 0 1 4"), std::ptrdiff_t(lines.size())); // the solid type's stage 0
+    };
+    expectThreeDimensions();
+    runtime().log.clear();
+    ASSERT_TRUE(driver->resetDevice());
+    expectThreeDimensions();
 }
 
 TEST_F(D3D9DriverTest, ResetAndResizeSucceedWithRenderTargetsAlive)

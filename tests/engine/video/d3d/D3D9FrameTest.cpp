@@ -9,6 +9,7 @@
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "tests/engine/video/ReferenceFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,7 @@ protected:
         driver->drawVertexPrimitiveList(vertices, 4, indices, 2, VT_standard, IT_16bit, PT_triangles);
     }
 
-    static Material spriteMaterial()
-    {
-        Material material;
-        material.type = MT_trans_vertex_alpha;
-        material.lighting = false;
-        material.zBuffer = 0;
-        material.zWriteEnable = false;
-        material.backfaceCulling = false;
-        return material;
-    }
+    static Material spriteMaterial() { return referenceframes::material(MT_trans_vertex_alpha); }
 
     // The back buffer's RGB at (x, y), read now.
     std::vector<u32> frame()
@@ -181,11 +173,7 @@ TEST_F(D3D9FrameTest, QuadsDrawnInTwoDimensionsCoverTheirPixels)
 {
     ASSERT_NE(create(), nullptr);
     ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
-    // Nothing is drawn before a mode is chosen.
     driver->setMaterial(spriteMaterial());
-    drawQuad(0, 0, 10, 10, Color(0xFFFFFFFF));
-    EXPECT_TRUE(calls("DrawIndexedPrimitiveUP").empty());
-
     ASSERT_TRUE(driver->set2DRenderMode());
     drawQuad(8, 4, 24, 20, Color(0xFF20C040));
     drawQuad(30, 10, 40, 20, Color(0x80FF0000));
@@ -575,7 +563,6 @@ namespace
 TEST_F(D3D9FrameTest, ARequestedScreenShotKeepsTheFrameBeforeItIsPresented)
 {
     ASSERT_NE(create(), nullptr);
-    EXPECT_EQ(driver->createScreenShot(), nullptr);
     ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
     driver->setMaterial(spriteMaterial());
     driver->draw2DRectangle(Color(0xFF3070B0), Recti(4, 6, 10, 12), nullptr);
@@ -587,6 +574,98 @@ TEST_F(D3D9FrameTest, ARequestedScreenShotKeepsTheFrameBeforeItIsPresented)
     EXPECT_EQ(shot->getPixel(4, 6).color, 0xFF3070B0u);
     EXPECT_EQ(shot->getPixel(10, 6).color, 0xFF000000u);
     shot->drop();
+    // Handed once: the next one is read from the front buffer.
+    CSoftwareImage* front = driver->createScreenShot();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->getSize(), Dimension2D<u32>(d3dtest::kWidth, d3dtest::kHeight));
+    front->drop();
+}
+
+// The front buffer holds the desktop (scripted here, with pixel (x, y) = alpha, 0, x, y): the shot is the
+// window's client area cut to the desktop, opaque when the display has no alpha and the first pixel says
+// otherwise.
+TEST_F(D3D9FrameTest, AFrontBufferScreenShotIsTheVisiblePartOfTheWindow)
+{
+    ASSERT_NE(create(), nullptr);
+    struct Case
+    {
+        UINT desktopWidth, desktopHeight;
+        D3DFORMAT format;
+        u32 alpha;
+        int windowX, windowY;
+        u32 width, height;
+        int sourceX, sourceY; // the desktop pixel at the shot's (0, 0)
+        u32 shotAlpha;
+    };
+    const Case cases[] = {
+        {40, 30, D3DFMT_X8R8G8B8, 0x00, 0, 0, 40, 30, 0, 0, 0xFF},
+        {100, 80, D3DFMT_A8R8G8B8, 0x12, -8, -6, 56, 42, 0, 0, 0x12},
+        {100, 80, D3DFMT_X8R8G8B8, 0x40, 50, 40, 50, 40, 50, 40, 0xFF},
+        {300, 300, D3DFMT_X8R8G8B8, 0xFF, 10, 20, 64, 48, 10, 20, 0xFF},
+    };
+    IDirect3DDevice9Proxy* device = runtime().device;
+    for (const Case& c : cases)
+    {
+        device->onGetDisplayMode = [&c](UINT, D3DDISPLAYMODE* mode)
+        {
+            *mode = D3DDISPLAYMODE{c.desktopWidth, c.desktopHeight, 60, c.format};
+            return D3D_OK;
+        };
+        device->onGetFrontBufferData = [&c](UINT, IDirect3DSurface9* surface)
+        {
+            D3DLOCKED_RECT locked{};
+            if (FAILED(surface->LockRect(&locked, nullptr, 0)))
+                return E_FAIL;
+            for (UINT y = 0; y < c.desktopHeight; ++y)
+                for (UINT x = 0; x < c.desktopWidth; ++x)
+                    reinterpret_cast<u32*>(static_cast<u8*>(locked.pBits) + y * locked.Pitch)[x] =
+                        (c.alpha << 24) | ((x & 0xFF) << 8) | (y & 0xFF);
+            surface->UnlockRect();
+            return D3D_OK;
+        };
+        SetWindowPos(d3dtest::window(), nullptr, c.windowX, c.windowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CSoftwareImage* shot = driver->createScreenShot();
+        ASSERT_NE(shot, nullptr) << c.windowX;
+        EXPECT_EQ(shot->getSize(), Dimension2D<u32>(c.width, c.height)) << c.windowX;
+        auto expected = [&c](int x, int y)
+        { return (c.shotAlpha << 24) | (u32(c.sourceX + x) << 8) | u32(c.sourceY + y); };
+        EXPECT_EQ(shot->getPixel(0, 0).color, expected(0, 0)) << c.windowX;
+        EXPECT_EQ(shot->getPixel(c.width - 1, c.height - 1).color, expected(int(c.width) - 1, int(c.height) - 1));
+        shot->drop();
+    }
+    SetWindowPos(d3dtest::window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // A failed copy, and a window wholly off the desktop, give nothing.
+    device->onGetFrontBufferData = [](UINT, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; };
     EXPECT_EQ(driver->createScreenShot(), nullptr);
+    device->onGetFrontBufferData = [](UINT, IDirect3DSurface9*) { return D3D_OK; };
+    SetWindowPos(d3dtest::window(), nullptr, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(driver->createScreenShot(), nullptr);
+    SetWindowPos(d3dtest::window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    device->onGetDisplayMode = nullptr;
+    device->onGetFrontBufferData = nullptr;
+}
+
+TEST_F(D3D9FrameTest, AThreeDimensionalLineIsOneLineListInThreeDimensions)
+{
+    ASSERT_NE(create(), nullptr);
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    ASSERT_TRUE(driver->set2DRenderMode());
+    driver->setTransform(TS_world, Matrix4());
+    driver->setTransform(TS_view, Matrix4());
+    driver->setTransform(TS_projection, Matrix4());
+    driver->setMaterial(spriteMaterial());
+    runtime().log.clear();
+    driver->draw3DLine(Vector3(-1, 0.01f, 0), Vector3(1, 0.01f, 0), Color(0xFFFFFFFF));
+    EXPECT_EQ(calls("SetVertexDeclaration").size(), 1u);
+    EXPECT_EQ(calls("SetTransform 3").size(), 1u); // the mode changed to 3D
+    EXPECT_EQ(calls("DrawPrimitiveUP"), std::vector<std::string>{"DrawPrimitiveUP 2 1 ptr 36"});
+    // The line crosses the middle row.
+    const std::vector<u32> pixels = frame();
+    int lit = 0;
+    for (int y = d3dtest::kHeight / 2 - 2; y <= d3dtest::kHeight / 2 + 1; ++y)
+        lit += at(pixels, d3dtest::kWidth / 2, y) == 0xFFFFFFu;
+    EXPECT_EQ(lit, 1);
+    EXPECT_TRUE(driver->endScene());
 }
 } // namespace

@@ -357,7 +357,7 @@ TEST_F(D3D9MaterialRendererTest, CommonStatesFollowTheirOrderAndChanges)
 
 TEST_F(D3D9MaterialRendererTest, BuiltInRenderersRefuseShaderVariables)
 {
-    auto* renderer = dynamic_cast<CD3D9BuiltInRenderer*>(driver->getMaterialRenderer(MT_solid));
+    auto* renderer = dynamic_cast<CD3D9MaterialRenderer*>(driver->getMaterialRenderer(MT_solid));
     ASSERT_NE(renderer, nullptr);
     const f32 value = 1.0f;
     EXPECT_FALSE(renderer->setShaderVariable(true, "x", &value, 1));

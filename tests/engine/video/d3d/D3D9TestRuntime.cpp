@@ -120,6 +120,8 @@ void reset()
     r.device = nullptr;
     r.lastPresentParams = D3DPRESENT_PARAMETERS{};
     r.lastBehaviour = 0;
+    // Installed again: the shader helper functions found or missed before are forgotten.
+    d3d::setRuntimeLookup(&lookup);
 }
 
 HWND window()
@@ -178,5 +180,13 @@ std::vector<u32> readBackBuffer(IDirect3DDevice9* device, UINT* width, UINT* hei
         copy->Release();
     back->Release();
     return pixels;
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 } // namespace d3dtest

@@ -8,6 +8,7 @@
 #include "engine/core/ApplicationParams.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace d3dtest
@@ -44,4 +45,6 @@ HWND window();
 CApplicationParams windowedParams();
 // The device's back buffer, row by row, as A8R8G8B8 / X8R8G8B8 values; empty when it cannot be read.
 std::vector<u32> readBackBuffer(IDirect3DDevice9* device, UINT* width = nullptr, UINT* height = nullptr);
+// How often part occurs in text (a captured log).
+size_t countOf(const std::string& text, const std::string& part);
 } // namespace d3dtest

@@ -16,15 +16,24 @@ TEST(RuntimeLoaderTest, FindsTheRuntimeAndTellsAMissingLibraryFromAMissingEntry)
               d3d::LookupResult::NoLibrary);
 }
 
-TEST(RuntimeLoaderTest, ShaderHelperLibraryIsFoundOrItsAbsenceLogged)
+TEST(RuntimeLoaderTest, ShaderHelperFunctionsAreFoundOrTheirAbsenceLoggedOnce)
 {
     d3dtest::reset();
     CLogCapture logged;
     EXPECT_NE(d3d::findD3DX9Function("D3DXAssembleShader"), nullptr);
     EXPECT_EQ(d3d::findD3DX9Function("NoSuchFunction"), nullptr);
-    EXPECT_TRUE(logged.contains("Could not find NoSuchFunction in d3dx9_30.dll."));
+    EXPECT_EQ(d3d::findD3DX9Function("NoSuchFunction"), nullptr);
+    EXPECT_EQ(d3dtest::countOf(logged.getText(),
+                               "Could not load shader function NoSuchFunction from dll, shaders disabled: d3dx9_30.dll"),
+              1u)
+        << logged.getText();
+
+    // Found once, the function stays found; a new lookup forgets it.
     d3dtest::runtime().hideD3DX = true;
-    EXPECT_EQ(d3d::findD3DX9Function("D3DXAssembleShader"), nullptr);
-    EXPECT_TRUE(logged.contains("Could not load d3dx9_30.dll."));
+    EXPECT_NE(d3d::findD3DX9Function("D3DXAssembleShader"), nullptr);
+    d3dtest::reset();
+    d3dtest::runtime().hideD3DX = true;
+    EXPECT_EQ(d3d::findD3DX9Function("D3DXCompileShader"), nullptr);
+    EXPECT_TRUE(logged.contains("Could not load shader function D3DXCompileShader from dll, shaders disabled: d3dx9_30.dll"));
     d3dtest::reset();
 }
