@@ -1,0 +1,85 @@
+// Delivery of the game events of buildings and tasks.
+#include "game/world/BuildingEvents.h"
+
+#include "engine/core/EventListener.h"
+#include "engine/core/RefCounted.h"
+#include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
+
+namespace
+{
+// The poster's reference, dropped when delivery is over.
+RefPtr<CEvent> adopt(CEvent* event)
+{
+    return RefPtr<CEvent>(event);
+}
+} // namespace
+
+void postToLevel(GGameLevelScene* level, CEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (level && event)
+        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
+}
+
+void postBuildTaskDone(GGameLevelScene* level, GBuildTaskDoneEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (level && event)
+        level->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event);
+}
+
+void postBuildingBuilt(GGameLevelScene* level, GBuildingBuiltEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (!event)
+        return;
+    RefPtr<BaseNode> building = RefPtr<BaseNode>::shared(event->building);
+    if (level)
+        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
+    if (building)
+        building->onEvent(event);
+}
+
+void postBuildingDestroyed(GGameLevelScene* level, GBuildingDestroyedEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (!event)
+        return;
+    RefPtr<BaseNode> building = RefPtr<BaseNode>::shared(event->building);
+    if (level)
+        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
+    if (building)
+        building->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event);
+}
+
+void postDestroyOrdered(GDestroyOrderedEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (!event || !event->building)
+        return;
+    RefPtr<BaseNode> building = RefPtr<BaseNode>::shared(event->building);
+    ControlNode* content = event->building->getTemplateRoot();
+    if (content && content->onEvent(event))
+        return;
+    building->forwardEventDown(DELIVER_HANDLE_THEN_DOWN, event);
+}
+
+void postOnRoadLocationBuilt(GGameLevelScene* level, GOnRoadLocationBuiltEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (!event)
+        return;
+    RefPtr<BaseNode> location = RefPtr<BaseNode>::shared(event->location);
+    if (level)
+        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
+    if (location)
+        location->queueEventToChildren(DELIVER_HANDLE_THEN_DOWN, event);
+}
+
+void postOnRoadLocationRefresh(GOnRoadLocationRefreshEvent* event)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (event && event->location)
+        event->location->queueEventToChildren(DELIVER_HANDLE_THEN_DOWN, event);
+}
