@@ -2,7 +2,7 @@
 // bonus of one serve area and when the income task starts.
 #include "game/world/ServeAreas.h"
 #include "game/world/GameTask.h"
-#include "tests/game/world/BuildingTestSupport.h"
+#include "tests/game/world/RandomTown.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +216,25 @@ TEST(ServeAreasTest, IncomeTaskStartsForQualifyingBuildings)
     }
     EXPECT_FALSE(startIncomeTask(nullptr, nullptr));
     setIncomeTaskFactory(nullptr);
+}
+
+TEST(ServeAreasTest, CachedPassesMatchTheWalk)
+{
+    for (u32 seed : {1u, 2u, 3u, 4u})
+    {
+        RandomTown town(seed, 40, 8);
+        for (int round = 0; round < 3; ++round)
+        {
+            std::vector<s32> walked = recalculationPass(town.level.get(), false);
+            std::vector<s32> cached = recalculationPass(town.level.get(), true);
+            EXPECT_EQ(walked, cached) << "seed " << seed << " round " << round;
+            EXPECT_FALSE(town.level->getServedCache().isOpen());
+            town.shuffle();
+        }
+        // Something was served at all.
+        s32 bonuses = 0;
+        for (GBuildingNode* building : town.all)
+            bonuses += building->getIncomeBonus();
+        EXPECT_GT(bonuses, 0) << seed;
+    }
 }
