@@ -13,6 +13,19 @@ RefPtr<CEvent> adopt(CEvent* event)
 {
     return RefPtr<CEvent>(event);
 }
+
+// The level first, then up from it; then the node (held for the call) by then.
+template <class Then> void levelThen(GGameLevelScene* level, CEvent* event, BaseNode* node, Then then)
+{
+    RefPtr<CEvent> held = adopt(event);
+    if (!event)
+        return;
+    RefPtr<BaseNode> keep = RefPtr<BaseNode>::shared(node);
+    if (level)
+        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
+    if (node)
+        then(node);
+}
 } // namespace
 
 void postToLevel(GGameLevelScene* level, CEvent* event)
@@ -31,26 +44,14 @@ void postBuildTaskDone(GGameLevelScene* level, GBuildTaskDoneEvent* event)
 
 void postBuildingBuilt(GGameLevelScene* level, GBuildingBuiltEvent* event)
 {
-    RefPtr<CEvent> held = adopt(event);
-    if (!event)
-        return;
-    RefPtr<BaseNode> building = RefPtr<BaseNode>::shared(event->building);
-    if (level)
-        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
-    if (building)
-        building->onEvent(event);
+    levelThen(level, event, event ? event->building : nullptr,
+              [event](BaseNode* building) { building->onEvent(event); });
 }
 
 void postBuildingDestroyed(GGameLevelScene* level, GBuildingDestroyedEvent* event)
 {
-    RefPtr<CEvent> held = adopt(event);
-    if (!event)
-        return;
-    RefPtr<BaseNode> building = RefPtr<BaseNode>::shared(event->building);
-    if (level)
-        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
-    if (building)
-        building->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event);
+    levelThen(level, event, event ? event->building : nullptr,
+              [event](BaseNode* building) { building->deliverEvent(DELIVER_HANDLE_THEN_DOWN, event); });
 }
 
 void postDestroyOrdered(GDestroyOrderedEvent* event)
@@ -67,14 +68,9 @@ void postDestroyOrdered(GDestroyOrderedEvent* event)
 
 void postOnRoadLocationBuilt(GGameLevelScene* level, GOnRoadLocationBuiltEvent* event)
 {
-    RefPtr<CEvent> held = adopt(event);
-    if (!event)
-        return;
-    RefPtr<BaseNode> location = RefPtr<BaseNode>::shared(event->location);
-    if (level)
-        level->deliverEvent(DELIVER_HANDLE_THEN_UP, event);
-    if (location)
-        location->queueEventToChildren(DELIVER_HANDLE_THEN_DOWN, event);
+    levelThen(level, event, event ? event->location : nullptr,
+              [event](BaseNode* location)
+              { location->queueEventToChildren(DELIVER_HANDLE_THEN_DOWN, event); });
 }
 
 void postOnRoadLocationRefresh(GOnRoadLocationRefreshEvent* event)

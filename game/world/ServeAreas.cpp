@@ -23,9 +23,10 @@ bool isOneOf(NameId name, std::initializer_list<NameId> names)
     return false;
 }
 
-NameId templateNameOf(const GBuildingNode* building)
+// False for null, else the name predicate on the building's template name.
+template <bool (*Predicate)(NameId)> bool buildingIs(const GBuildingNode* building)
 {
-    return building ? building->getTemplateName() : NameId();
+    return building && Predicate(building->getTemplateName());
 }
 
 // Whether one corner of the building's template root lies in the polygon, tested through the
@@ -154,32 +155,32 @@ bool isQuestElementType(NameId name)
 
 bool isTreasury(const GBuildingNode* building)
 {
-    return building && isTreasuryType(templateNameOf(building));
+    return buildingIs<&isTreasuryType>(building);
 }
 
 bool isFarm(const GBuildingNode* building)
 {
-    return building && isFarmType(templateNameOf(building));
+    return buildingIs<&isFarmType>(building);
 }
 
 bool isLumberMill(const GBuildingNode* building)
 {
-    return building && isLumberMillType(templateNameOf(building));
+    return buildingIs<&isLumberMillType>(building);
 }
 
 bool isSmithy(const GBuildingNode* building)
 {
-    return building && isSmithyType(templateNameOf(building));
+    return buildingIs<&isSmithyType>(building);
 }
 
 bool isMarket(const GBuildingNode* building)
 {
-    return building && isMarketType(templateNameOf(building));
+    return buildingIs<&isMarketType>(building);
 }
 
 bool isQuestElement(const GBuildingNode* building)
 {
-    return building && isQuestElementType(templateNameOf(building));
+    return buildingIs<&isQuestElementType>(building);
 }
 
 bool qualifiesForIncomeTask(const GBuildingNode* building)

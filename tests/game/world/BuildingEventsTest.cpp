@@ -141,5 +141,15 @@ TEST(BuildingEventsTest, DeliveryDirections)
     postDestroyOrdered(new GDestroyOrderedEvent(building));
     EXPECT_TRUE(above->ids.empty());
     EXPECT_EQ(std::vector<s32>{4138}, buildingChild->ids);
+
+    // 4120 up from the level and queued for the location's children; 4126 queued only.
+    buildingChild->ids.clear();
+    postOnRoadLocationBuilt(world.level.get(),
+                            new GOnRoadLocationBuiltEvent(building, nullptr, Map<NameId, s32>()));
+    postOnRoadLocationRefresh(new GOnRoadLocationRefreshEvent(building));
+    EXPECT_EQ(std::vector<s32>{4120}, above->ids);
+    EXPECT_TRUE(buildingChild->ids.empty()) << "not before the flush";
+    world.manager->flushEvents();
+    EXPECT_EQ((std::vector<s32>{4120, 4126}), buildingChild->ids);
     above->removeChild(world.level.get());
 }

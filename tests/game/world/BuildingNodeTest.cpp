@@ -2,6 +2,7 @@
 // off), arrival and look points, descriptions and the saved upgrade state, previews, input states.
 #include "engine/core/Event.h"
 #include "engine/nodes/ProgressBarNode.h"
+#include "game/shell/ObjectsConfig.h"
 #include "game/shell/UniqUpgradeDescription.h"
 #include "tests/game/world/BuildingTestSupport.h"
 
@@ -303,4 +304,41 @@ TEST(BuildingNodeTest, ProducingPlaysItsStateOnce)
     building->setProducing(true);
     building->setProducing(false);
     EXPECT_EQ("StartProduce;StopProduce;", building->states);
+}
+
+TEST(BuildingNodeTest, ResetToTypeReturnsToThePlace)
+{
+    BuildingWorld world;
+    world.addTemplate("House1");
+    world.addTemplate("BuildingPlace");
+    world.addTemplate("RepairIcon");
+    RefPtr<GObjectsConfig> objects(new GObjectsConfig());
+    objects->read(readerOver("<ObjectsConfiguration><Building><Name Value=\"BuildingPlace\"/></Building>"
+                             "</ObjectsConfiguration>")
+                      .get());
+    world.level->setObjectsConfig(objects.get());
+    GBuildingNode* building = world.add("B");
+    world.bind();
+    world.give(building, describe(kHouse), "House1");
+    building->setProblem(1, true);
+    building->setActionState(6, nullptr);
+    RefPtr<UniqUpgradeDescription> upgrade(new UniqUpgradeDescription());
+    upgrade->name = NameId("Roof");
+    upgrade->guestsBonus = 2;
+    building->applyUniqUpgrade(upgrade.get());
+    building->setEnabled(false);
+
+    building->resetToType(NameId());
+    EXPECT_EQ(NameId("House1"), building->getDescription()->name) << "-1 changes nothing";
+    building->resetToType(NameId("BuildingPlace"));
+    EXPECT_EQ(NameId("BuildingPlace"), building->getDescription()->name);
+    EXPECT_EQ(nullptr, building->getPreviousDescription());
+    EXPECT_EQ(NameId("BuildingPlace"), building->getTemplateName());
+    EXPECT_EQ(0, building->getActionState());
+    EXPECT_EQ(0, building->getProblem());
+    EXPECT_EQ(nullptr, building->getProblemIcon());
+    EXPECT_EQ(0, building->getUpgradeGuestsBonus());
+    EXPECT_TRUE(building->isEnabled());
+    EXPECT_TRUE(building->getStageFlag());
+    world.level->setObjectsConfig(nullptr);
 }
