@@ -103,8 +103,15 @@ TEST(ServeAreasTest, ServedBuildingsByCorners)
     EXPECT_TRUE(isInServeArea(layout.level.get(), corner));
     EXPECT_FALSE(isInServeArea(layout.level.get(), far));
     EXPECT_FALSE(isInServeArea(layout.level.get(), nullptr));
-    // A server showing a preview serves nobody; a building showing one is not served.
     EXPECT_TRUE(getServedBuildings(layout.level.get(), far).isEmpty()) << "no polygon";
+    // A building showing a preview is not served.
+    GBuildingNode* inside = nodeCast<GBuildingNode>(layout.buildings->findChild(NameId("Inside")));
+    RefPtr<BuildingDescription> preview = describe("<Name Value=\"HeadquartersHeroes\"/>");
+    inside->showLevelPreview(preview.get());
+    layout.level->updateAbsoluteTransform();
+    EXPECT_EQ("Server,Corner", namesOf(getServedBuildings(layout.level.get(), layout.server)));
+    inside->showLevelPreview(nullptr);
+    layout.level->updateAbsoluteTransform();
 
     // A polygon scaled to nothing cannot be inverted: nobody is served.
     ASSERT_TRUE(layout.server->getServeAreaPolygon());
