@@ -120,6 +120,12 @@ void setRecursive(BaseNode* node, NameId state)
         node->setStateRecursive(state, &ControlNode::fallbackState, 1);
 }
 
+// The markers whose own current state decides what they play next take the state themselves.
+void setOwnState(BaseNode* node, NameId state)
+{
+    node->setState(state, &ControlNode::fallbackState, state);
+}
+
 NameId currentStateName(const BaseNode* node)
 {
     const CNodeState* state = node ? node->getCurrentState() : nullptr;
@@ -314,7 +320,7 @@ void GBuildingNode::instantiateTemplate()
             continue;
         marker->setVisible(false);
         marker->setCanBeHit(false);
-        setRecursive(marker, n.disappear);
+        setOwnState(marker, n.disappear);
     }
     serveAreaMarker = templateRoot ? templateRoot->findChild(n.serveAreaMarker, 1) : nullptr;
     bindArrivalPositions();
@@ -543,13 +549,13 @@ void GBuildingNode::setServeAreaMarkerVisible(bool show)
     if (!show)
     {
         if (current != n.disappear && current != n.hide)
-            setRecursive(serveAreaMarker, n.disappear);
+            setOwnState(serveAreaMarker, n.disappear);
         return;
     }
     if (current == n.appear)
         return;
     if (!servePolygon || (levelScene && levelScene->getSelectedBuilding() == this))
-        setRecursive(serveAreaMarker, n.appear);
+        setOwnState(serveAreaMarker, n.appear);
 }
 
 void GBuildingNode::showWorkersCount(s32 count)
@@ -1088,12 +1094,12 @@ void GBuildingNode::updateLicenseMarker(s32 total)
     if (findServer(1, n.tower))
     {
         if (current != n.disappear)
-            setRecursive(marker, n.disappear);
+            setOwnState(marker, n.disappear);
         return;
     }
     marker->setVisible(true);
     if (current != n.appear)
-        setRecursive(marker, n.appear);
+        setOwnState(marker, n.appear);
 }
 
 void GBuildingNode::applyUniqUpgrade(UniqUpgradeDescription* upgrade)

@@ -2,6 +2,7 @@
 // off), arrival and look points, descriptions and the saved upgrade state, previews, input states.
 #include "engine/core/Event.h"
 #include "engine/nodes/ProgressBarNode.h"
+#include "engine/scene/NodeState.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/shell/UniqUpgradeDescription.h"
 #include "tests/game/world/BuildingTestSupport.h"
@@ -341,4 +342,95 @@ TEST(BuildingNodeTest, ResetToTypeReturnsToThePlace)
     EXPECT_TRUE(building->isEnabled());
     EXPECT_TRUE(building->getStageFlag());
     world.level->setObjectsConfig(nullptr);
+}
+
+TEST(BuildingNodeTest, ServeAreaMarkerAppearsForTheSelectedServer)
+{
+    for (bool withPolygon : {false, true})
+    {
+        BuildingWorld world;
+        BaseNode* house = world.addTemplate("House1");
+        BaseNode* marker = BuildingWorld::addChild(house, "ServeAreaMarker");
+        for (const char* name : {"Idle", "Appear", "Disappear", "Hide"})
+        {
+            CNodeState* state = new CNodeState(NameId(name));
+            marker->addState(state);
+            state->drop();
+        }
+        if (withPolygon)
+            BuildingWorld::addPolygon(house, 100);
+        GBuildingNode* building = world.add("B");
+        world.bind();
+        world.give(building, describe(kHouse), "House1");
+        BaseNode* bound = building->getServeAreaMarker();
+        ASSERT_NE(nullptr, bound);
+        auto current = [bound]
+        {
+            return bound->getCurrentState()
+                       ? std::string(bound->getCurrentState()->getName().getName().c_str())
+                       : std::string();
+        };
+        building->setServeAreaMarkerVisible(true);
+        EXPECT_EQ("", current()) << "no current state: nothing";
+        bound->setState(NameId("Idle"), nullptr, NameId());
+        building->setServeAreaMarkerVisible(true);
+        EXPECT_EQ(withPolygon ? "Idle" : "Appear", current()) << withPolygon;
+        world.level->setSelectedBuilding(building);
+        building->setServeAreaMarkerVisible(true);
+        EXPECT_EQ("Appear", current());
+        building->setServeAreaMarkerVisible(false);
+        EXPECT_EQ("Disappear", current());
+        world.level->setSelectedBuilding(nullptr);
+    }
+}
+
+TEST(BuildingNodeTest, LicenseMarkerShowsWhereNoTowerServes)
+{
+    struct Case
+    {
+        const char* xml;
+        s32 state;
+        bool tower;
+        bool visible;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"<Name Value=\"BuildingPlace\"/>", 0, false, true, "Appear"},
+        {"<Name Value=\"BuildingPlace\"/>", 0, true, false, "Disappear"},
+        {"<Name Value=\"BuildingPlace\"/>", 1, false, false, "Disappear"},
+        {kHouse, 0, false, true, "Appear"},
+        {kHouse, 4, false, false, "Disappear"},
+        {"<Type Value=\"Commercial\"/><Level Value=\"1\"/>", 0, false, false, "Disappear"},
+    };
+    for (const Case& c : cases)
+    {
+        BuildingWorld world;
+        world.addTemplate("House1");
+        BaseNode* license = world.addTemplate("License");
+        for (const char* name : {"Appear", "Disappear"})
+        {
+            CNodeState* state = new CNodeState(NameId(name));
+            license->addState(state);
+            state->drop();
+        }
+        GBuildingNode* building = world.add("B");
+        world.bind();
+        if (c.tower)
+        {
+            GBuildingNode* tower = world.add("Tower");
+            world.give(tower, describe("<Name Value=\"House1\"/><ServeName Value=\"Tower\"/>"), "House1");
+            // Its polygon-less template serves nobody: registered by hand.
+            tower->setTemplateName(NameId("HeadquartersHeroes"));
+            tower->claimServedBuildings();
+        }
+        world.give(building, describe(c.xml), "House1");
+        building->setActionState(c.state, nullptr);
+        building->updateLicenseMarker(0);
+        BaseNode* marker = building->getLicenseMarker(1);
+        ASSERT_NE(nullptr, marker);
+        SCOPED_TRACE(c.xml);
+        EXPECT_EQ(c.visible, marker->isVisible());
+        EXPECT_EQ(NameId(c.marker), marker->getCurrentState()->getName());
+        EXPECT_EQ(NameId("Disappear"), building->getLicenseMarker(0)->getCurrentState()->getName());
+    }
 }
