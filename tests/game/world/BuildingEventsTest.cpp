@@ -71,6 +71,7 @@ TEST(BuildingEventsTest, IdentityAndPayloads)
         EXPECT_FALSE(event->isKindOf(c.id == 4119 ? 4118 : 4119)) << c.id;
         EXPECT_EQ(EVENT_CATEGORY_GAME, event->getCategoryMask());
         EXPECT_EQ(1, event->getRefCount());
+        EXPECT_EQ(StringW(u"#thisClassName"), event->getClassName());
     }
     RefPtr<GResourcesEarnedEvent> earned(new GResourcesEarnedEvent(b, amounts));
     RefPtr<GOnRoadLocationBuiltEvent> built(new GOnRoadLocationBuiltEvent(b, nullptr, amounts));
