@@ -1,39 +1,180 @@
-// One building or building place of the level: its current level description and the flags the
-// level sets at set-up. The major office and the on-road locations derive from it.
+// One building or building place of the level: a node of the level file whose look comes from the
+// template named after its current description. It carries the action state and running task, its
+// problem and icons, its serve-area links and the markers that show all this. The major office and
+// the on-road locations derive from it.
 #pragma once
 
+#include "engine/core/Array.h"
+#include "engine/core/Map.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/nodes/BaseProgressBarNode.h"
+#include "engine/scene/PolygonNode.h"
 #include "game/world/ObjectNode.h"
-
 class BuildingDescription;
+class GGameTask;
+class GSplineNode;
+class GWorkerNode;
+class SoundCue;
+class UniqUpgradeDescription;
+
+enum BuildingActionState : s32
+{
+    BuildingAction_Idle = 0,
+    BuildingAction_Building = 1,
+    BuildingAction_Producing = 2,
+    BuildingAction_Destroying = 4,
+    BuildingAction_Cleaning = 5,
+    BuildingAction_Servicing = 6,
+    BuildingAction_UniqUpgrading = 7,
+    BuildingAction_EarningIncome = 8,
+};
+
+enum BuildingProblem : s32
+{
+    BuildingProblem_None = 0,
+    BuildingProblem_Broken = 1,
+    BuildingProblem_OnFire = 2,
+    BuildingProblem_NeedsLoad = 3,
+    BuildingProblem_NeedsGuests = 4,
+};
 
 class GBuildingNode : public GObjectNode
 {
 public:
     static constexpr s32 TypeId = GAME_TYPE_BUILDING_NODE;
+    static const EventMap& getEventMap();
 
     GBuildingNode(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GBuildingNode() override;
 
+    const PropertyTable& getPropertyTable() const override;
     using BaseNode::clone;
     BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
     const StringW& getTypeName() const override;
     const StringW& getClassName() const override;
     s32 getTypeId() const override;
     bool isKindOf(s32 id) const override;
+    bool onEvent(CEvent* event) override;
+    void collectRenderables(Array<RenderEntry>& list) override;
+    void postLoad() override;
     void copyFrom(const BaseNode* other) override;
+    bool onStateFinished(CEvent* event) override;
+    // The binding of the scene children after the template is instantiated.
+    void instantiateTemplate() override;
+    void enterPressState() override;
+    void applyHoverState() override {}
+    void applyPressState() override {}
+    void refreshVisualState() override {}
+    void updateHoverVisual() override;
+    void applyFocusState() override;
+    bool onMouseLeftDown(CEvent* event) override;
+    bool onMouseLeftUp(CEvent* event) override;
 
-    // Holds the description (and the previous one, when given) and takes its debris flag. Null keeps
-    // the current description: a building always has one.
-    virtual void setLevelDescription(BuildingDescription* description, BuildingDescription* previous,
-                                     bool preview);
+    // Descriptions.
+    // Null changes nothing. restoreSaved brings back what saveUpgradeState kept; claimServed
+    // registers the building as the server of what it covers.
+    virtual void setLevelDescription(BuildingDescription* description, bool restoreSaved, bool claimServed);
     BuildingDescription* getDescription() const { return description; }
     BuildingDescription* getPreviousDescription() const { return previousDescription; }
+    void releasePreviousDescription();
+    // Back to the description of that type (the level's restart); -1 or no configuration: nothing.
+    void resetToType(NameId type);
+    // Shows another description's template dimmed; null brings back the current one.
+    void showLevelPreview(BuildingDescription* preview);
+    bool isPreviewShown() const { return previewShown; }
+    void saveUpgradeState();
+    void clearUpgradesAndProblem();
+    void afterOffersCleared() {}
 
-    // Whether a path from the major office reaches the building.
+    // Action state, problem and icons.
+    void setActionState(s32 state, GGameTask* task);
+    s32 getActionState() const { return actionState; }
+    GGameTask* getTask() const { return task; }
+    // The running task's target in the build and destroy states, else null.
+    BuildingDescription* getTargetDescription() const;
+    void setProblem(s32 problem, bool force);
+    s32 getProblem() const { return problem; }
+    BaseNode* getProblemIcon() const { return problemIcon; }
+    bool canTakeOrder() const;
+    bool isReadyForTask() const;
+    f32 getTaskProgress() const;
+    void setTaskValue(s32 value);
+    virtual void finishTask();
+    virtual void resetState();
+    void updateIcons(s32 level, bool offer);
+    NameId getStarIconsState() const { return starIconsState; }
+    void setOfferedLevel(s32 level);
+    void clearOfferedLevel();
+    virtual void playStateSound(NameId cue);
+    virtual void stopStateSound();
+    virtual NameId getStateSoundCue() const;
+
+    // Income, guests and service.
+    s32 computeIncome(BuildingDescription* d = nullptr);
+    Map<NameId, s32> computeServeIncome(BuildingDescription* d);
+    s32 getGuestsCount(BuildingDescription* d = nullptr) const;
+    s32 getServedGuests(BuildingDescription* serving);
+    GBuildingNode* findServer(s32 slot, NameId serveName) const;
+    void claimServedBuildings();
+    void releaseServedBuildings();
+    void recomputeBonuses();
+    void updateServiceBonuses();
+    void updateLicenseMarker(s32 total);
+    void applyUniqUpgrade(UniqUpgradeDescription* upgrade);
+    bool hasUniqUpgrade(NameId name) const;
+    bool hasUniqUpgradeType(NameId type) const;
+    void setPreviewDescription(BuildingDescription* preview);
+    BuildingDescription* getPreviewDescription() const { return previewDescription; }
+    void setPreviewGuestsBonus(s32 bonus);
+    void clearPreviewGuestsBonus();
+    s32 getPreviewGuestsBonus() const { return previewGuestsBonus; }
+    void setOfferedUniqUpgrade(NameId type);
+    void clearOfferedUniqUpgrade();
+    bool adjustHighlightCount(bool up);
+    bool isHighlighted() const { return highlighted; }
+    s32 getIncomeBonus() const { return incomeBonus; }
+    s32 getGuestsBonus() const { return guestsBonus; }
+    s32 getUpgradeIncomeBonus() const { return upgradeIncomeBonus; }
+    s32 getUpgradeGuestsBonus() const { return upgradeGuestsBonus; }
+
+    // Markers and small displays.
+    void setServeAreaMarkerVisible(bool show);
+    void setSelectedForServeArea(bool value) { serveAreaSelected = value; }
+    bool isSelectedForServeArea() const { return serveAreaSelected; }
+    void showWorkersCount(s32 n);
+    void setProducing(bool on);
+    void setBuildWorkerName(const StringW& text);
+    const StringW& getBuildWorkerText() const { return buildWorkerText; }
+    const Map<NameId, s32>& getBuildWorkers() const { return buildWorkers; }
+    void takeItems(const Map<NameId, s32>& items);
+    void takeItem(NameId name, s32 amount);
+    Map<NameId, s32> getBuildCost(BuildingDescription* d = nullptr) const;
+
+    // Workers and road drops fill these in.
     virtual void refreshReachability();
-    // The buildings this one serves register it as their server.
-    virtual void claimServedBuildings();
-    virtual void recomputeBonuses();
+    virtual void dismissWorkers(bool, bool) {}
+    virtual void clearRoadResources() {}
+    virtual void clearDroppedResources() {}
+
+    NodeWeakPtr<PolygonNode> getServeAreaPolygon() const { return servePolygon; }
+    NodeWeakPtr<BaseNode> getDirigibleNode() const { return dirigible; }
+    BaseProgressBarNode* getProgressBar() const { return progressBar.get(); }
+    BaseNode* getSelector() const { return selector; }
+    BaseNode* getStarIcons() const { return starIcons; }
+    BaseNode* getWorkersText() const { return workersText; }
+    BaseNode* getGoldBurst() const { return goldBurst; }
+    BaseNode* getUnreachableMarker() const { return unreachableMarker; }
+    BaseNode* getLicenseMarker(u32 i) const { return i < 2 ? licenseMarkers[i] : nullptr; }
+    BaseNode* getServeAreaMarker() const { return serveAreaMarker; }
+    GSplineNode* getSpawnSpline() const { return spawnSpline; }
+    const Array<Vector2>& getArrivalPositions() const { return arrivalPositions; }
+    const Vector2& getArrivalPoint() const { return arrivalPoint; }
+    const Vector2& getLookPoint() const { return lookPoint; }
+    const Vector3& getResourceAppearPoint() const { return resourceAppearPoint; }
+    const Vector3& getResourceWorkerPoint() const { return resourceWorkerPoint; }
+    const Vector3& getHalfSize() const { return halfSize; }
+    const Vector3& getSize() const { return size; }
 
     bool isDebris() const { return debris; }
     bool canBreak() const { return canBreakFlag; }
@@ -43,15 +184,89 @@ public:
     bool getStageFlag() const { return stageFlag; }
     void setStageFlag(bool value) { stageFlag = value; }
     bool isReachable() const { return reachable; }
+    bool isAvailable() const { return reachable; }
+    void setReachable(bool value) { reachable = value; }
+    bool isProducing() const { return producing; }
+    s32 getRestTimer() const { return restTimer; }
+    void setRestTimer(s32 ms) { restTimer = ms; }
+    s32 getDropTimer() const { return dropTimer; }
+    NameId getOfferedUpgrade() const { return offeredUpgrade; }
+    s32 getOfferedLevel() const { return offeredLevel; }
+    const Array<NameId>& getAppliedUpgradeNames() const { return appliedUpgradeNames; }
+    const Array<NameId>& getAppliedUpgradeTypes() const { return appliedUpgradeTypes; }
 
 protected:
-    BuildingDescription* description;                   // one reference, never null
-    BuildingDescription* previousDescription = nullptr; // one reference
+    bool onBuildingBuilt(CEvent* event);
+    // The building's direct child of that name, else the template content's.
+    BaseNode* findBound(NameId name) const;
+    // A clone of the named template of the scene's collection under parent, not saved; null
+    // without the collection, the template or the parent.
+    BaseNode* cloneTemplate(NameId name, BaseNode* parent) const;
+    void bindArrivalPositions();
+    void showUnreachableMarkerState(bool problemBlocks);
+
+    Vector3 halfSize;
+    Vector3 size;
+    s32 actionState = 0;
+    GGameTask* task = nullptr;    // one reference
+    SoundCue* stateCue = nullptr; // one reference
+    Map<NameId, Array<GWorkerNode*>> presentWorkers;
+    Map<NameId, Array<GWorkerNode*>> incomingWorkers;
+    Map<NameId, s32> buildWorkers;
+    StringW buildWorkerText;
     bool debris = false;
     bool canBreakFlag = true;
     bool canBurnFlag = true;
+    s32 restTimer = 10000;
+    s32 dropTimer = 5000;
+    s32 dropInterval = 0;
+    s32 problem = 0;
+    s32 savedProblem = 0;
+    BuildingDescription* description;                   // one reference, never null
+    BuildingDescription* previousDescription = nullptr; // one reference
+    BuildingDescription* previewDescription = nullptr;  // one reference: the configuration may go
+    s32 incomeBonus = 0;
+    s32 guestsBonus = 0;
+    s32 highlightCounter = 0;
+    bool highlighted = false;
+    bool serveAreaSelected = false;
+    Map<s32, Map<NameId, GBuildingNode*>> servers;
+    bool producing = false;
+    BaseNode* starIcons = nullptr;
+    NameId starIconsState;
+    BaseNode* problemIcon = nullptr;
+    BaseNode* selector = nullptr;
+    BaseNode* workersText = nullptr;
+    GSplineNode* spawnSpline = nullptr;
+    BaseNode* goldBurst = nullptr;
+    Array<NameId> appliedUpgradeNames;
+    Array<NameId> appliedUpgradeTypes;
+    Array<NameId> savedUpgradeNames;
+    Array<NameId> savedUpgradeTypes;
+    NameId offeredUpgrade;
+    s32 offeredLevel = 0;
+    s32 upgradeIncomeBonus = 0;
+    s32 savedUpgradeIncomeBonus = 0;
+    s32 previewGuestsBonus = -1;
+    s32 upgradeGuestsBonus = 0;
+    s32 savedUpgradeGuestsBonus = 0;
+    BaseNode* unreachableMarker = nullptr;
+    BaseNode* licenseMarkers[2] = {nullptr, nullptr};
+    BaseNode* serveAreaMarker = nullptr;
+    Vector2 arrivalPoint;
+    Vector2 lookPoint;
+    Array<Vector2> arrivalPositions;
+    Vector3 resourceAppearPoint;
+    Vector3 resourceWorkerPoint;
+    s32 departureTimer = 10000;
+    s32 departureSpeed = 300;
     bool stageFlag = false;
     bool reachable = false;
+    f32 splinePhase = 0.0f;
+    NodeWeakPtr<BaseProgressBarNode> progressBar;
+    NodeWeakPtr<BaseNode> dirigible;
+    NodeWeakPtr<PolygonNode> servePolygon;
+    bool previewShown = false;
 };
 
 // The player's office: sends the workers out. Only what the level's set-up asks of it so far.
@@ -87,4 +302,8 @@ public:
     const StringW& getClassName() const override;
     s32 getTypeId() const override;
     bool isKindOf(s32 id) const override;
+
+    // The location's state machine fills these in.
+    virtual s32 getLocationState() const { return 0; }
+    virtual bool getHideAfterBuild() const { return false; }
 };

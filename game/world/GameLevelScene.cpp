@@ -309,7 +309,7 @@ void GGameLevelScene::bindPlace(GBuildingNode* building, bool keepInPlay)
     if (objectsConfig && !building->getTemplateName().isEmpty())
         description = objectsConfig->findBuilding(building->getTemplateName());
     if (description)
-        building->setLevelDescription(description, nullptr, false);
+        building->setLevelDescription(description, false, false);
     if (!description || !keepInPlay)
         hideFromPlay(building);
 }
@@ -340,7 +340,7 @@ void GGameLevelScene::validateBuildingPlaces(const Array<GBuildingNode*>& places
             building->setEnabled(false);
             building->setVisible(false);
         }
-        building->setLevelDescription(description, nullptr, false);
+        building->setLevelDescription(description, false, false);
         if (building->isDebris())
         {
             building->setCanBreak(false);
@@ -468,8 +468,11 @@ void GGameLevelScene::recalculate()
     totalGuests = 0;
     if (!stageEnded)
         levelConfig->settings.reset();
-    for (GBuildingNode* building : getActiveBuildings())
-        building->recomputeBonuses();
+    {
+        ServedPass pass(this);
+        for (GBuildingNode* building : getActiveBuildings())
+            building->recomputeBonuses();
+    }
     queueToParent(new GLevelChangedEvent());
     checkObjective(false);
 }

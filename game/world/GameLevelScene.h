@@ -13,6 +13,7 @@
 #include "engine/scene/SceneNode.h"
 #include "game/nodes/GameTypeIds.h"
 #include "game/world/PathFinderGrid.h"
+#include "game/world/ServeAreas.h"
 
 class GBuildingNode;
 class GGameLevelScene;
@@ -205,6 +206,12 @@ public:
     s32 getTotalGuests() const { return totalGuests; }
     void addExtraGuests(s32 count);
 
+    // The building the player selected; null when none.
+    GBuildingNode* getSelectedBuilding() const { return selectedBuilding; }
+    void setSelectedBuilding(GBuildingNode* building) { selectedBuilding = building; }
+    // Open during a recalculation's building passes.
+    ServedListsCache& getServedCache() { return servedCache; }
+
     // Name constants.
     static NameId nameAppear();
     static NameId nameBuildingPlace();
@@ -271,7 +278,9 @@ private:
     Array<Vector2> pathPoints;
     s32 visiblePathPoints = 0;
     bool tutorialSkipped = false;
-    GLevelHook* hook; // one reference
+    GLevelHook* hook;                          // one reference
+    GBuildingNode* selectedBuilding = nullptr; // a building of the level
+    ServedListsCache servedCache;
 };
 
 // The level number and group results of a level scene; false for any other node. The program

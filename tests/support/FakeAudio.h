@@ -1,6 +1,7 @@
 // An audio driver for tests that makes sounds without a device: every file becomes a FakeSound
 // whose state the test sets (ending it as a real sound would end by itself), so that cues get
-// variants where the null driver would give none.
+// variants where the null driver would give none. Every sound that starts is written to the play
+// log, so a test reads which cues played, in order.
 #pragma once
 
 #include "engine/audio/NullAudioDriver.h"
@@ -8,6 +9,7 @@
 #include "engine/io/ReadFile.h"
 
 #include <string>
+#include <vector>
 
 class FakeSound : public ISound
 {
@@ -34,6 +36,7 @@ public:
             return false;
         state = SS_playing;
         ++plays;
+        playLog().push_back(file);
         return true;
     }
     void stop() override { state = SS_stopped; }
@@ -49,6 +52,13 @@ public:
 
     // Ends as a sound that played to its end.
     void end() { state = SS_stopped; }
+
+    // The file of each sound played, in order, over every fake sound of the process.
+    static std::vector<std::string>& playLog()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
 
     std::string file;
     s32 state = SS_stopped;
@@ -82,6 +92,23 @@ public:
 // The variant a cue instance plays, as a FakeSound.
 template <class Cue> FakeSound* playingVariant(const Cue* cue)
 {
-    return cue && cue->getCurrentIndex() >= 0 ? static_cast<FakeSound*>(cue->getVariant(u32(cue->getCurrentIndex())))
-                                              : nullptr;
+    return cue && cue->getCurrentIndex() >= 0
+               ? static_cast<FakeSound*>(cue->getVariant(u32(cue->getCurrentIndex())))
+               : nullptr;
+}
+
+// The play log as the names of the files played, without folder and extension, joined by ';': with
+// one file per cue named after the cue, the cue names.
+inline std::string playedNames()
+{
+    std::string names;
+    for (const std::string& file : FakeSound::playLog())
+    {
+        size_t start = file.find_last_of("/\\");
+        start = start == std::string::npos ? 0 : start + 1;
+        size_t end = file.find_last_of('.');
+        end = end == std::string::npos || end < start ? file.size() : end;
+        names += file.substr(start, end - start) + ";";
+    }
+    return names;
 }

@@ -4,19 +4,20 @@
 #pragma once
 
 #include "engine/app/Application.h"
-#include "engine/core/Logger.h"
 #include "engine/app/NullApplication.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Timer.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/FileSystem.h"
 #include "engine/scene/CursorControl.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullVideoDriver.h"
-#include "tests/engine/video/RecordingDriver.h"
 #include "game/shell/BaseSceneNode.h"
 #include "game/shell/GameApplication.h"
+#include "tests/engine/video/RecordingDriver.h"
+#include "tests/support/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,11 @@ public:
         }
         if (failing.count(params.driverType))
         {
-            static const char* const messages[] = {"Could not create null driver.", "Could not create DIRECT3D8 Driver.",
-                                                   "Could not create DIRECT3D9 Driver.", "Could not create OpenGL driver."};
-            CLogger::getInstance()->log(params.driverType < 4 ? messages[params.driverType] : "unknown type", 3);
+            static const char* const messages[] = {
+                "Could not create null driver.", "Could not create DIRECT3D8 Driver.",
+                "Could not create DIRECT3D9 Driver.", "Could not create OpenGL driver."};
+            CLogger::getInstance()->log(params.driverType < 4 ? messages[params.driverType] : "unknown type",
+                                        3);
             return false;
         }
         lastDriver = new FrameDriver(params);
@@ -154,6 +157,11 @@ public:
     // With openAL set, audio type 1 is OpenAL Soft on its null backend, which plays in real time.
     bool resetAudio(const CAudioDriverParams& newParams) override
     {
+        if (fakeAudio)
+        {
+            releaseAudioDriver();
+            return installAudioDriver(new FakeAudioDriver());
+        }
         if (!openAL || newParams.audioDriverType != 1)
             return CNullApplication::resetAudio(newParams);
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -167,13 +175,15 @@ public:
     ICursorControl* getCursorControl() const override { return const_cast<FakeCursorControl*>(&mouse); }
 
     bool openAL = false;
+    // Every audio driver is a FakeAudioDriver: sounds play without a device and log their files.
+    bool fakeAudio = false;
     // Types whose creation fails: the Direct3D ones by default, as on this platform.
     std::set<u32> failing{1, 2};
     // The next resets that fail whatever their type.
     s32 failNext = 0;
     std::vector<u32> tried;
     std::vector<StringW> captions;
-    FakeCursorControl mouse; // never dropped: it lives as long as the application
+    FakeCursorControl mouse;           // never dropped: it lives as long as the application
     FrameDriver* lastDriver = nullptr; // the application holds it
 };
 
@@ -209,7 +219,10 @@ public:
 template <s32 Kind> class KindOfScene : public GBaseSceneNode
 {
 public:
-    KindOfScene(const ContentRef& ref, BaseNode* parent, BaseNode* manager) : GBaseSceneNode(ref, parent, manager) {}
+    KindOfScene(const ContentRef& ref, BaseNode* parent, BaseNode* manager)
+        : GBaseSceneNode(ref, parent, manager)
+    {
+    }
     bool isKindOf(s32 id) const override { return id == Kind || GBaseSceneNode::isKindOf(id); }
     using BaseNode::clone;
     BaseNode* clone(BaseNode* parent, BaseNode* manager) const override
@@ -221,7 +234,8 @@ public:
 inline std::string sceneFile(const char* type, const char* name)
 {
     return std::string("<?xml version=\"1.0\"?>\n<SceneNode Type=\"") + type +
-           "\">\n<Properties>\n<string Name=\"Name\" Value=\"" + name + "\" />\n</Properties>\n</SceneNode>\n";
+           "\">\n<Properties>\n<string Name=\"Name\" Value=\"" + name +
+           "\" />\n</Properties>\n</SceneNode>\n";
 }
 
 // The application made current, an asset folder with a first scene, and a data folder for

@@ -1,7 +1,9 @@
 // A level loaded as the game loads it: the fixture documents of tests/game/data/level/ written to the
 // stage's asset folder, the game started, a player added and selected with its mode and level index
 // (the level reads them while it is made), the world's classes registered, and the level file loaded
-// through the game's content manager. Programs that use it link the world library.
+// through the game's content manager. The stage plays sound through a FakeAudioDriver and registers
+// a fixture sound pack with one file per cue named after the cue, so that the play log
+// (tests/support/FakeAudio.h) reads as cue names. Programs that use it link the world library.
 #pragma once
 
 #include "engine/content/ContentManager.h"
@@ -9,6 +11,7 @@
 #include "game/nodes/SplineNode.h"
 #include "game/shell/BaseSceneNode.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/GameSound.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
@@ -18,6 +21,7 @@
 #include "tests/game/support/SceneTestSupport.h"
 
 #include <string>
+#include <vector>
 
 struct LevelPlayer
 {
@@ -31,6 +35,29 @@ inline const char* levelFixtureFolder()
     return "levels/test/";
 }
 
+// The cues of the fixture sound pack: the game's shared cue names and those of the fixture buildings.
+inline const std::vector<std::string>& fixtureCues()
+{
+    static const std::vector<std::string> cues = {
+        "Building", "Broken",     "Fire",   "ButtonClick",   "ButtonOver",    "WorkersTrained",
+        "Income",   "Destroying", "Salute", "HouseSelected", "HouseProducing"};
+    return cues;
+}
+
+// Writes the fixture sound pack ("sounds/FixtureCues.xml", one "sounds/NAME.wav" per cue) and
+// registers its cues with the game's sound manager.
+inline void registerFixtureCues(GameStage& stage)
+{
+    std::string pack = "<?xml version=\"1.0\"?>\n<SoundPack>\n";
+    for (const std::string& cue : fixtureCues())
+    {
+        pack += "<SoundCue Name=\"" + cue + "\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>\n";
+        stage.folder.write("assets/sounds/" + cue + ".wav", "any bytes: the fake driver plays every file");
+    }
+    stage.folder.write("assets/sounds/FixtureCues.xml", pack + "</SoundPack>\n");
+    registerSoundPack(stage.game->getContentManager(), StringW(u"sounds/FixtureCues.xml"));
+}
+
 // The level scene (one reference for the caller) or null. The stage is started when it was not.
 inline RefPtr<GGameLevelScene> loadFixtureLevel(GameStage& stage, const LevelPlayer& player = LevelPlayer(),
                                                 const char* sceneFile = "Level.qscn")
@@ -39,8 +66,13 @@ inline RefPtr<GGameLevelScene> loadFixtureLevel(GameStage& stage, const LevelPla
          {"Level.qscn", "LevelWithoutScene.qscn", "ObjectsConfiguration.xml", "LevelConfiguration.xml"})
         stage.folder.write(std::string("assets/") + levelFixtureFolder() + name,
                            readTextFile(gameTestDataPath(std::string("level/") + name)));
-    if (!stage.game && !stage.start())
-        return RefPtr<GGameLevelScene>();
+    if (!stage.game)
+    {
+        stage.application->fakeAudio = true;
+        if (!stage.start())
+            return RefPtr<GGameLevelScene>();
+        registerFixtureCues(stage);
+    }
     CProfileStore* store = stage.application->getProfileStore();
     store->addProfile(StringW(u"Tess"));
     store->selectProfile(store->getProfileCount() - 1);

@@ -3,11 +3,10 @@
 // first show, the objective the hook and the celebration consult, and one run of the fixture level.
 #include "LevelTestSupport.h"
 
-#include "game/shell/GlobalConfig.h"
-#include "game/world/LevelEvents.h"
 #include "game/nodes/WeatherParticlesNode.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GlobalConfig.h"
+#include "game/world/LevelEvents.h"
 #include "game/world/LevelWeather.h"
 #include "game/world/WalkGridNode.h"
 
@@ -163,7 +162,8 @@ TEST(LevelHookTest, TheProgramsFlowPlacesTheHookOnTheOwnersScheduler)
     ASSERT_NE(weather, nullptr);
     const GGlobalConfig* config = GGameApplication::getInstance()->getGlobalConfig();
     ASSERT_NE(config, nullptr);
-    EXPECT_EQ(StringW(weather->getConfigurationFilename().c_str()), config->getLevelEffectPath(level->getLevelNumber()));
+    EXPECT_EQ(StringW(weather->getConfigurationFilename().c_str()),
+              config->getLevelEffectPath(level->getLevelNumber()));
     runGameFor(placed.stage, 200);
     EXPECT_EQ(level->getLevelTime(), 0);
 

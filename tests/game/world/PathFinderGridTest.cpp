@@ -89,8 +89,8 @@ TEST(PathFinderGridTest, RefusalsLeaveAnEmptyList)
         s32 x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {"equal ends", 1, 1, 1, 1},   {"blocked goal", 0, 0, 2, 0},    {"blocked start", 2, 0, 0, 0},
-        {"start left", -1, 0, 2, 2},  {"goal right", 0, 0, 3, 2},      {"goal below", 0, 0, 2, 3},
+        {"equal ends", 1, 1, 1, 1},   {"blocked goal", 0, 0, 2, 0},  {"blocked start", 2, 0, 0, 0},
+        {"start left", -1, 0, 2, 2},  {"goal right", 0, 0, 3, 2},    {"goal below", 0, 0, 2, 3},
         {"start above", 0, -1, 2, 2}, {"far off", 0, 0, 1 << 30, 2},
     };
     for (const Case& c : cases)
@@ -157,7 +157,8 @@ TEST(PathFinderGridTest, RandomGridsAgreeWithAFloodFill)
                         stack.push_back({x, y});
                     }
         }
-        const bool expected = (x0 != x1 || y0 != y1) && finder.getCost(x1, y1) != 255 && reached[size_t(y1 * width + x1)];
+        const bool expected =
+            (x0 != x1 || y0 != y1) && finder.getCost(x1, y1) != 255 && reached[size_t(y1 * width + x1)];
 
         List<PathCell> path;
         ASSERT_EQ(finder.search(x0, y0, x1, y1, path), expected) << round;
@@ -174,7 +175,8 @@ TEST(PathFinderGridTest, RandomGridsAgreeWithAFloodFill)
         for (const List<PathCell>::Node* node = path.getFirst(); node->next; node = node->next)
         {
             const PathCell a = node->element, b = node->next->element;
-            EXPECT_TRUE(std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && (a.x != b.x || a.y != b.y)) << round;
+            EXPECT_TRUE(std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && (a.x != b.x || a.y != b.y))
+                << round;
             EXPECT_NE(finder.getCost(b.x, b.y), 255) << round;
         }
     }

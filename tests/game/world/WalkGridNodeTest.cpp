@@ -10,7 +10,8 @@
 TEST(WalkGridNodeTest, StraightRoadMarksItsRowWithTheRoadsOffset)
 {
     // 4 x 4 cells of 32; the road runs at y = 52, 4 below the centres of row 1, past both edges.
-    LoadedLevel level = loadLevel(levelXml("<vector3d Name=\"Bounds\" Value=\"128;128;0\"/>", roadXml("-10;52,138;52")));
+    LoadedLevel level =
+        loadLevel(levelXml("<vector3d Name=\"Bounds\" Value=\"128;128;0\"/>", roadXml("-10;52,138;52")));
     ASSERT_NE(level.grid, nullptr);
     GWGridNode& grid = *level.grid;
     ASSERT_EQ(grid.getColumns(), 4);
@@ -38,16 +39,17 @@ TEST(WalkGridNodeTest, SamplesFallIntoCellsByTruncation)
     };
     const Case cases[] = {
         // Row 2 is shifted by 10: (36..40, 70) lies in column 0, not 1.
-        {"skew 5", "<float Name=\"Skew\" Value=\"5\"/>", "36;70,40;70", "....\n....\nx...\n....\n", 0, 2, 10, -10},
+        {"skew 5", "<float Name=\"Skew\" Value=\"5\"/>", "36;70,40;70", "....\n....\nx...\n....\n", 0, 2, 10,
+         -10},
         {"no skew", "", "36;70,40;70", "....\n....\n.x..\n....\n", 1, 2, -8, -10},
         // y = -10 truncates into row 0; the offset is held to half a cell.
         {"above the grid", "", "10;-10,20;-10", "x...\n....\n....\n....\n", 0, 0, 0, -16},
     };
     for (const Case& c : cases)
     {
-        LoadedLevel level =
-            loadLevel(levelXml(std::string("<vector3d Name=\"Bounds\" Value=\"128;128;0\"/>") + c.gridProperties,
-                               roadXml(c.vertices)));
+        LoadedLevel level = loadLevel(
+            levelXml(std::string("<vector3d Name=\"Bounds\" Value=\"128;128;0\"/>") + c.gridProperties,
+                     roadXml(c.vertices)));
         ASSERT_NE(level.grid, nullptr) << c.what;
         level.grid->rasteriseRoads();
         EXPECT_EQ(marksText(*level.grid), c.marks) << c.what;
@@ -78,10 +80,10 @@ TEST(WalkGridNodeTest, LargeCellsKeepOffsetsWithinAByte)
 {
     // Cells of 400: a road 150 right of a centre is held to 127, and averaging two such passes
     // with -150 does not wrap.
-    LoadedLevel level = loadLevel(levelXml("<vector2d Name=\"CellSize\" Value=\"400;400\"/>"
-                                           "<vector3d Name=\"Bounds\" Value=\"1200;1200;0\"/>",
-                                           roadXml("350;0,350;1199") + roadXml("50;0,50;1199") +
-                                               roadXml("350;0,350;1199")));
+    LoadedLevel level =
+        loadLevel(levelXml("<vector2d Name=\"CellSize\" Value=\"400;400\"/>"
+                           "<vector3d Name=\"Bounds\" Value=\"1200;1200;0\"/>",
+                           roadXml("350;0,350;1199") + roadXml("50;0,50;1199") + roadXml("350;0,350;1199")));
     ASSERT_NE(level.grid, nullptr);
     level.grid->rasteriseRoads();
     // Cell (0, 0): 127, then (127 - 127) / 2 = 0, then (0 + 127) / 2 = 63.
@@ -105,11 +107,11 @@ TEST(WalkGridNodeTest, RoadsItIgnores)
     }
 
     // The roads' and the road's position and pivot move the road; the grid's position moves it back.
-    LoadedLevel moved = loadLevel(
-        levelXml("<vector3d Name=\"Position\" Value=\"10;0;0\"/>",
-                 roadXml("0;0,100;0", "<vector3d Name=\"Position\" Value=\"10;20;0\"/>"
-                                      "<vector2d Name=\"PivotPoint\" Value=\"0;-4\"/>"),
-                 true, "<vector3d Name=\"Position\" Value=\"0;50;0\"/>"));
+    LoadedLevel moved =
+        loadLevel(levelXml("<vector3d Name=\"Position\" Value=\"10;0;0\"/>",
+                           roadXml("0;0,100;0", "<vector3d Name=\"Position\" Value=\"10;20;0\"/>"
+                                                "<vector2d Name=\"PivotPoint\" Value=\"0;-4\"/>"),
+                           true, "<vector3d Name=\"Position\" Value=\"0;50;0\"/>"));
     ASSERT_NE(moved.grid, nullptr);
     moved.grid->rasteriseRoads();
     EXPECT_EQ(marksText(*moved.grid), "....\n....\nxxxx\n....\n");
@@ -128,8 +130,12 @@ TEST(WalkGridNodeTest, SizesFromBoundsAndTheRefusedOnes)
     const Case cases[] = {
         {"default", "", 4, 4, false},
         {"100 x 50", "<vector3d Name=\"Bounds\" Value=\"100;50;0\"/>", 4, 2, false},
-        {"cells of 1 at the cap", "<vector2d Name=\"CellSize\" Value=\"1;1\"/><vector3d Name=\"Bounds\" Value=\"1024;1024;0\"/>", 1024, 1024, false},
-        {"past the cap", "<vector2d Name=\"CellSize\" Value=\"1;1\"/><vector3d Name=\"Bounds\" Value=\"1025;1024;0\"/>", 0, 0, true},
+        {"cells of 1 at the cap",
+         "<vector2d Name=\"CellSize\" Value=\"1;1\"/><vector3d Name=\"Bounds\" Value=\"1024;1024;0\"/>", 1024,
+         1024, false},
+        {"past the cap",
+         "<vector2d Name=\"CellSize\" Value=\"1;1\"/><vector3d Name=\"Bounds\" Value=\"1025;1024;0\"/>", 0, 0,
+         true},
         {"huge bounds", "<vector3d Name=\"Bounds\" Value=\"1e30;1e30;0\"/>", 0, 0, true},
         {"cell width 0", "<vector2d Name=\"CellSize\" Value=\"0;32\"/>", 0, 0, true},
         {"cell height below 1", "<vector2d Name=\"CellSize\" Value=\"32;0.5\"/>", 0, 0, true},
@@ -149,13 +155,15 @@ TEST(WalkGridNodeTest, SizesFromBoundsAndTheRefusedOnes)
         EXPECT_EQ(level.grid->getCellCount(), u32(c.columns * c.rows)) << c.what;
         EXPECT_EQ(log.contains("Walk grid \"WGrid\""), c.logged) << c.what << log.getText();
         level.grid->rasteriseRoads(); // nothing to mark on an empty grid, and no fault
-        EXPECT_EQ(level.grid->getCellMark(0, 0), c.columns ? GWGridNode::kRoad : GWGridNode::kNoRoad) << c.what;
+        EXPECT_EQ(level.grid->getCellMark(0, 0), c.columns ? GWGridNode::kRoad : GWGridNode::kNoRoad)
+            << c.what;
     }
 }
 
 TEST(WalkGridNodeTest, SkewKeyIsTheGridsSkew)
 {
-    LoadedLevel level = loadLevel(levelXml("<float Name=\"Skew\" Value=\"12.5\"/><bool Name=\"ShowGrid\" Value=\"false\"/>", ""));
+    LoadedLevel level = loadLevel(
+        levelXml("<float Name=\"Skew\" Value=\"12.5\"/><bool Name=\"ShowGrid\" Value=\"false\"/>", ""));
     ASSERT_NE(level.grid, nullptr);
     GWGridNode& grid = *level.grid;
     BaseNode& node = grid;

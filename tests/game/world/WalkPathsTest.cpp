@@ -31,9 +31,10 @@ struct Walkable
 
 TEST(WalkPathsTest, WorldPointsToCellsAndBack)
 {
-    LoadedLevel level = loadLevel(levelXml(std::string(kBounds128) + "<vector3d Name=\"Position\" Value=\"100;50;0\"/>"
-                                                                      "<float Name=\"Skew\" Value=\"5\"/>",
-                                           ""));
+    LoadedLevel level =
+        loadLevel(levelXml(std::string(kBounds128) + "<vector3d Name=\"Position\" Value=\"100;50;0\"/>"
+                                                     "<float Name=\"Skew\" Value=\"5\"/>",
+                           ""));
     ASSERT_NE(level.grid, nullptr);
     const GWGridNode& grid = *level.grid;
     const f32 inf = std::numeric_limits<f32>::infinity();
@@ -137,8 +138,9 @@ TEST(WalkPathsTest, SmallCellsAndMergedPoints)
     EXPECT_EQ(out[1], Vector2(1, 2));
 
     // Narrow tall cells: neighbours lie closer than the threshold and merge into one point.
-    Walkable narrow(levelXml("<vector2d Name=\"CellSize\" Value=\"10;100\"/><vector3d Name=\"Bounds\" Value=\"100;100;0\"/>",
-                             roadXml("0;50,100;50")));
+    Walkable narrow(levelXml(
+        "<vector2d Name=\"CellSize\" Value=\"10;100\"/><vector3d Name=\"Bounds\" Value=\"100;100;0\"/>",
+        roadXml("0;50,100;50")));
     ASSERT_NE(narrow.level.grid, nullptr);
     Array<Vector2> merged;
     EXPECT_FALSE(findPointPath(narrow.level.grid, narrow.finder, Vector2(5, 50), Vector2(25, 50), merged));

@@ -12,8 +12,8 @@
 inline std::string roadXml(const std::string& vertices, const std::string& extra = "",
                            const char* type = "GSplineNode")
 {
-    return std::string("<SceneNode Type=\"") + type + "\"><Properties><string Name=\"Vertices\" Value=\"" + vertices +
-           "\"/>" + extra + "</Properties></SceneNode>";
+    return std::string("<SceneNode Type=\"") + type + "\"><Properties><string Name=\"Vertices\" Value=\"" +
+           vertices + "\"/>" + extra + "</Properties></SceneNode>";
 }
 
 // The grid's property elements, then the roads (none: no "SplineRoads" node at all).
