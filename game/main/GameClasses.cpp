@@ -46,6 +46,7 @@
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/CharacterNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/OptimizedViewNode.h"
 #include "game/world/WalkGridNode.h"
@@ -136,6 +137,7 @@ void addGameClasses()
     addGameClass(StringW(u"GBuildingNode"), &createNodeOf<GBuildingNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GOnRoadLocationNode"), &createNodeOf<GOnRoadLocationNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMajorOfficeNode"), &createNodeOf<GMajorOfficeNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GCharacterNode"), &createNodeOf<GCharacterNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
