@@ -50,6 +50,7 @@
 #include "game/world/GameLevelScene.h"
 #include "game/world/OptimizedViewNode.h"
 #include "game/world/WalkGridNode.h"
+#include "game/world/WorkerNode.h"
 
 namespace
 {
@@ -138,6 +139,7 @@ void addGameClasses()
     addGameClass(StringW(u"GOnRoadLocationNode"), &createNodeOf<GOnRoadLocationNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GMajorOfficeNode"), &createNodeOf<GMajorOfficeNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCharacterNode"), &createNodeOf<GCharacterNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWorkerNode"), &createNodeOf<GWorkerNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

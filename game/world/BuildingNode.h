@@ -149,7 +149,33 @@ public:
     const Map<NameId, s32>& getBuildWorkers() const { return buildWorkers; }
     void takeItems(const Map<NameId, s32>& items);
     void takeItem(NameId name, s32 amount);
-    Map<NameId, s32> getBuildCost(BuildingDescription* d = nullptr) const;
+    // The cost of each order: a copy of the action's cost map of d (else the current description).
+    virtual Map<NameId, s32> getBuildCost(BuildingDescription* d = nullptr) const;
+
+    // Workers.
+    // Sent workers arrive in the incoming list of their kind, stay in the present list while a task
+    // needs them and leave both when they are sent on.
+    void addIncomingWorker(GWorkerNode* worker);
+    void removeWorkerFromKindList(GWorkerNode* worker);
+    virtual void onWorkerEntered(GWorkerNode* worker);
+    void onWorkerLeft(GWorkerNode* worker);
+    // How far the last worker to leave has walked: speed x time / 1024, in 64 bits and saturated.
+    s32 distanceCovered() const;
+    // The arrival point, else the first arrival position, else (0, 0).
+    Vector2 getArrivalPoint() const;
+    void setArrivalPoint(const Vector2& point) { arrivalPoint = point; }
+    void setDepartureTimer(s32 ms) { departureTimer = ms; }
+    void setDepartureSpeed(s32 value) { departureSpeed = value; }
+    // The description's "BuildWorkerName", else the level's worker name, else -1.
+    NameId getWorkerKind() const;
+    // Counts of a kind; -1 means getWorkerKind's.
+    s32 getWorkersPresent(NameId kind = NameId()) const;
+    virtual s32 getAvailableWorkers(NameId kind = NameId()) const;
+    s32 getIncomingWorkers(NameId kind = NameId()) const;
+    const Map<NameId, Array<GWorkerNode*>>& getPresentWorkers() const { return presentWorkers; }
+    const Map<NameId, Array<GWorkerNode*>>& getIncomingWorkerMap() const { return incomingWorkers; }
+    // The list of the kind in one of the two maps, or a shared empty list.
+    static const Array<GWorkerNode*>& getWorkerList(const Map<NameId, Array<GWorkerNode*>>& map, NameId kind);
 
     // Workers and road drops fill these in.
     virtual void refreshReachability();
@@ -169,7 +195,6 @@ public:
     BaseNode* getServeAreaMarker() const { return serveAreaMarker; }
     GSplineNode* getSpawnSpline() const { return spawnSpline; }
     const Array<Vector2>& getArrivalPositions() const { return arrivalPositions; }
-    const Vector2& getArrivalPoint() const { return arrivalPoint; }
     const Vector2& getLookPoint() const { return lookPoint; }
     const Vector3& getResourceAppearPoint() const { return resourceAppearPoint; }
     const Vector3& getResourceWorkerPoint() const { return resourceWorkerPoint; }
@@ -306,4 +331,6 @@ public:
     // The location's state machine fills these in.
     virtual s32 getLocationState() const { return 0; }
     virtual bool getHideAfterBuild() const { return false; }
+    virtual void finishBuilt() {}
+    virtual void enable() {}
 };

@@ -150,6 +150,10 @@ public:
     // Paths on the walk grid: points from b back to a, and the cell count of the path.
     bool findPath(const Vector2& a, const Vector2& b, Array<Vector2>& out);
     s32 getPathLength(const Vector2& a, const Vector2& b);
+    // The route to a point that cannot be reached yet, and its removal; the play screen's magic
+    // handling fills these in.
+    virtual void showImpendingPath(const Vector2&) {}
+    virtual void clearImpendingLocations() {}
 
     // The stock.
     s32 getResourceAmount(NameId name) const;

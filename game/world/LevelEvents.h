@@ -9,7 +9,7 @@
 #include "engine/core/NameId.h"
 
 class BaseNode;
-class GObjectNode;
+class GWorkerNode;
 
 class GLevelRestartedEvent : public CEventOf<4100, 4096>
 {
@@ -44,13 +44,12 @@ public:
 class GMagicEvent : public CEventOf<4117, 4096>
 {
 public:
-    // The worker is a worker node; the level names it only as a level object.
-    GMagicEvent(BaseNode* lastBuilding, GObjectNode* magicWorker)
+    GMagicEvent(BaseNode* lastBuilding, GWorkerNode* magicWorker)
         : CEventOf(EVENT_CATEGORY_GAME), building(lastBuilding), worker(magicWorker)
     {
     }
     BaseNode* building;  // no reference; may be null
-    GObjectNode* worker; // no reference
+    GWorkerNode* worker; // no reference
 };
 
 class GResourcesAddedEvent : public CEventOf<4127, 4096>

@@ -40,7 +40,8 @@ inline const std::vector<std::string>& fixtureCues()
 {
     static const std::vector<std::string> cues = {
         "Building", "Broken",     "Fire",   "ButtonClick",   "ButtonOver",    "WorkersTrained",
-        "Income",   "Destroying", "Salute", "HouseSelected", "HouseProducing"};
+        "Income",   "Destroying", "Salute", "HouseSelected", "HouseProducing", "RunWorker",
+        "RunMirela", "AntimagicUsed"};
     return cues;
 }
 
