@@ -413,8 +413,6 @@ void GBuildingNode::bindArrivalPositions()
                                         Position.y - PivotPoint.y + Bounds.y));
 }
 
-void GBuildingNode::refreshReachability() {}
-
 // Descriptions.
 
 void GBuildingNode::setLevelDescription(BuildingDescription* newDescription, bool restoreSaved,

@@ -12,7 +12,10 @@
 #include "engine/scene/PolygonNode.h"
 #include "game/world/ObjectNode.h"
 class BuildingDescription;
+struct BuildingActionDescription;
 class GGameTask;
+class GOnRoadLocationNode;
+struct RandomResourceDescription;
 class GSplineNode;
 class GWorkerNode;
 class SoundCue;
@@ -146,7 +149,7 @@ public:
     void setProducing(bool on);
     void setBuildWorkerName(const StringW& text);
     const StringW& getBuildWorkerText() const { return buildWorkerText; }
-    const Map<NameId, s32>& getBuildWorkers() const { return buildWorkers; }
+    const Map<NameId, s32>& getBuildWorkerMap() const { return buildWorkers; }
     void takeItems(const Map<NameId, s32>& items);
     void takeItem(NameId name, s32 amount);
     // The cost of each order: a copy of the action's cost map of d (else the current description).
@@ -177,11 +180,44 @@ public:
     // The list of the kind in one of the two maps, or a shared empty list.
     static const Array<GWorkerNode*>& getWorkerList(const Map<NameId, Array<GWorkerNode*>>& map, NameId kind);
 
-    // Workers and road drops fill these in.
+    // Workers an order needs: the action's Workers less the level's rounded addend, at least 1;
+    // 0 without a description.
+    virtual s32 getBuildWorkers(BuildingDescription* d = nullptr) const;
+    s32 getRepairWorkers(BuildingDescription* d = nullptr) const;
+    s32 getPutOutFireWorkers(BuildingDescription* d = nullptr) const;
+    s32 getLoadWorkers(BuildingDescription* d = nullptr) const;
+    s32 getDestroyWorkers(BuildingDescription* d = nullptr) const;
+    Map<NameId, s32> getRepairCost(BuildingDescription* d = nullptr) const;
+    Map<NameId, s32> getPutOutFireCost(BuildingDescription* d = nullptr) const;
+    Map<NameId, s32> getLoadCost(BuildingDescription* d = nullptr) const;
+    Map<NameId, s32> getDestroyCost(BuildingDescription* d = nullptr) const;
+    // The build-workers map, else one entry of the worker kind for getBuildWorkers.
+    Map<NameId, s32> getBuildWorkerRequirement(BuildingDescription* d = nullptr) const;
+    s32 getLevelWorkersPresent() const;
+    u32 getIncomingKindCount() const { return incomingWorkers.getSize(); }
+    bool hasWorkers(const Map<NameId, s32>& requirement) const;
+    void holdWorkers();
+    // Present workers go home (a single one without goods may stand instead), incoming ones too.
+    virtual void dismissWorkers(bool dropCarried, bool standIfSingle);
+    // Present workers go home, the first of each kind carrying the goods; incoming ones go home.
+    void sendWorkersHomeWithGoods(const Map<NameId, s32>& goods);
+    // Reachable from the major office's arrival point through the nearest arrival position.
     virtual void refreshReachability();
-    virtual void dismissWorkers(bool, bool) {}
-    virtual void clearRoadResources() {}
-    virtual void clearDroppedResources() {}
+    bool update(u32 elapsedMs) override;
+
+    // Road drops.
+    void spawnRoadResource(const RandomResourceDescription* resource, bool delayed);
+    void placeRoadResource(GOnRoadLocationNode* node, bool delayed);
+    virtual void clearRoadResources();
+    void dropResource(NameId resource, s32 amount, bool delayed);
+    void dropResources(const Map<NameId, s32>& resources, bool delayed);
+    bool placeDroppedResource(GOnRoadLocationNode* node, bool delayed, u32 index);
+    virtual void clearDroppedResources();
+    const Array<RefPtr<GOnRoadLocationNode>>& getRoadResources() const { return roadResources; }
+    const Array<RefPtr<GOnRoadLocationNode>>& getExpiringResources() const { return expiringResources; }
+    const Array<RefPtr<GOnRoadLocationNode>>& getDroppedResources() const { return droppedResources; }
+    s32 getDropInterval() const { return dropInterval; }
+    s32 getDepartureTimer() const { return departureTimer; }
 
     NodeWeakPtr<PolygonNode> getServeAreaPolygon() const { return servePolygon; }
     NodeWeakPtr<BaseNode> getDirigibleNode() const { return dirigible; }
@@ -292,6 +328,14 @@ protected:
     NodeWeakPtr<BaseNode> dirigible;
     NodeWeakPtr<PolygonNode> servePolygon;
     bool previewShown = false;
+    // Each holds its own reference; the level holds another.
+    Array<RefPtr<GOnRoadLocationNode>> roadResources;
+    Array<RefPtr<GOnRoadLocationNode>> expiringResources;
+    Array<RefPtr<GOnRoadLocationNode>> droppedResources;
+
+private:
+    s32 workersFor(BuildingActionDescription BuildingDescription::*action, BuildingDescription* d) const;
+    Map<NameId, s32> costFor(BuildingActionDescription BuildingDescription::*action, BuildingDescription* d) const;
 };
 
 // The player's office: sends the workers out. Only what the level's set-up asks of it so far.
@@ -333,4 +377,7 @@ public:
     virtual bool getHideAfterBuild() const { return false; }
     virtual void finishBuilt() {}
     virtual void enable() {}
+    // Appearing again after a drop, or showing at once.
+    virtual void restartAppear() {}
+    virtual void setNormalState() {}
 };

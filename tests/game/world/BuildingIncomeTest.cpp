@@ -29,15 +29,16 @@ struct IncomeLayout : BuildingWorld
     GBuildingNode* server(const char* name, const RefPtr<BuildingDescription>& description)
     {
         GBuildingNode* building = add(name, Vector3(0, 0, 0));
-        building->setReachable(true);
         give(building, description, "Tavern1");
+        // No office here: the binding finds it unreachable.
+        building->setReachable(true);
         return building;
     }
     GBuildingNode* house(const char* name, const Vector3& position, const std::string& xml)
     {
         GBuildingNode* building = add(name, position);
-        building->setReachable(true);
         give(building, describe(xml), "House");
+        building->setReachable(true);
         return building;
     }
     RefPtr<GLevelConfig> config;

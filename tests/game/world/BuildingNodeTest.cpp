@@ -144,9 +144,9 @@ TEST(BuildingNodeTest, BuildWorkerNamesAndCopies)
     BuildingWorld world;
     GBuildingNode* building = world.add("B");
     building->setBuildWorkerName(StringW(u" Mason ;;Mason; Smith "));
-    EXPECT_EQ(2u, building->getBuildWorkers().getSize());
-    EXPECT_EQ(1, building->getBuildWorkers().findValue(NameId("Mason")));
-    EXPECT_EQ(1, building->getBuildWorkers().findValue(NameId("Smith")));
+    EXPECT_EQ(2u, building->getBuildWorkerMap().getSize());
+    EXPECT_EQ(1, building->getBuildWorkerMap().findValue(NameId("Mason")));
+    EXPECT_EQ(1, building->getBuildWorkerMap().findValue(NameId("Smith")));
     EXPECT_EQ(StringW(u" Mason ;;Mason; Smith "), building->getBuildWorkerText());
 
     RefPtr<BuildingDescription> house = describe(kHouse);

@@ -27,14 +27,6 @@ template <class E, class... A> void send(GWorkerNode& worker, A... args)
     worker.onEvent(event.get());
 }
 
-// Walks the scheduler until the worker is in that state or the time is up.
-bool runUntil(WorkerLevel& w, GWorkerNode& worker, s32 state, u32 limitMs = 5000)
-{
-    for (u32 done = 0; done < limitMs && worker.getState() != state; done += 10)
-        w.run(10);
-    return worker.getState() == state;
-}
-
 // A building that records the states it is put into.
 class RecordingBuilding : public GBuildingNode
 {

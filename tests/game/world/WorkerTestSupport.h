@@ -88,3 +88,11 @@ struct WorkerLevel
     }
     std::vector<RecordingWorker*> workers; // one reference each
 };
+
+// Runs the scheduler until the worker is in that state or the time is up.
+inline bool runUntil(WorkerLevel& w, GWorkerNode& worker, s32 state, u32 limitMs = 5000)
+{
+    for (u32 done = 0; done < limitMs && worker.getState() != state; done += 10)
+        w.run(10);
+    return worker.getState() == state;
+}
