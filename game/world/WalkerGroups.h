@@ -7,6 +7,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Types.h"
+#include "game/world/ObjectNode.h"
 
 class GWorkerNode;
 
@@ -32,9 +33,18 @@ public:
     // Ascending by remaining path points.
     static void sortByPathCount(Array<GWorkerNode*>& group);
 
+    // A walking worker as the grouping sees it: read once per grouping.
+    struct Walker
+    {
+        GWorkerNode* worker;
+        ScreenRect bounds;
+        s32 sector;
+        u32 pathCount;
+    };
+
 private:
     // Moves the candidates that overlap member (and, depth first, those overlapping them) into group.
-    static void grow(GWorkerNode* member, Array<GWorkerNode*>& candidates, Array<GWorkerNode*>& group);
+    static void grow(const Walker& member, Array<Walker>& candidates, Array<Walker>& group);
 
     Array<GWorkerNode*> workers; // one reference each
     s32 period = kPeriod;
