@@ -13,6 +13,7 @@
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/RandomDraw.h"
+#include "game/world/WorldServices.h"
 
 #include <cmath>
 #include <limits>
@@ -20,12 +21,6 @@
 namespace
 {
 constexpr s32 kExpiryMs = 30000;
-
-const GGlobalConfig* globalConfig()
-{
-    GGameApplication* game = GGameApplication::getInstance();
-    return game ? game->getGlobalConfig() : nullptr;
-}
 
 // Timers stop at the top instead of wrapping.
 s32 addSaturated(s32 timer, s64 ms)

@@ -29,6 +29,7 @@
 #include "game/world/GameTask.h"
 #include "game/world/LevelEvents.h"
 #include "game/world/ServeAreas.h"
+#include "game/world/WorldServices.h"
 
 #include <cmath>
 #include <string>
@@ -89,18 +90,6 @@ const Names& names()
 template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
 {
     return EventMapEntry{typeId, &callEventMethod<T, Method>};
-}
-
-const GGlobalConfig* globalConfig()
-{
-    GGameApplication* game = GGameApplication::getInstance();
-    return game ? game->getGlobalConfig() : nullptr;
-}
-
-CSoundManager* soundManager()
-{
-    ISceneHost* host = getSceneHost();
-    return host ? host->getSoundManager() : nullptr;
 }
 
 TemplateCollectionNode* templateCollectionOf(const BaseNode* node)

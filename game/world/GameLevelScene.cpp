@@ -24,18 +24,13 @@
 #include "game/world/StockAmounts.h"
 #include "game/world/WalkGridNode.h"
 #include "game/world/WalkPaths.h"
+#include "game/world/WorldServices.h"
 
 namespace
 {
 template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
 {
     return EventMapEntry{typeId, &callEventMethod<T, Method>};
-}
-
-const GGlobalConfig* globalConfig()
-{
-    GGameApplication* game = GGameApplication::getInstance();
-    return game ? game->getGlobalConfig() : nullptr;
 }
 
 // A layer the set-up makes for the level's run-time nodes.

@@ -15,6 +15,7 @@
 #include "game/world/GameLevelScene.h"
 #include "game/world/LevelEvents.h"
 #include "game/world/ServeAreas.h"
+#include "game/world/WorldServices.h"
 
 namespace
 {
@@ -35,18 +36,6 @@ const Names& names()
 {
     static const Names table;
     return table;
-}
-
-const GGlobalConfig* globalConfig()
-{
-    GGameApplication* game = GGameApplication::getInstance();
-    return game ? game->getGlobalConfig() : nullptr;
-}
-
-CSoundManager* soundManager()
-{
-    ISceneHost* host = getSceneHost();
-    return host ? host->getSoundManager() : nullptr;
 }
 
 template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
