@@ -125,6 +125,11 @@ TEST(WorkerNodeTest, Transitions)
              w.run(3100);
          },
          3, "MoveLeft", true},
+        {"a standing worker redirected walks from the building it stood at",
+         [&](WorkerLevel& w, RecordingWorker& r) {
+             walking(w, r), r.stand(), r.redirectTo(w.office, true), w.run(30);
+         },
+         3, "MoveLeft", true},
         {"hold", [&](WorkerLevel& w, RecordingWorker& r) { walking(w, r), r.hold(), w.run(5000); }, 6, "Hold",
          false},
         {"happy", [&](WorkerLevel& w, RecordingWorker& r) { walking(w, r), r.happy(); }, 7, "Happy", false},
