@@ -346,3 +346,29 @@ TEST(BuildingWorkersTest, DropExpireClearAndDestroyReleaseOnce)
     b->dropResource(NameId("Gold"), 1, false);
     EXPECT_EQ(b->getDroppedResources().getSize(), 1u);
 }
+
+TEST(BuildingWorkersTest, DropTimerStepByTheFactor)
+{
+    struct Case
+    {
+        f32 factor;
+        s32 timer;
+    };
+    const Case cases[] = {
+        {2.0f, 5100},
+        {0.0f, 5050},
+        {-3.0f, 5050},
+        {std::numeric_limits<f32>::quiet_NaN(), 5050},
+        // The step is clamped before it becomes an integer; the timer stops at its top.
+        {1e30f, std::numeric_limits<s32>::max()},
+        {std::numeric_limits<f32>::infinity(), std::numeric_limits<s32>::max()},
+    };
+    for (const Case& c : cases)
+    {
+        DropWorld d;
+        d.config->settings.randomResourceAppearTimeFactor = c.factor;
+        d.building->setActionState(1, nullptr);
+        d.building->update(50);
+        EXPECT_EQ(d.building->getDropTimer(), c.timer) << c.factor;
+    }
+}
