@@ -383,3 +383,20 @@ TEST(WorkerNodeTest, WalksTheRoadFromTheOfficeToAHouseAndBack)
     EXPECT_EQ(w.placed.owner->all<GWorkerEnteredEvent>()[1]->building, w.office);
     w.placed.flush();
 }
+
+TEST(WorkerNodeTest, WorksAnOnRoadLocationFacingIt)
+{
+    WorkerLevel w;
+    ASSERT_TRUE(w.ready());
+    auto* location = new GOnRoadLocationNode(ContentRef(), w.house->getParent(), w.house->getSceneManager());
+    location->drop();
+    RefPtr<BuildingDescription> description = describe("<WorkerWorkStates Value=\"Chop\"/>");
+    location->setLevelDescription(description.get(), false, false);
+    // Its look point (0, 0) lies up and to the left of its arrival point: sector 4, left.
+    location->setArrivalPoint(Vector2(240, 48));
+    RecordingWorker* worker = w.spawn();
+    worker->goTo(location, false);
+    ASSERT_TRUE(runUntil(w, *worker, WorkerState_Working));
+    EXPECT_EQ(worker->lastState(), NameId("WorkLeftChop"));
+    EXPECT_EQ(location->getWorkersPresent(NameId("Worker1")), 1);
+}
