@@ -7,6 +7,7 @@
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
 #include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/D3DFormats.h"
 #include "engine/video/d3d/RuntimeLoader.h"
 
@@ -121,11 +122,8 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
     {
         identifier.Description[sizeof identifier.Description - 1] = 0;
         identifier.Driver[sizeof identifier.Driver - 1] = 0;
-        char line[1200];
-        std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
-                      HIWORD(identifier.DriverVersion.HighPart), LOWORD(identifier.DriverVersion.HighPart),
-                      HIWORD(identifier.DriverVersion.LowPart), LOWORD(identifier.DriverVersion.LowPart));
-        log(line, 1);
+        d3d::logAdapter(identifier.Description, identifier.Driver, u32(identifier.DriverVersion.HighPart),
+                        u32(identifier.DriverVersion.LowPart));
         vendorId = u16(identifier.VendorId);
         const char* name = vendorNameOf(vendorId);
         vendorName = name ? String(name) : String("Unknown VendorId: ") + String(s32(vendorId));
@@ -254,49 +252,24 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
 
 bool CD3D9Driver::selectDepthStencilFormat()
 {
-    auto accepts = [this](D3DFORMAT format)
-    {
-        return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
-                                                D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format));
-    };
-    if (stencilBuffer)
-    {
-        if (accepts(D3DFMT_D24S8))
+    u32 format = 0;
+    const bool chosen = d3d::chooseDepthStencil(
+        stencilBuffer,
+        [this](u32 candidate)
         {
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-            if (FAILED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                   presentParams.BackBufferFormat,
-                                                   presentParams.BackBufferFormat, D3DFMT_D24S8)))
-            {
-                log("Depth-stencil format is not compatible with display format, disabling stencil buffer.", 2);
-                stencilBuffer = false;
-            }
-        }
-        else if (accepts(D3DFMT_D24X4S4))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24X4S4;
-        else if (accepts(D3DFMT_D15S1))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D15S1;
-        else
+            return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
+                                                    D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFORMAT(candidate)));
+        },
+        [this](u32 candidate)
         {
-            log("Device does not support stencilbuffer, disabling stencil buffer.", 2);
-            stencilBuffer = false;
-        }
-    }
-    if (!stencilBuffer)
-    {
-        if (accepts(D3DFMT_D32))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D32;
-        else if (accepts(D3DFMT_D24X8))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24X8;
-        else if (accepts(D3DFMT_D16))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D16;
-        else
-        {
-            log("Device does not support required depth buffer.", 2);
-            return false;
-        }
-    }
-    return true;
+            return SUCCEEDED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                         presentParams.BackBufferFormat,
+                                                         presentParams.BackBufferFormat, D3DFORMAT(candidate)));
+        },
+        &format);
+    if (chosen)
+        presentParams.AutoDepthStencilFormat = D3DFORMAT(format);
+    return chosen;
 }
 
 void CD3D9Driver::selectVertexTypeZero()

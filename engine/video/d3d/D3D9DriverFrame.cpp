@@ -8,6 +8,7 @@
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/D3DFormats.h"
 
 #include <algorithm>
@@ -772,17 +773,8 @@ void CD3D9Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 densi
     CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
     if (!device)
         return;
-    device->SetRenderState(D3DRS_FOGCOLOR, color.color);
-    device->SetRenderState(perPixel ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, linear ? D3DFOG_LINEAR : D3DFOG_EXP);
-    if (linear)
-    {
-        device->SetRenderState(D3DRS_FOGSTART, d3d::floatBits(start));
-        device->SetRenderState(D3DRS_FOGEND, d3d::floatBits(end));
-    }
-    else
-        device->SetRenderState(D3DRS_FOGDENSITY, d3d::floatBits(density));
-    if (!perPixel)
-        device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+    for (const d3d::RenderState& state : d3d::fogStates(color.color, linear, start, end, density, perPixel, range))
+        device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
 }
 
 void CD3D9Driver::setAmbientLight(const ColorF& color)
@@ -846,22 +838,8 @@ bool CD3D9Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)
         return false;
     if (enable)
     {
-        // The device takes planes in world space: the point on the plane and its normal move
-        // through the world matrix (the normal by the inverse transpose, left unnormalised).
-        const Matrix4& world = transforms[TS_world];
-        Vector3 point(plane.a * -plane.d, plane.b * -plane.d, plane.c * -plane.d);
-        world.transformVector(point);
-        Matrix4 inverse;
-        if (!world.getInverse(inverse))
-            for (u32 i = 0; i < 16; ++i)
-                inverse[i] = 0.0f;
-        const f32* m = inverse.pointer();
-        // Transposed inverse, 3 x 3 part: row i of the inverse dotted with the normal.
-        const Vector3 normal(m[0] * plane.a + m[1] * plane.b + m[2] * plane.c,
-                             m[4] * plane.a + m[5] * plane.b + m[6] * plane.c,
-                             m[8] * plane.a + m[9] * plane.b + m[10] * plane.c);
-        const f32 distance = -(normal.x * point.x + normal.y * point.y + normal.z * point.z);
-        const f32 coefficients[4] = {normal.x, normal.y, normal.z, distance};
+        f32 coefficients[4];
+        d3d::worldClipPlane(transforms[TS_world], plane, coefficients);
         device->SetClipPlane(index, coefficients);
     }
     enableClipPlane(index, enable);

@@ -1,0 +1,547 @@
+#include "engine/video/d3d/D3D8Driver.h"
+
+#include "engine/core/ApplicationParams.h"
+#include "engine/core/Logger.h"
+#include "engine/video/d3d/D3DCommon.h"
+#include "engine/video/d3d/RuntimeLoader.h"
+
+#include <algorithm>
+
+namespace
+{
+// The runtime interface version the driver was written against, passed as is (the headers at
+// hand carry a later one).
+constexpr UINT kSdkVersion = 120;
+constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr s32 kRenderMode3D = 2;
+
+void log(const char* text, s32 level)
+{
+    CLogger::getInstance()->log(text, level);
+}
+
+const D3DMATRIX& asD3D(const Matrix4& matrix)
+{
+    static_assert(sizeof(Matrix4) == sizeof(D3DMATRIX));
+    return *reinterpret_cast<const D3DMATRIX*>(matrix.pointer());
+}
+
+// A tick in milliseconds of the performance counter.
+f64 nowMilliseconds()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return f64(counter.QuadPart) * 1000.0 / f64(frequency.QuadPart);
+}
+} // namespace
+
+IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
+{
+    CD3D8Driver* driver = new CD3D8Driver(params, fileSystem);
+    if (!driver->initDevice(params))
+    {
+        driver->drop();
+        return nullptr;
+    }
+    return driver;
+}
+
+CD3D8Driver::CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSystem)
+    : CNullVideoDriver(params, fileSystem), stencilBuffer(params.stencilBuffer)
+{
+    logRendererName();
+}
+
+CD3D8Driver::~CD3D8Driver()
+{
+    deleteMaterialRenderers();
+    if (device)
+        device->Release();
+    if (d3d)
+        d3d->Release();
+}
+
+bool CD3D8Driver::initDevice(const CApplicationParams& params)
+{
+    HWND window = static_cast<HWND>(params.externalWindow);
+
+    void* entry = nullptr;
+    const d3d::LookupResult found = d3d::findRuntimeEntry("d3d8.dll", "Direct3DCreate8", &entry);
+    if (found == d3d::LookupResult::NoLibrary)
+    {
+        log("Error, could not load d3d8.dll.", 3);
+        return false;
+    }
+    if (found == d3d::LookupResult::NoEntry)
+    {
+        log("Error, could not get proc adress of Direct3DCreate8.", 3);
+        return false;
+    }
+    using CreateFunction = IDirect3D8*(WINAPI*)(UINT);
+    d3d = reinterpret_cast<CreateFunction>(entry)(kSdkVersion);
+    if (!d3d)
+    {
+        log("Error initializing D3D.", 3);
+        return false;
+    }
+
+    D3DADAPTER_IDENTIFIER8 identifier{};
+    if (SUCCEEDED(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, D3DENUM_NO_WHQL_LEVEL, &identifier)))
+    {
+        identifier.Description[sizeof identifier.Description - 1] = 0;
+        identifier.Driver[sizeof identifier.Driver - 1] = 0;
+        d3d::logAdapter(identifier.Description, identifier.Driver, u32(identifier.DriverVersion.HighPart),
+                        u32(identifier.DriverVersion.LowPart));
+    }
+
+    D3DDISPLAYMODE mode{};
+    if (FAILED(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)))
+    {
+        log("Error: Could not get Adapter Display mode.", 3);
+        return false;
+    }
+    refreshRate = mode.RefreshRate;
+
+    presentParams = D3DPRESENT_PARAMETERS{};
+    presentParams.BackBufferCount = 1;
+    presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParams.EnableAutoDepthStencil = TRUE;
+    presentParams.hDeviceWindow = window;
+    if (params.fullScreen)
+    {
+        presentParams.Windowed = FALSE;
+        presentParams.BackBufferWidth = UINT(std::max(params.width, 0));
+        presentParams.BackBufferHeight = UINT(std::max(params.height, 0));
+        presentParams.FullScreen_RefreshRateInHz = 0;
+        presentParams.FullScreen_PresentationInterval =
+            params.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+        presentParams.BackBufferFormat = params.colorBits == 32 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
+    }
+    else
+    {
+        // A window takes no presentation interval here: the driver waits for the blank itself.
+        presentParams.Windowed = TRUE;
+        presentParams.BackBufferFormat = mode.Format;
+        windowedVSync = params.vsync;
+    }
+
+    u32 samples = params.antiAlias;
+    if (samples > 1)
+    {
+        samples = std::min<u32>(samples, 16);
+        while (samples > 1 &&
+               FAILED(d3d->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
+                                                      presentParams.Windowed, D3DMULTISAMPLE_TYPE(samples))))
+            --samples;
+        if (samples > 1)
+            presentParams.MultiSampleType = D3DMULTISAMPLE_TYPE(samples);
+        else
+            log("Anti aliasing disabled because hardware/driver lacks necessary caps.", 2);
+    }
+
+    u32 depthFormat = 0;
+    if (!d3d::chooseDepthStencil(
+            stencilBuffer,
+            [this](u32 candidate)
+            {
+                return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                        presentParams.BackBufferFormat, D3DUSAGE_DEPTHSTENCIL,
+                                                        D3DRTYPE_SURFACE, D3DFORMAT(candidate)));
+            },
+            [this](u32 candidate)
+            {
+                return SUCCEEDED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                             presentParams.BackBufferFormat,
+                                                             presentParams.BackBufferFormat, D3DFORMAT(candidate)));
+            },
+            &depthFormat))
+        return false;
+    presentParams.AutoDepthStencilFormat = D3DFORMAT(depthFormat);
+
+    const DWORD behaviour = params.preserveFpuPrecision ? D3DCREATE_FPU_PRESERVE : 0;
+    const DWORD processing[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING};
+    bool created = false;
+    for (DWORD flag : processing)
+        if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour | flag, &presentParams,
+                                        &device)))
+        {
+            created = true;
+            break;
+        }
+    if (!created)
+        log("Was not able to create Direct3D8 device.", 3);
+    if (!device)
+    {
+        log("Was not able to create Direct3D8 device.", 3);
+        return false;
+    }
+
+    device->GetDeviceCaps(&caps);
+    const DWORD needed = D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_KEEP;
+    if (stencilBuffer && (caps.StencilCaps & needed) != needed)
+    {
+        log("Device not able to use stencil buffer, disabling stencil buffer.", 2);
+        stencilBuffer = false;
+    }
+
+    selectVertexTypeZero();
+    if (samples > 1)
+        device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+    sendStoredFog();
+
+    exposedData.data[0] = nullptr;
+    exposedData.data[1] = nullptr;
+    exposedData.data[2] = d3d;
+    exposedData.data[3] = device;
+    exposedData.data[4] = window;
+
+    resetRenderStates = true;
+    maxTextureUnits = std::min<u32>(caps.MaxSimultaneousTextures, MaterialMaxTextures);
+    maxUserClipPlanes = caps.MaxUserClipPlanes;
+    setRenderStates3D();
+
+    for (DWORD stage = 0; stage < 4; ++stage)
+        device->SetTextureStageState(stage, D3DTSS_MAXANISOTROPY, std::min<DWORD>(caps.MaxAnisotropy, 16));
+    return true;
+}
+
+void CD3D8Driver::selectVertexTypeZero()
+{
+    if (FAILED(device->SetVertexShader(kFvfStandard)))
+        log("Could not set vertex Shader.", 3);
+    lastVertexType = VT_standard;
+}
+
+void CD3D8Driver::sendStoredFog()
+{
+    setFog(fogColor, linearFog, fogStart, fogEnd, fogDensity, pixelFog, rangeFog);
+}
+
+bool CD3D8Driver::resetDevice()
+{
+    log("Resetting D3D8 device.", 1);
+    const HRESULT result = device->Reset(&presentParams);
+    if (FAILED(result))
+    {
+        if (result == D3DERR_DEVICELOST)
+        {
+            deviceLost = true;
+            log("Resetting failed due to device lost.", 2);
+        }
+        else
+            log("Resetting failed.", 2);
+        return false;
+    }
+    deviceLost = false;
+    resetRenderStates = true;
+    for (ITexture*& texture : currentTexture)
+        texture = nullptr;
+    selectVertexTypeZero();
+    // The reset device holds none of the 3D transformations: they go again.
+    renderMode = 0;
+    setRenderStates3D();
+    sendStoredFog();
+    setAmbientLight(ambientLight);
+    return true;
+}
+
+void CD3D8Driver::onResize(const Dimension2D<s32>& size)
+{
+    if (!device)
+        return;
+    // The back buffer keeps its size: the runtime sizes a window's, a full-screen one stays as made.
+    CNullVideoDriver::onResize(size);
+    resetDevice();
+}
+
+bool CD3D8Driver::queryFeature(s32 feature) const
+{
+    if (feature < 0 || feature >= VideoFeatureCount || !featureEnabled[feature])
+        return false;
+    switch (feature)
+    {
+    case VF_render_to_texture:
+    case VF_multitexture:
+    case VF_bilinear_filter:
+        return true;
+    case VF_hardware_transform_and_lighting:
+        return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+    case VF_mip_map:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
+    case VF_stencil_buffer:
+        return stencilBuffer && caps.StencilCaps != 0;
+    case VF_vertex_shader_1_1:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
+    case VF_vertex_shader_2_0:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
+    case VF_vertex_shader_3_0:
+        return caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
+    case VF_pixel_shader_1_1:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 1);
+    case VF_pixel_shader_1_2:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 2);
+    case VF_pixel_shader_1_3:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 3);
+    case VF_pixel_shader_1_4:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
+    case VF_pixel_shader_2_0:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
+    case VF_pixel_shader_3_0:
+        return caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
+    case VF_texture_non_square:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
+    case VF_texture_non_power_of_two:
+        return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) == 0;
+    case VF_color_mask:
+        return (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
+    default:
+        return false;
+    }
+}
+
+void CD3D8Driver::setTextureCreationFlag(u32 flags, bool enabled)
+{
+    if (flags == TCF_create_mip_maps && !queryFeature(VF_mip_map))
+        enabled = false;
+    CNullVideoDriver::setTextureCreationFlag(flags, enabled);
+}
+
+const wchar* CD3D8Driver::getName() const
+{
+    return u"Direct3D 8.1";
+}
+
+const Dimension2D<s32>& CD3D8Driver::getCurrentRenderTargetSize() const
+{
+    return renderTargetSize.width != 0 ? renderTargetSize : screenSize;
+}
+
+void CD3D8Driver::setVertexType(s32 vertexType)
+{
+    HRESULT result;
+    if (vertexType == VT_standard)
+        result = device->SetVertexShader(kFvfStandard);
+    else if (vertexType == VT_standard_2t)
+        result = device->SetVertexShader(kFvfStandard2T);
+    else
+        return;
+    if (FAILED(result))
+    {
+        log("Could not set vertex Shader.", 3);
+        return;
+    }
+    lastVertexType = vertexType;
+}
+
+bool CD3D8Driver::beginScene(bool clearBackBuffer, bool clearZ, Color color, void* window, const Recti* sourceRect)
+{
+    CNullVideoDriver::beginScene(clearBackBuffer, clearZ, color, window, sourceRect);
+    presentWindow = static_cast<HWND>(window);
+    hasPresentSourceRect = sourceRect != nullptr;
+    if (sourceRect)
+        presentSourceRect = RECT{sourceRect->left, sourceRect->top, sourceRect->right, sourceRect->bottom};
+    if (!device)
+        return false;
+
+    if (deviceLost)
+    {
+        HRESULT cooperative = device->TestCooperativeLevel();
+        if (cooperative == D3DERR_DEVICELOST)
+        {
+            Sleep(100);
+            cooperative = device->TestCooperativeLevel();
+            if (cooperative == D3DERR_DEVICELOST)
+                return false;
+        }
+        if (cooperative == D3DERR_DEVICENOTRESET && !resetDevice())
+            return false;
+    }
+
+    DWORD flags = 0;
+    if (clearBackBuffer)
+        flags |= D3DCLEAR_TARGET;
+    if (clearZ)
+        flags |= D3DCLEAR_ZBUFFER;
+    if (stencilBuffer)
+        flags |= D3DCLEAR_STENCIL;
+    if (FAILED(device->Clear(0, nullptr, flags, color.color, 1.0f, 0)))
+        log("Direct3D8 clear failed.", 2);
+    if (FAILED(device->BeginScene()))
+    {
+        log("Direct3D8 begin scene failed.", 2);
+        return false;
+    }
+    return true;
+}
+
+void CD3D8Driver::waitForVerticalBlank()
+{
+    D3DRASTER_STATUS status{};
+    if (FAILED(device->GetRasterStatus(&status)))
+        return;
+    // Never longer than one refresh period: a runtime that never reports the blank must not
+    // hold the frame.
+    const f64 limit = 1000.0 / f64(refreshRate >= 20 ? refreshRate : 60) + 1.0;
+    const f64 start = nowMilliseconds();
+    while (!status.InVBlank && nowMilliseconds() - start < limit)
+    {
+        Sleep(0);
+        if (FAILED(device->GetRasterStatus(&status)))
+            return;
+    }
+}
+
+bool CD3D8Driver::endScene()
+{
+    CNullVideoDriver::endScene();
+    if (!device)
+        return false;
+    if (FAILED(device->EndScene()))
+    {
+        log("DIRECT3D8 end scene failed.", 2);
+        return false;
+    }
+    if (windowedVSync && (caps.Caps & D3DCAPS_READ_SCANLINE))
+        waitForVerticalBlank();
+    RECT source = presentSourceRect;
+    const HRESULT result = device->Present(hasPresentSourceRect ? &source : nullptr, nullptr, presentWindow, nullptr);
+    if (SUCCEEDED(result))
+        return true;
+    if (result == D3DERR_DEVICELOST)
+    {
+        deviceLost = true;
+        log("DIRECT3D8 device lost.", 2);
+    }
+    else
+        log("DIRECT3D8 present failed.", 2);
+    return false;
+}
+
+void CD3D8Driver::clearZBuffer()
+{
+    if (device && FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)))
+        log("CD3D8Driver clearZBuffer() failed.", 2);
+}
+
+bool CD3D8Driver::setRenderStates3D()
+{
+    if (!device)
+        return false;
+    if (renderMode != kRenderMode3D)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+    }
+    renderMode = kRenderMode3D;
+    return true;
+}
+
+bool CD3D8Driver::set3DRenderMode()
+{
+    return setRenderStates3D();
+}
+
+void CD3D8Driver::setTransform(s32 state, const Matrix4& matrix)
+{
+    if (state < 0 || state >= TransformationStateCount)
+        return;
+    transformChanged = true;
+    transforms[state] = matrix;
+    if (!device)
+        return;
+    switch (state)
+    {
+    case TS_view:
+        device->SetTransform(D3DTS_VIEW, &asD3D(matrix));
+        break;
+    case TS_world:
+        device->SetTransform(D3DTS_WORLD, &asD3D(matrix));
+        break;
+    case TS_projection:
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(matrix));
+        break;
+    default:
+    {
+        const DWORD stage = DWORD(state - TS_texture_0);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage),
+                             &asD3D(matrix.isIdentity() ? Matrix4::identity() : matrix));
+        break;
+    }
+    }
+}
+
+void CD3D8Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range)
+{
+    CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
+    if (!device)
+        return;
+    for (const d3d::RenderState& state : d3d::fogStates(color.color, linear, start, end, density, perPixel, range))
+        device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
+}
+
+void CD3D8Driver::setAmbientLight(const ColorF& color)
+{
+    if (!device)
+        return;
+    ambientLight = color;
+    device->SetRenderState(D3DRS_AMBIENT, color.toArgb());
+}
+
+bool CD3D8Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return false;
+    if (enable)
+    {
+        f32 coefficients[4];
+        d3d::worldClipPlane(transforms[TS_world], plane, coefficients);
+        device->SetClipPlane(index, coefficients);
+    }
+    enableClipPlane(index, enable);
+    return true;
+}
+
+void CD3D8Driver::enableClipPlane(u32 index, bool enable)
+{
+    if (!device || index >= maxUserClipPlanes)
+        return;
+    DWORD mask = 0;
+    device->GetRenderState(D3DRS_CLIPPLANEENABLE, &mask);
+    if (enable)
+        mask |= 1u << index;
+    else
+        mask &= ~(1u << index);
+    device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask);
+}
+
+void CD3D8Driver::setScissorRect(const Recti& rect)
+{
+    CNullVideoDriver::setScissorRect(rect);
+    scissorPlanes = rect;
+}
+
+void CD3D8Driver::enableScissor(bool enable)
+{
+    CNullVideoDriver::enableScissor(enable);
+    if (!enable)
+    {
+        for (u32 i = 0; i < 4; ++i)
+            enableClipPlane(i, false);
+        return;
+    }
+    // Kept: top <= y <= bottom and left <= x <= right.
+    const Recti& r = scissorPlanes;
+    const ClipPlane planes[4] = {{0.0f, 1.0f, 0.0f, f32(-r.top)},
+                                 {-1.0f, 0.0f, 0.0f, f32(r.right)},
+                                 {0.0f, -1.0f, 0.0f, f32(r.bottom)},
+                                 {1.0f, 0.0f, 0.0f, f32(-r.left)}};
+    for (u32 i = 0; i < 4; ++i)
+        setClipPlane(i, planes[i], true);
+}

@@ -1,0 +1,87 @@
+// The video driver on the Direct3D 8 runtime (driver type 1), loaded by name at run time.
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/video/Material.h"
+#include "engine/video/NullVideoDriver.h"
+
+#include <windows.h>
+
+#include <d3d8.h>
+
+class CD3D8Driver : public CNullVideoDriver
+{
+public:
+    // The driver with its device, or null (the failure logged) so that the caller can try another.
+    static IVideoDriver* create(const CApplicationParams& params, IFileSystem* fileSystem);
+
+    bool queryFeature(s32 feature) const override;
+    void setTextureCreationFlag(u32 flags, bool enabled) override;
+    const wchar* getName() const override;
+    s32 getDriverType() const override { return VDT_direct3d8; }
+    u32 getMaximalDynamicLightAmount() const override { return caps.MaxActiveLights; }
+    u32 getMaximalPrimitiveCount() const override { return caps.MaxPrimitiveCount; }
+    u32 getMaximalTextureSize() const override { return caps.MaxTextureWidth; }
+    const Dimension2D<s32>& getCurrentRenderTargetSize() const override;
+    void onResize(const Dimension2D<s32>& size) override;
+
+    bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* window = nullptr,
+                    const Recti* sourceRect = nullptr) override;
+    bool endScene() override;
+    void clearZBuffer() override;
+    bool set3DRenderMode() override;
+    void setTransform(s32 state, const Matrix4& matrix) override;
+    void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
+    void setAmbientLight(const ColorF& color) override;
+    bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
+    void enableClipPlane(u32 index, bool enable) override;
+    // No scissor test on this runtime: the rectangle becomes four user clip planes while enabled.
+    void setScissorRect(const Recti& rect) override;
+    void enableScissor(bool enable) override;
+
+    // The 3D transformations, once per change of mode.
+    bool setRenderStates3D();
+    // Always sent: a shader material leaves its own vertex shader set on the device.
+    void setVertexType(s32 vertexType);
+    bool resetDevice();
+
+    IDirect3DDevice8* getDevice() const { return device; }
+    const D3DCAPS8& getCaps() const { return caps; }
+    const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParams; }
+    bool isDeviceLost() const { return deviceLost; }
+    bool hasStencilBuffer() const { return stencilBuffer; }
+    bool waitsForVerticalBlank() const { return windowedVSync; }
+
+protected:
+    CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSystem);
+    ~CD3D8Driver() override;
+
+private:
+    bool initDevice(const CApplicationParams& params);
+    void selectVertexTypeZero();
+    void sendStoredFog();
+    void waitForVerticalBlank();
+
+    s32 renderMode = 0;
+    bool resetRenderStates = true;
+    bool stencilBuffer;
+    ITexture* currentTexture[4] = {};
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    D3DCAPS8 caps{};
+    D3DPRESENT_PARAMETERS presentParams{};
+    bool windowedVSync = false;
+    // The display's refresh rate: the longest a wait for the vertical blank may take.
+    u32 refreshRate = 0;
+    // Its own copy of the last scissor rectangle: the base one starts empty the other way round.
+    Recti scissorPlanes{0, 0, 0, 0};
+    Dimension2D<s32> renderTargetSize{0, 0};
+    HWND presentWindow = nullptr;
+    RECT presentSourceRect{};
+    bool hasPresentSourceRect = false;
+    s32 lastVertexType = -1;
+    u32 maxTextureUnits = 0;
+    u32 maxUserClipPlanes = 0;
+    bool deviceLost = false;
+    ColorF ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
+};

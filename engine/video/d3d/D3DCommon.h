@@ -1,0 +1,37 @@
+// Steps the Direct3D 8 and 9 drivers take alike, free of either runtime's header: each driver
+// passes its own calls in.
+#pragma once
+
+#include "engine/core/Matrix4.h"
+#include "engine/core/Types.h"
+#include "engine/video/VideoDriver.h"
+
+#include <functional>
+#include <vector>
+
+namespace d3d
+{
+// The adapter identifier's log line: description, driver and the four version parts.
+void logAdapter(const char* description, const char* driver, u32 versionHigh, u32 versionLow);
+
+// The depth-stencil format for the back buffer: with a stencil buffer D24S8 (whose match with the
+// display format is checked), D24X4S4 or D15S1; else, or when none fits, D32, D24X8 or D16.
+// `stencil` is cleared (logged) when the stencil buffer has to go. False (logged) when no depth
+// format is accepted.
+bool chooseDepthStencil(bool& stencil, const std::function<bool(u32)>& accepts,
+                        const std::function<bool(u32)>& matches, u32* format);
+
+// A render state and its value, as both runtimes number them.
+struct RenderState
+{
+    u32 state;
+    u32 value;
+};
+using StateList = std::vector<RenderState>;
+
+// The fog's render states in the order they are sent.
+StateList fogStates(u32 color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range);
+
+// A user clip plane moved into world space, as the device takes it: a, b, c, d.
+void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);
+} // namespace d3d
