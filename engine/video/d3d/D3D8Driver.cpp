@@ -2,6 +2,7 @@
 
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
+#include "engine/video/d3d/D3D8Texture.h"
 #include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/RuntimeLoader.h"
 
@@ -57,6 +58,12 @@ CD3D8Driver::CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSyst
 CD3D8Driver::~CD3D8Driver()
 {
     deleteMaterialRenderers();
+    // Textures outlive the driver only as leaks of their owners; they keep their own device reference.
+    for (CD3D8Texture* target : renderTargets)
+        target->forgetDriver();
+    renderTargets.clear();
+    if (savedBackBuffer)
+        savedBackBuffer->Release();
     if (device)
         device->Release();
     if (d3d)
@@ -223,6 +230,9 @@ void CD3D8Driver::sendStoredFog()
 bool CD3D8Driver::resetDevice()
 {
     log("Resetting D3D8 device.", 1);
+    // With render targets alive the runtime refuses the reset as a lost device: they are let go
+    // and remade empty afterwards.
+    releaseDefaultPool();
     const HRESULT result = device->Reset(&presentParams);
     if (FAILED(result))
     {
@@ -245,7 +255,154 @@ bool CD3D8Driver::resetDevice()
     setRenderStates3D();
     sendStoredFog();
     setAmbientLight(ambientLight);
+    restoreDefaultPool();
     return true;
+}
+
+void CD3D8Driver::releaseDefaultPool()
+{
+    if (savedBackBuffer)
+    {
+        bindFrameBuffer(savedBackBuffer);
+        savedBackBuffer->Release();
+        savedBackBuffer = nullptr;
+    }
+    renderTargetSize = Dimension2D<s32>(0, 0);
+    // A bound texture is a reference the device holds.
+    for (DWORD stage = 0; stage < MaterialMaxTextures; ++stage)
+        device->SetTexture(stage, nullptr);
+    for (ITexture*& texture : currentTexture)
+        texture = nullptr;
+    for (CD3D8Texture* target : renderTargets)
+        target->releaseDeviceTexture();
+}
+
+void CD3D8Driver::restoreDefaultPool()
+{
+    for (CD3D8Texture* target : renderTargets)
+        target->recreateDeviceTexture();
+}
+
+void CD3D8Driver::addRenderTarget(CD3D8Texture* texture)
+{
+    renderTargets.push_back(texture);
+}
+
+void CD3D8Driver::removeRenderTarget(CD3D8Texture* texture)
+{
+    renderTargets.erase(std::remove(renderTargets.begin(), renderTargets.end(), texture), renderTargets.end());
+}
+
+ITexture* CD3D8Driver::createDeviceDependentTexture(CSoftwareImage* image)
+{
+    return new CD3D8Texture(image, this);
+}
+
+ITexture* CD3D8Driver::addRenderTargetTexture(const Dimension2D<u32>& size, ColorFormat)
+{
+    CD3D8Texture* texture = new CD3D8Texture(this, size.width, size.height);
+    if (!texture->getD3DTexture())
+    {
+        texture->drop();
+        return nullptr;
+    }
+    return texture;
+}
+
+bool CD3D8Driver::setActiveTexture(u32 stage, ITexture* texture)
+{
+    if (stage >= MaterialMaxTextures)
+        return false;
+    if (currentTexture[stage] == texture)
+        return true;
+    if (texture && texture->getDriverType() != VDT_direct3d8)
+    {
+        log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+        return false;
+    }
+    currentTexture[stage] = texture;
+    if (!device)
+        return true;
+    if (!texture)
+    {
+        device->SetTexture(stage, nullptr);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    }
+    else
+        device->SetTexture(stage, static_cast<CD3D8Texture*>(texture)->getD3DTexture());
+    return true;
+}
+
+bool CD3D8Driver::bindFrameBuffer(IDirect3DSurface8* surface)
+{
+    IDirect3DSurface8* depth = nullptr;
+    device->GetDepthStencilSurface(&depth);
+    const bool bound = SUCCEEDED(device->SetRenderTarget(surface, depth));
+    if (depth)
+        depth->Release();
+    return bound;
+}
+
+bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZ, Color color)
+{
+    if (!device)
+        return false;
+    bool result = true;
+    if (texture)
+    {
+        if (texture->getDriverType() != VDT_direct3d8)
+        {
+            log("Fatal Error: Tried to set a texture not owned by this driver.", 3);
+            return false;
+        }
+        if (!texture->isRenderTarget())
+        {
+            log("Fatal Error: Tried to set a non render target texture as render target.", 3);
+            return false;
+        }
+        const Dimension2D<u32>& size = texture->getSize();
+        if (s64(size.width) > screenSize.width || s64(size.height) > screenSize.height)
+        {
+            log("Error: Tried to set a render target texture which is bigger than the screen.", 3);
+            return false;
+        }
+        if (!savedBackBuffer && FAILED(device->GetRenderTarget(&savedBackBuffer)))
+        {
+            savedBackBuffer = nullptr;
+            log("Could not get previous render target.", 3);
+            return false;
+        }
+        IDirect3DSurface8* surface = static_cast<CD3D8Texture*>(texture)->getTargetSurface();
+        // The target's size is kept only when it is bound: the frame still goes to the old one.
+        if (!surface || !bindFrameBuffer(surface))
+        {
+            log("Error: Could not set render target.", 3);
+            return false;
+        }
+        renderTargetSize = Dimension2D<s32>(s32(size.width), s32(size.height));
+    }
+    else if (savedBackBuffer)
+    {
+        if (!bindFrameBuffer(savedBackBuffer))
+        {
+            log("Error: Could not set back to previous render target.", 3);
+            result = false;
+        }
+        renderTargetSize = Dimension2D<s32>(0, 0);
+        savedBackBuffer->Release();
+        savedBackBuffer = nullptr;
+    }
+    transformChanged = true;
+    if (clearBackBuffer || clearZ)
+    {
+        DWORD flags = 0;
+        if (clearBackBuffer)
+            flags |= D3DCLEAR_TARGET;
+        if (clearZ)
+            flags |= D3DCLEAR_ZBUFFER;
+        device->Clear(0, nullptr, flags, color.color, 1.0f, 0);
+    }
+    return result;
 }
 
 void CD3D8Driver::onResize(const Dimension2D<s32>& size)

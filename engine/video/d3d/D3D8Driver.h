@@ -9,6 +9,10 @@
 
 #include <d3d8.h>
 
+#include <vector>
+
+class CD3D8Texture;
+
 class CD3D8Driver : public CNullVideoDriver
 {
 public:
@@ -24,6 +28,11 @@ public:
     u32 getMaximalTextureSize() const override { return caps.MaxTextureWidth; }
     const Dimension2D<s32>& getCurrentRenderTargetSize() const override;
     void onResize(const Dimension2D<s32>& size) override;
+    ITexture* createDeviceDependentTexture(CSoftwareImage* image) override;
+    // A render target in the back buffer's format (the format asked for is not used).
+    ITexture* addRenderTargetTexture(const Dimension2D<u32>& size, ColorFormat format) override;
+    using CNullVideoDriver::setRenderTarget;
+    bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
 
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* window = nullptr,
                     const Recti* sourceRect = nullptr) override;
@@ -44,6 +53,12 @@ public:
     // Always sent: a shader material leaves its own vertex shader set on the device.
     void setVertexType(s32 vertexType);
     bool resetDevice();
+    // False (logged) for a texture of another driver.
+    bool setActiveTexture(u32 stage, ITexture* texture);
+    // Render-target textures register themselves: their default-pool textures must be released
+    // before a reset and remade after it.
+    void addRenderTarget(CD3D8Texture* texture);
+    void removeRenderTarget(CD3D8Texture* texture);
 
     IDirect3DDevice8* getDevice() const { return device; }
     const D3DCAPS8& getCaps() const { return caps; }
@@ -61,6 +76,10 @@ private:
     void selectVertexTypeZero();
     void sendStoredFog();
     void waitForVerticalBlank();
+    void releaseDefaultPool();
+    void restoreDefaultPool();
+    // Binds surface as the frame buffer with the device's current depth-stencil surface.
+    bool bindFrameBuffer(IDirect3DSurface8* surface);
 
     s32 renderMode = 0;
     bool resetRenderStates = true;
@@ -84,4 +103,6 @@ private:
     u32 maxUserClipPlanes = 0;
     bool deviceLost = false;
     ColorF ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
+    IDirect3DSurface8* savedBackBuffer = nullptr;
+    std::vector<CD3D8Texture*> renderTargets;
 };
