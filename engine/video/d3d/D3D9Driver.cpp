@@ -8,6 +8,7 @@
 #include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
 #include "engine/video/d3d/D3DCommon.h"
+#include "engine/video/d3d/D3DMaterialStates.h"
 #include "engine/video/d3d/D3DFormats.h"
 #include "engine/video/d3d/RuntimeLoader.h"
 
@@ -469,10 +470,6 @@ D3DCOLORVALUE colorValue(Color color)
                          f32(color.getAlpha()) * scale};
 }
 
-D3DMATERIALCOLORSOURCE colorSource(bool fromVertex)
-{
-    return fromVertex ? D3DMCS_COLOR1 : D3DMCS_MATERIAL;
-}
 } // namespace
 
 void CD3D9Driver::setBasicRenderStates(const Material& material, const Material& last, bool reset)
@@ -489,49 +486,9 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
         colours.Power = material.shininess;
         device->SetMaterial(&colours);
     }
-    // The reset flag does not force the colour sources: they follow the material alone.
-    if (material.colorMaterial != last.colorMaterial)
-    {
-        const u8 source = material.colorMaterial;
-        device->SetRenderState(D3DRS_COLORVERTEX, source != 0);
-        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, colorSource(source == 1 || source == 5));
-        device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, colorSource(source == 2 || source == 5));
-        device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, colorSource(source == 3));
-        device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, colorSource(source == 4));
-    }
-    if (reset || material.wireframe != last.wireframe || material.pointCloud != last.pointCloud)
-        device->SetRenderState(D3DRS_FILLMODE, material.wireframe    ? D3DFILL_WIREFRAME
-                                               : material.pointCloud ? D3DFILL_POINT
-                                                                     : D3DFILL_SOLID);
-    if (reset || material.gouraudShading != last.gouraudShading)
-        device->SetRenderState(D3DRS_SHADEMODE, material.gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
-    if (reset || material.lighting != last.lighting)
-        device->SetRenderState(D3DRS_LIGHTING, material.lighting);
-    if (reset || material.zBuffer != last.zBuffer)
-    {
-        static const D3DCMPFUNC functions[] = {D3DCMP_LESSEQUAL,     D3DCMP_EQUAL,   D3DCMP_LESS,  D3DCMP_NOTEQUAL,
-                                               D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
-        if (material.zBuffer == 0)
-            device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        else if (material.zBuffer <= 7)
-        {
-            device->SetRenderState(D3DRS_ZENABLE, TRUE);
-            device->SetRenderState(D3DRS_ZFUNC, functions[material.zBuffer - 1]);
-        }
-    }
-    if (reset || material.zWriteEnable != last.zWriteEnable)
-        device->SetRenderState(D3DRS_ZWRITEENABLE, material.zWriteEnable);
-    if (reset || material.frontfaceCulling != last.frontfaceCulling || material.backfaceCulling != last.backfaceCulling)
-        device->SetRenderState(D3DRS_CULLMODE, material.frontfaceCulling  ? D3DCULL_CW
-                                               : material.backfaceCulling ? D3DCULL_CCW
-                                                                          : D3DCULL_NONE);
-    if (reset || material.fogEnable != last.fogEnable)
-        device->SetRenderState(D3DRS_FOGENABLE, material.fogEnable);
-    if (reset || material.normalizeNormals != last.normalizeNormals)
-        device->SetRenderState(D3DRS_NORMALIZENORMALS, material.normalizeNormals);
-    if ((reset || material.colorMask != last.colorMask) && queryFeature(VF_color_mask))
-        device->SetRenderState(D3DRS_COLORWRITEENABLE,
-                               DWORD((material.colorMask & 1) << 3) | DWORD((material.colorMask >> 1) & 7));
+    d3d::StateCommands states;
+    d3d::basicRenderStates(material, last, reset, queryFeature(VF_color_mask), states);
+    replayStates(states);
     if (reset || material.antiAliasing != last.antiAliasing)
     {
         const u8 bits = material.antiAliasing;
@@ -567,51 +524,60 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
     }
     if (reset || material.thickness != last.thickness)
         device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
-    setSamplerStates(material, last, reset);
+    states.clear();
+    d3d::samplerStates(material, last, reset, (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
+                       (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0, caps.MaxAnisotropy, states);
+    replayStates(states);
 }
 
-void CD3D9Driver::setSamplerStates(const Material& material, const Material& last, bool reset)
+void CD3D9Driver::replayStates(const std::vector<d3d::StateCommand>& states)
 {
-    for (u32 i = 0; i < material.getUsedLayerCount(); ++i)
-    {
-        const MaterialLayer& layer = material.layers[i];
-        const MaterialLayer& lastLayer = last.layers[i];
-        // The project's layers carry no level-of-detail bias: the runtime's default of 0 stands.
-        if (reset || layer.wrapMode != lastLayer.wrapMode)
+    for (const d3d::StateCommand& c : states)
+        switch (c.kind)
         {
-            static const D3DTEXTUREADDRESS modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP,
-                                                      D3DTADDRESS_BORDER, D3DTADDRESS_MIRROR};
-            const D3DTEXTUREADDRESS mode = layer.wrapMode < 5 ? modes[layer.wrapMode] : D3DTADDRESS_WRAP;
-            device->SetSamplerState(i, D3DSAMP_ADDRESSU, mode);
-            device->SetSamplerState(i, D3DSAMP_ADDRESSV, mode);
+        case d3d::StateCommand::TextureStage:
+            device->SetTextureStageState(c.stage, D3DTEXTURESTAGESTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::Render:
+            device->SetRenderState(D3DRENDERSTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::TextureMatrix:
+            device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + c.stage),
+                                 c.value == d3d::TM_sphere_map ? &sphereMapTextureMatrix() : &identityTextureMatrix());
+            break;
+        case d3d::StateCommand::Sampler:
+            device->SetSamplerState(c.stage, D3DSAMPLERSTATETYPE(c.state), c.value);
+            break;
         }
-        if (reset || layer.bilinearFilter != lastLayer.bilinearFilter ||
-            layer.trilinearFilter != lastLayer.trilinearFilter ||
-            layer.anisotropicFilter != lastLayer.anisotropicFilter)
-        {
-            if (!layer.bilinearFilter && !layer.trilinearFilter && layer.anisotropicFilter == 0)
-            {
-                device->SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-                device->SetSamplerState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                device->SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            }
-            else
-            {
-                const bool anisotropic = layer.anisotropicFilter > 0;
-                const D3DTEXTUREFILTERTYPE mag = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC)
-                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-                const D3DTEXTUREFILTERTYPE min = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC)
-                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-                if (mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC)
-                    device->SetSamplerState(i, D3DSAMP_MAXANISOTROPY,
-                                            std::min<DWORD>(layer.anisotropicFilter, caps.MaxAnisotropy));
-                device->SetSamplerState(i, D3DSAMP_MAGFILTER, mag);
-                device->SetSamplerState(i, D3DSAMP_MINFILTER, min);
-                device->SetSamplerState(i, D3DSAMP_MIPFILTER, layer.trilinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-            }
-        }
-    }
 }
+
+// The shared state numbers are this runtime's.
+static_assert(u32(d3d::TSS_TEXTURETRANSFORMFLAGS) == u32(D3DTSS_TEXTURETRANSFORMFLAGS) && u32(d3d::TSS_TEXCOORDINDEX) == u32(D3DTSS_TEXCOORDINDEX) &&
+              u32(d3d::TSS_ALPHAARG2) == u32(D3DTSS_ALPHAARG2) && u32(d3d::TOP_BLENDDIFFUSEALPHA) == u32(D3DTOP_BLENDDIFFUSEALPHA) &&
+              u32(d3d::TOP_ADDSIGNED) == u32(D3DTOP_ADDSIGNED) && u32(d3d::TOP_MODULATE4X) == u32(D3DTOP_MODULATE4X) &&
+              u32(d3d::TA_TEXTURE) == u32(D3DTA_TEXTURE) && u32(d3d::TA_CURRENT) == u32(D3DTA_CURRENT) &&
+              u32(d3d::TCI_CAMERASPACEREFLECTIONVECTOR) == u32(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) &&
+              u32(d3d::TCI_CAMERASPACENORMAL) == u32(D3DTSS_TCI_CAMERASPACENORMAL));
+static_assert(u32(d3d::RS_ZENABLE) == u32(D3DRS_ZENABLE) && u32(d3d::RS_FILLMODE) == u32(D3DRS_FILLMODE) && u32(d3d::RS_SHADEMODE) == u32(D3DRS_SHADEMODE) &&
+              u32(d3d::RS_ZWRITEENABLE) == u32(D3DRS_ZWRITEENABLE) && u32(d3d::RS_ALPHATESTENABLE) == u32(D3DRS_ALPHATESTENABLE) &&
+              u32(d3d::RS_SRCBLEND) == u32(D3DRS_SRCBLEND) && u32(d3d::RS_DESTBLEND) == u32(D3DRS_DESTBLEND) && u32(d3d::RS_CULLMODE) == u32(D3DRS_CULLMODE) &&
+              u32(d3d::RS_ZFUNC) == u32(D3DRS_ZFUNC) && u32(d3d::RS_ALPHAREF) == u32(D3DRS_ALPHAREF) && u32(d3d::RS_ALPHAFUNC) == u32(D3DRS_ALPHAFUNC) &&
+              u32(d3d::RS_ALPHABLENDENABLE) == u32(D3DRS_ALPHABLENDENABLE) && u32(d3d::RS_FOGENABLE) == u32(D3DRS_FOGENABLE) &&
+              u32(d3d::RS_LIGHTING) == u32(D3DRS_LIGHTING) && u32(d3d::RS_COLORVERTEX) == u32(D3DRS_COLORVERTEX) &&
+              u32(d3d::RS_NORMALIZENORMALS) == u32(D3DRS_NORMALIZENORMALS) &&
+              u32(d3d::RS_DIFFUSEMATERIALSOURCE) == u32(D3DRS_DIFFUSEMATERIALSOURCE) &&
+              u32(d3d::RS_SPECULARMATERIALSOURCE) == u32(D3DRS_SPECULARMATERIALSOURCE) &&
+              u32(d3d::RS_AMBIENTMATERIALSOURCE) == u32(D3DRS_AMBIENTMATERIALSOURCE) &&
+              u32(d3d::RS_EMISSIVEMATERIALSOURCE) == u32(D3DRS_EMISSIVEMATERIALSOURCE) && u32(d3d::RS_POINTSIZE) == u32(D3DRS_POINTSIZE) &&
+              u32(d3d::RS_COLORWRITEENABLE) == u32(D3DRS_COLORWRITEENABLE));
+static_assert(u32(d3d::BLEND_SRCALPHASAT) == u32(D3DBLEND_SRCALPHASAT) && u32(d3d::BLEND_INVDESTCOLOR) == u32(D3DBLEND_INVDESTCOLOR) &&
+              u32(d3d::CMP_ALWAYS) == u32(D3DCMP_ALWAYS) && u32(d3d::CMP_LESSEQUAL) == u32(D3DCMP_LESSEQUAL) && u32(d3d::FILL_SOLID) == u32(D3DFILL_SOLID) &&
+              u32(d3d::SHADE_GOURAUD) == u32(D3DSHADE_GOURAUD) && u32(d3d::CULL_CCW) == u32(D3DCULL_CCW) && u32(d3d::MCS_COLOR1) == u32(D3DMCS_COLOR1));
+static_assert(u32(d3d::SAMP_ADDRESSU) == u32(D3DSAMP_ADDRESSU) && u32(d3d::SAMP_ADDRESSV) == u32(D3DSAMP_ADDRESSV) &&
+              u32(d3d::SAMP_MAGFILTER) == u32(D3DSAMP_MAGFILTER) && u32(d3d::SAMP_MINFILTER) == u32(D3DSAMP_MINFILTER) &&
+              u32(d3d::SAMP_MIPFILTER) == u32(D3DSAMP_MIPFILTER) && u32(d3d::SAMP_MAXANISOTROPY) == u32(D3DSAMP_MAXANISOTROPY) &&
+              u32(d3d::TADDRESS_MIRROR) == u32(D3DTADDRESS_MIRROR) && u32(d3d::TADDRESS_BORDER) == u32(D3DTADDRESS_BORDER) &&
+              u32(d3d::TEXF_ANISOTROPIC) == u32(D3DTEXF_ANISOTROPIC));
 
 void CD3D9Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
 {
