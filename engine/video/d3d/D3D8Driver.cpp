@@ -2,8 +2,13 @@
 
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/TextureHolder.h"
+#include "engine/video/d3d/D3D8MaterialRenderers.h"
 #include "engine/video/d3d/D3D8Texture.h"
 #include "engine/video/d3d/D3DCommon.h"
+#include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/D3DMaterialStates.h"
 #include "engine/video/d3d/RuntimeLoader.h"
 
 #include <algorithm>
@@ -38,6 +43,28 @@ f64 nowMilliseconds()
 }
 } // namespace
 
+// The shared state numbers are this runtime's.
+#define SAME(shared, own) static_assert(u32(d3d::shared) == u32(own))
+SAME(TSS_TEXTURETRANSFORMFLAGS, D3DTSS_TEXTURETRANSFORMFLAGS);
+SAME(TSS_TEXCOORDINDEX, D3DTSS_TEXCOORDINDEX);
+SAME(TSS_ALPHAARG2, D3DTSS_ALPHAARG2);
+SAME(TOP_BLENDDIFFUSEALPHA, D3DTOP_BLENDDIFFUSEALPHA);
+SAME(TOP_MODULATE4X, D3DTOP_MODULATE4X);
+SAME(TA_TEXTURE, D3DTA_TEXTURE);
+SAME(TCI_CAMERASPACEREFLECTIONVECTOR, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+SAME(RS_ALPHABLENDENABLE, D3DRS_ALPHABLENDENABLE);
+SAME(RS_ALPHATESTENABLE, D3DRS_ALPHATESTENABLE);
+SAME(RS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE);
+SAME(RS_POINTSIZE, D3DRS_POINTSIZE);
+SAME(RS_EMISSIVEMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE);
+SAME(RS_NORMALIZENORMALS, D3DRS_NORMALIZENORMALS);
+SAME(BLEND_SRCALPHASAT, D3DBLEND_SRCALPHASAT);
+SAME(CMP_ALWAYS, D3DCMP_ALWAYS);
+SAME(CULL_CCW, D3DCULL_CCW);
+SAME(TADDRESS_BORDER, D3DTADDRESS_BORDER);
+SAME(TEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC);
+#undef SAME
+
 IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
 {
     CD3D8Driver* driver = new CD3D8Driver(params, fileSystem);
@@ -52,6 +79,8 @@ IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem*
 CD3D8Driver::CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSystem)
     : CNullVideoDriver(params, fileSystem), stencilBuffer(params.stencilBuffer)
 {
+    for (u32 i = 0; i < MaterialMaxTextures; ++i)
+        lastMaterial.layers[i].wrapMode = 5;
     logRendererName();
 }
 
@@ -206,6 +235,7 @@ bool CD3D8Driver::initDevice(const CApplicationParams& params)
     exposedData.data[4] = window;
 
     resetRenderStates = true;
+    registerD3D8MaterialRenderers(this);
     maxTextureUnits = std::min<u32>(caps.MaxSimultaneousTextures, MaterialMaxTextures);
     maxUserClipPlanes = caps.MaxUserClipPlanes;
     setRenderStates3D();
@@ -595,8 +625,139 @@ bool CD3D8Driver::setRenderStates3D()
         device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
         resetRenderStates = true;
     }
+    applyMaterial();
     renderMode = kRenderMode3D;
-    return true;
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+CMaterialRenderer* CD3D8Driver::rendererOfType(s32 type) const
+{
+    return type < 0 ? nullptr : getMaterialRenderer(u32(type));
+}
+
+void CD3D8Driver::applyMaterial()
+{
+    if (!resetRenderStates && material == lastMaterial)
+        return;
+    // The previous type's renderer undoes its own states whenever the type changes.
+    if (lastMaterial.type != material.type)
+        if (CMaterialRenderer* previous = rendererOfType(lastMaterial.type))
+            previous->onUnsetMaterial();
+    if (CMaterialRenderer* renderer = rendererOfType(material.type))
+        renderer->onSetMaterial(material, lastMaterial, resetRenderStates, this);
+    lastMaterial = material;
+    resetRenderStates = false;
+}
+
+void CD3D8Driver::setMaterial(const Material& newMaterial)
+{
+    material = newMaterial;
+    for (u32 i = 0; i < material.getUsedLayerCount() && i < MaterialMaxTextures; ++i)
+        setActiveTexture(i, material.layers[i].texture ? material.layers[i].texture->getTexture() : nullptr);
+}
+
+void CD3D8Driver::setBasicRenderStates(const Material& material, const Material& last, bool reset)
+{
+    if (reset || material.ambientColor != last.ambientColor || material.diffuseColor != last.diffuseColor ||
+        material.specularColor != last.specularColor || material.emissiveColor != last.emissiveColor ||
+        material.shininess != last.shininess)
+    {
+        auto value = [](Color c)
+        {
+            const f32 scale = 1.0f / 255.0f;
+            return D3DCOLORVALUE{f32(c.getRed()) * scale, f32(c.getGreen()) * scale, f32(c.getBlue()) * scale,
+                                 f32(c.getAlpha()) * scale};
+        };
+        D3DMATERIAL8 colours{};
+        colours.Diffuse = value(material.diffuseColor);
+        colours.Ambient = value(material.ambientColor);
+        colours.Specular = value(material.specularColor);
+        colours.Emissive = value(material.emissiveColor);
+        colours.Power = material.shininess;
+        device->SetMaterial(&colours);
+    }
+    d3d::StateCommands states;
+    d3d::basicRenderStates(material, last, reset, queryFeature(VF_color_mask), states);
+    // No antialiasing states on this runtime.
+    if (reset || material.thickness != last.thickness)
+        states.push_back({d3d::StateCommand::Render, 0, d3d::RS_POINTSIZE, d3d::floatBits(material.thickness)});
+    d3d::samplerStates(material, last, reset, (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
+                       (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0, caps.MaxAnisotropy, states);
+    replayStates(states);
+}
+
+void CD3D8Driver::replayStates(const std::vector<d3d::StateCommand>& states)
+{
+    static const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    static const D3DMATRIX sphereMap = {{{0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1}}};
+    for (const d3d::StateCommand& c : states)
+        switch (c.kind)
+        {
+        case d3d::StateCommand::TextureStage:
+            device->SetTextureStageState(c.stage, D3DTEXTURESTAGESTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::Render:
+            device->SetRenderState(D3DRENDERSTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::TextureMatrix:
+            device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + c.stage),
+                                 c.value == d3d::TM_sphere_map ? &sphereMap : &identity);
+            break;
+        case d3d::StateCommand::Sampler:
+        {
+            D3DTEXTURESTAGESTATETYPE state;
+            switch (c.state)
+            {
+            case d3d::SAMP_ADDRESSU:
+                state = D3DTSS_ADDRESSU;
+                break;
+            case d3d::SAMP_ADDRESSV:
+                state = D3DTSS_ADDRESSV;
+                break;
+            case d3d::SAMP_MAGFILTER:
+                state = D3DTSS_MAGFILTER;
+                break;
+            case d3d::SAMP_MINFILTER:
+                state = D3DTSS_MINFILTER;
+                break;
+            case d3d::SAMP_MIPFILTER:
+                state = D3DTSS_MIPFILTER;
+                break;
+            case d3d::SAMP_MAXANISOTROPY:
+                state = D3DTSS_MAXANISOTROPY;
+                break;
+            default:
+                continue;
+            }
+            device->SetTextureStageState(c.stage, state, c.value);
+            break;
+        }
+        }
+}
+
+void CD3D8Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
+{
+    if (data && registerCount > 0)
+        device->SetVertexShaderConstant(DWORD(startRegister), data, DWORD(registerCount));
+}
+
+void CD3D8Driver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
+{
+    if (data && registerCount > 0)
+        device->SetPixelShaderConstant(DWORD(startRegister), data, DWORD(registerCount));
+}
+
+bool CD3D8Driver::setVertexShaderConstant(const char*, const f32*, s32)
+{
+    log("Cannot set constant, no HLSL supported in D3D8", 1);
+    return false;
+}
+
+bool CD3D8Driver::setPixelShaderConstant(const char*, const f32*, s32)
+{
+    log("Cannot set constant, no HLSL supported in D3D8", 1);
+    return false;
 }
 
 bool CD3D8Driver::set3DRenderMode()

@@ -3,6 +3,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/video/Material.h"
+#include "engine/video/MaterialRendererServices.h"
 #include "engine/video/NullVideoDriver.h"
 
 #include <windows.h>
@@ -12,8 +13,12 @@
 #include <vector>
 
 class CD3D8Texture;
+namespace d3d
+{
+struct StateCommand;
+}
 
-class CD3D8Driver : public CNullVideoDriver
+class CD3D8Driver : public CNullVideoDriver, public IMaterialRendererServices
 {
 public:
     // The driver with its device, or null (the failure logged) so that the caller can try another.
@@ -34,12 +39,22 @@ public:
     using CNullVideoDriver::setRenderTarget;
     bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, Color color) override;
 
+    // IMaterialRendererServices. Constants by name need a high-level shader: refused here.
+    void setBasicRenderStates(const Material& material, const Material& lastMaterial,
+                              bool resetAllRenderStates) override;
+    void setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setVertexShaderConstant(const char* name, const f32* floats, s32 count) override;
+    void setPixelShaderConstant(const f32* data, s32 startRegister, s32 registerCount) override;
+    bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
+    IVideoDriver* getVideoDriver() override { return this; }
+
     bool beginScene(bool clearBackBuffer, bool clearZBuffer, Color color, void* window = nullptr,
                     const Recti* sourceRect = nullptr) override;
     bool endScene() override;
     void clearZBuffer() override;
     bool set3DRenderMode() override;
     void setTransform(s32 state, const Matrix4& matrix) override;
+    void setMaterial(const Material& material) override;
     void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
     void setAmbientLight(const ColorF& color) override;
     bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
@@ -48,8 +63,11 @@ public:
     void setScissorRect(const Recti& rect) override;
     void enableScissor(bool enable) override;
 
-    // The 3D transformations, once per change of mode.
+    // The 3D transformations once per change of mode, and the current material; false when its
+    // renderer refuses the draw.
     bool setRenderStates3D();
+    // Sends a list of the states both Direct3D drivers share; sampler settings as stage states.
+    void replayStates(const std::vector<d3d::StateCommand>& states);
     // Always sent: a shader material leaves its own vertex shader set on the device.
     void setVertexType(s32 vertexType);
     bool resetDevice();
@@ -77,11 +95,16 @@ private:
     void sendStoredFog();
     void waitForVerticalBlank();
     void releaseDefaultPool();
+    CMaterialRenderer* rendererOfType(s32 type) const;
+    // Hands the current material to its renderer when it or the reset flag changed.
+    void applyMaterial();
     void restoreDefaultPool();
     // Binds surface as the frame buffer with the device's current depth-stencil surface.
     bool bindFrameBuffer(IDirect3DSurface8* surface);
 
     s32 renderMode = 0;
+    Material material;
+    Material lastMaterial;
     bool resetRenderStates = true;
     bool stencilBuffer;
     ITexture* currentTexture[4] = {};

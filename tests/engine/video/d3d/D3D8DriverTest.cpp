@@ -76,7 +76,9 @@ TEST_F(D3D8DriverTest, RealDeviceIsCreatedAndDrawsFrames)
     EXPECT_EQ(calls("Direct3DCreate8"), std::vector<std::string>{"Direct3DCreate8 120"});
     EXPECT_EQ(calls("GetAdapterIdentifier"), std::vector<std::string>{"GetAdapterIdentifier 0 2 ptr"});
     EXPECT_EQ(calls("SetVertexShader"), std::vector<std::string>{"SetVertexShader 322"});
-    EXPECT_EQ(calls("SetTextureStageState").size(), 4u);
+    // The anisotropy limit on each of the four stages.
+    for (int stage = 0; stage < 4; ++stage)
+        EXPECT_EQ(calls(("SetTextureStageState " + std::to_string(stage) + " 21").c_str()).size(), 1u) << stage;
     EXPECT_EQ(driver->getExposedVideoData().data[1], nullptr);
     EXPECT_EQ(driver->getExposedVideoData().data[3], driver->getDevice());
     EXPECT_TRUE(driver->queryFeature(VF_render_to_texture));
