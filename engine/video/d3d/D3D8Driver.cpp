@@ -5,6 +5,7 @@
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/TextureHolder.h"
 #include "engine/video/d3d/D3D8MaterialRenderers.h"
+#include "engine/video/d3d/D3D8ShaderRenderer.h"
 #include "engine/video/d3d/D3D8Texture.h"
 #include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/D3DFormats.h"
@@ -734,6 +735,24 @@ void CD3D8Driver::replayStates(const std::vector<d3d::StateCommand>& states)
             break;
         }
         }
+}
+
+s32 CD3D8Driver::addShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderCallback* callback,
+                                   s32 baseMaterial, s32 userData)
+{
+    if (!device)
+        return -1;
+    auto* renderer = new CD3D8ShaderRenderer(device, callback, rendererOfType(baseMaterial), userData);
+    s32 type = -1;
+    if (renderer->init(vertexProgram, pixelProgram))
+    {
+        // After every existing entry and the built-in types.
+        const u32 count = getMaterialRendererCount();
+        type = addMaterialRenderer(s32(count > u32(BuiltInMaterialTypeCount) ? count : BuiltInMaterialTypeCount),
+                                   renderer);
+    }
+    renderer->drop();
+    return type;
 }
 
 void CD3D8Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)

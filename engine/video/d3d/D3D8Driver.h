@@ -33,6 +33,9 @@ public:
     u32 getMaximalTextureSize() const override { return caps.MaxTextureWidth; }
     const Dimension2D<s32>& getCurrentRenderTargetSize() const override;
     void onResize(const Dimension2D<s32>& size) override;
+    // Shader materials from assembly text: the new material type, or -1 (logged) when a program fails.
+    s32 addShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderCallback* callback,
+                          s32 baseMaterial, s32 userData) override;
     ITexture* createDeviceDependentTexture(CSoftwareImage* image) override;
     // A render target in the back buffer's format (the format asked for is not used).
     ITexture* addRenderTargetTexture(const Dimension2D<u32>& size, ColorFormat format) override;

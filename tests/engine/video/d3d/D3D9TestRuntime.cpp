@@ -128,6 +128,13 @@ void reset()
     d3d::setRuntimeLookup(&lookup);
 }
 
+void hideShaderHelper(bool hide)
+{
+    runtime().hideD3DX = hide;
+    // The helper functions found or missed before are forgotten.
+    d3d::setRuntimeLookup(&lookup);
+}
+
 HWND window()
 {
     static HWND handle = []

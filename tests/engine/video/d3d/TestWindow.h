@@ -17,6 +17,8 @@ constexpr int kHeight = 48;
 
 // Clears the Direct3D 9 switches and installs the tests' runtime lookup again.
 void reset();
+// Hides (or shows again) "d3dx9_30.dll", the shader helper library, until the next reset().
+void hideShaderHelper(bool hide);
 // The program's device window (WS_POPUP, client area kWidth x kHeight), made on first use.
 HWND window();
 // Creation parameters for a windowed 32-bit device of driver type 2 on window().
