@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/TextureHolder.h"
+#include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D8MaterialRenderers.h"
 #include "engine/video/d3d/D3D8ShaderRenderer.h"
 #include "engine/video/d3d/D3D8Texture.h"
@@ -21,6 +22,7 @@ namespace
 constexpr UINT kSdkVersion = 120;
 constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr s32 kRenderMode2D = 1;
 constexpr s32 kRenderMode3D = 2;
 
 void log(const char* text, s32 level)
@@ -94,6 +96,9 @@ CD3D8Driver::~CD3D8Driver()
     renderTargets.clear();
     if (savedBackBuffer)
         savedBackBuffer->Release();
+    for (DWORD declaration : vertexDeclarations)
+        if (declaration && device)
+            device->DeleteVertexShader(declaration);
     if (device)
         device->Release();
     if (d3d)
@@ -224,6 +229,11 @@ bool CD3D8Driver::initDevice(const CApplicationParams& params)
         stencilBuffer = false;
     }
 
+    if (!createVertexDeclarations())
+    {
+        log("Could not create vertex declarations.", 3);
+        return false;
+    }
     selectVertexTypeZero();
     if (samples > 1)
         device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
@@ -514,6 +524,8 @@ void CD3D8Driver::setVertexType(s32 vertexType)
         result = device->SetVertexShader(kFvfStandard);
     else if (vertexType == VT_standard_2t)
         result = device->SetVertexShader(kFvfStandard2T);
+    else if (vertexType >= VT_normals && vertexType <= VT_tangents)
+        result = device->SetVertexShader(vertexDeclarations[vertexType - VT_normals]);
     else
         return;
     if (FAILED(result))
@@ -782,6 +794,114 @@ bool CD3D8Driver::setPixelShaderConstant(const char*, const f32*, s32)
 bool CD3D8Driver::set3DRenderMode()
 {
     return setRenderStates3D();
+}
+
+bool CD3D8Driver::createVertexDeclarations()
+{
+    // In the records' order; the fixed pipeline reads them by their registers.
+    const DWORD normals[] = {D3DVSD_STREAM(0),
+                             D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                             D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR),
+                             D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                             D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                             D3DVSD_END()};
+    const DWORD twoTCoords[] = {D3DVSD_STREAM(0),
+                                D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                                D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR),
+                                D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                                D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                                D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
+                                D3DVSD_END()};
+    const DWORD tangents[] = {D3DVSD_STREAM(0),
+                              D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR),
+                              D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                              D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(D3DVSDE_TEXCOORD2, D3DVSDT_FLOAT3),
+                              D3DVSD_END()};
+    const DWORD* declarations[] = {normals, twoTCoords, tangents};
+    for (int i = 0; i < 3; ++i)
+        if (!vertexDeclarations[i] && FAILED(device->CreateVertexShader(declarations[i], nullptr, &vertexDeclarations[i], 0)))
+        {
+            vertexDeclarations[i] = 0;
+            return false;
+        }
+    return true;
+}
+
+bool CD3D8Driver::set2DRenderMode()
+{
+    if (!device)
+        return false;
+    if (renderMode != kRenderMode2D)
+    {
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        resetRenderStates = true;
+        transformChanged = true;
+        renderMode = kRenderMode2D;
+    }
+    if (transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(Matrix4::identity()));
+        const Dimension2D<s32>& size = getCurrentRenderTargetSize();
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(d3d::projection2D(size.width, size.height)));
+        transformChanged = false;
+    }
+    applyMaterial();
+    CMaterialRenderer* renderer = rendererOfType(material.type);
+    return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
+                                          u32 primitiveCount, s32 vertexType, s32 indexType, s32 primitiveType)
+{
+    if (!checkPrimitiveCount(primitiveCount))
+        return;
+    CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
+                                              primitiveType);
+    if (!vertices || vertexCount == 0 || primitiveCount == 0 || !device)
+        return;
+    // Point sprites need states this runtime's fixed pipeline draws differently: points only.
+    if (primitiveType < 0 || primitiveType > PT_triangles)
+        return;
+    if (vertexType < VT_standard || vertexType > VT_tangents)
+        return;
+    setVertexType(vertexType);
+    bool ready = false;
+    if (renderMode == kRenderMode2D)
+        ready = set2DRenderMode();
+    else if (renderMode == kRenderMode3D)
+        ready = setRenderStates3D();
+    if (!ready)
+        return;
+
+    const UINT stride = getVertexSize(vertexType);
+    const D3DFORMAT indexFormat = indexType == IT_32bit ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
+    const D3DPRIMITIVETYPE primitive = D3DPRIMITIVETYPE(d3d::primitiveNumber(primitiveType));
+    // A loop is a strip of one segment fewer, closed by one segment back to its first vertex.
+    const UINT count = primitiveType == PT_line_loop ? primitiveCount - 1 : primitiveCount;
+    if (count > 0)
+    {
+        if (indices)
+            device->DrawIndexedPrimitiveUP(primitive, 0, vertexCount, count, indices, indexFormat, vertices, stride);
+        else
+            device->DrawPrimitiveUP(primitive, count, vertices, stride);
+    }
+    if (primitiveType == PT_line_loop)
+    {
+        u32 closing[2];
+        d3d::lineLoopClosing(indices, indexFormat == D3DFMT_INDEX32, primitiveCount, closing);
+        const u32 last = std::max(closing[0], closing[1]);
+        if (last < 65536)
+        {
+            const u16 pair[2] = {u16(closing[0]), u16(closing[1])};
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, pair, D3DFMT_INDEX16, vertices, stride);
+        }
+        else
+            device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, vertexCount, 1, closing, D3DFMT_INDEX32, vertices,
+                                           stride);
+    }
 }
 
 void CD3D8Driver::setTransform(s32 state, const Matrix4& matrix)

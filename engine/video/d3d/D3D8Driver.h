@@ -56,6 +56,9 @@ public:
     bool endScene() override;
     void clearZBuffer() override;
     bool set3DRenderMode() override;
+    bool set2DRenderMode() override;
+    void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                 s32 vertexType, s32 indexType, s32 primitiveType) override;
     void setTransform(s32 state, const Matrix4& matrix) override;
     void setMaterial(const Material& material) override;
     void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
@@ -97,6 +100,8 @@ private:
     void selectVertexTypeZero();
     void sendStoredFog();
     void waitForVerticalBlank();
+    // Declaration-only vertex shaders for vertex types 2 to 4, whose colour precedes the normal.
+    bool createVertexDeclarations();
     void releaseDefaultPool();
     CMaterialRenderer* rendererOfType(s32 type) const;
     // Hands the current material to its renderer when it or the reset flag changed.
@@ -125,6 +130,7 @@ private:
     RECT presentSourceRect{};
     bool hasPresentSourceRect = false;
     s32 lastVertexType = -1;
+    DWORD vertexDeclarations[3] = {};
     u32 maxTextureUnits = 0;
     u32 maxUserClipPlanes = 0;
     bool deviceLost = false;

@@ -68,22 +68,7 @@ const D3DVERTEXELEMENT9 kTangentsElements[] = {
 
 D3DPRIMITIVETYPE primitiveOf(s32 primitiveType)
 {
-    switch (primitiveType)
-    {
-    case PT_line_strip:
-    case PT_line_loop:
-        return D3DPT_LINESTRIP;
-    case PT_lines:
-        return D3DPT_LINELIST;
-    case PT_triangle_strip:
-        return D3DPT_TRIANGLESTRIP;
-    case PT_triangle_fan:
-        return D3DPT_TRIANGLEFAN;
-    case PT_triangles:
-        return D3DPT_TRIANGLELIST;
-    default:
-        return D3DPT_POINTLIST;
-    }
+    return D3DPRIMITIVETYPE(d3d::primitiveNumber(primitiveType));
 }
 } // namespace
 
@@ -266,14 +251,7 @@ bool CD3D9Driver::set2DRenderMode()
     {
         device->SetTransform(D3DTS_VIEW, &asD3D(Matrix4::identity()));
         const Dimension2D<s32>& size = getCurrentRenderTargetSize();
-        const f32 width = f32(size.width > 0 ? size.width : 1);
-        const f32 height = f32(size.height > 0 ? size.height : 1);
-        Matrix4 projection;
-        projection.buildProjectionMatrixOrtho(width, -height, -10000.0f, 10000.0f);
-        // Pixel centres on texel centres: the projection moves by half a pixel.
-        projection[12] = -1.0f - 1.0f / width;
-        projection[13] = 1.0f + 1.0f / height;
-        projection[14] = 0.0f;
+        const Matrix4 projection = d3d::projection2D(size.width, size.height);
         device->SetTransform(D3DTS_PROJECTION, &asD3D(projection));
         transformChanged = false;
     }
@@ -401,19 +379,8 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     if (primitiveType == PT_line_loop)
     {
         // The closing segment joins the loop's own last and first vertices: with indices, the indexed ones.
-        u32 closing[2] = {primitiveCount - 1, 0};
-        if (indices && indexFormat == D3DFMT_INDEX32)
-        {
-            const u32* list = static_cast<const u32*>(indices);
-            closing[0] = list[primitiveCount - 1];
-            closing[1] = list[0];
-        }
-        else if (indices)
-        {
-            const u16* list = static_cast<const u16*>(indices);
-            closing[0] = list[primitiveCount - 1];
-            closing[1] = list[0];
-        }
+        u32 closing[2];
+        d3d::lineLoopClosing(indices, indexFormat == D3DFMT_INDEX32, primitiveCount, closing);
         const u32 last = closing[0] > closing[1] ? closing[0] : closing[1];
         if (last < 65536)
         {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Vector3.h"
+#include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3DFormats.h"
 
 #include <cstdio>
@@ -88,6 +89,57 @@ StateList fogStates(u32 color, bool linear, f32 start, f32 end, f32 density, boo
     if (!perPixel)
         states.push_back({RANGEFOGENABLE, range ? 1u : 0u});
     return states;
+}
+
+Matrix4 projection2D(s32 width, s32 height)
+{
+    const f32 w = f32(width > 0 ? width : 1);
+    const f32 h = f32(height > 0 ? height : 1);
+    Matrix4 projection;
+    projection.buildProjectionMatrixOrtho(w, -h, -10000.0f, 10000.0f);
+    // Pixel centres on texel centres: the projection moves by half a pixel.
+    projection[12] = -1.0f - 1.0f / w;
+    projection[13] = 1.0f + 1.0f / h;
+    projection[14] = 0.0f;
+    return projection;
+}
+
+u32 primitiveNumber(s32 primitiveType)
+{
+    switch (primitiveType)
+    {
+    case PT_line_strip:
+    case PT_line_loop:
+        return 3;
+    case PT_lines:
+        return 2;
+    case PT_triangle_strip:
+        return 5;
+    case PT_triangle_fan:
+        return 6;
+    case PT_triangles:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+void lineLoopClosing(const void* indices, bool indices32, u32 primitiveCount, u32 closing[2])
+{
+    closing[0] = primitiveCount - 1;
+    closing[1] = 0;
+    if (indices && indices32)
+    {
+        const u32* list = static_cast<const u32*>(indices);
+        closing[0] = list[primitiveCount - 1];
+        closing[1] = list[0];
+    }
+    else if (indices)
+    {
+        const u16* list = static_cast<const u16*>(indices);
+        closing[0] = list[primitiveCount - 1];
+        closing[1] = list[0];
+    }
 }
 
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4])

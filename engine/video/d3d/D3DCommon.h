@@ -32,6 +32,17 @@ using StateList = std::vector<RenderState>;
 // The fog's render states in the order they are sent.
 StateList fogStates(u32 color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range);
 
+// The quad batch's 2D projection for a target of this size: pixel centres on texel centres.
+Matrix4 projection2D(s32 width, s32 height);
+
+// The runtimes' primitive number (point list 1 .. triangle fan 6) for a primitive type; a line
+// loop draws as a strip.
+u32 primitiveNumber(s32 primitiveType);
+
+// The two vertices of a line loop's closing segment: its last and first, through the indices
+// (16- or 32-bit) when there are some.
+void lineLoopClosing(const void* indices, bool indices32, u32 primitiveCount, u32 closing[2]);
+
 // A user clip plane moved into world space, as the device takes it: a, b, c, d.
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);
 } // namespace d3d

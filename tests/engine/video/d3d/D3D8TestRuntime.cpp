@@ -108,6 +108,32 @@ void reset()
     d3dtest::reset();
 }
 
+std::vector<u32> readBackBuffer(IDirect3DDevice8* device)
+{
+    std::vector<u32> pixels;
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return pixels;
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface8* copy = nullptr;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(back->GetDesc(&desc)) && SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
+        SUCCEEDED(device->CopyRects(back, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
+            pixels.insert(pixels.end(), row, row + desc.Width);
+        }
+        copy->UnlockRect();
+    }
+    if (copy)
+        copy->Release();
+    back->Release();
+    return pixels;
+}
+
 CApplicationParams windowedParams()
 {
     CApplicationParams params = d3dtest::windowedParams();

@@ -10,6 +10,7 @@
 #include "engine/core/ApplicationParams.h"
 
 #include <functional>
+#include <vector>
 
 namespace d3d8test
 {
@@ -32,6 +33,8 @@ struct Runtime
 };
 
 Runtime& runtime();
+// The device's back buffer, row by row, as X8R8G8B8 values; empty when it cannot be read.
+std::vector<u32> readBackBuffer(IDirect3DDevice8* device);
 // Creation parameters for a windowed 32-bit device of driver type 1 on the tests' window.
 CApplicationParams windowedParams();
 } // namespace d3d8test
