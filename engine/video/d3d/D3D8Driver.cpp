@@ -66,6 +66,9 @@ SAME(CMP_ALWAYS, D3DCMP_ALWAYS);
 SAME(CULL_CCW, D3DCULL_CCW);
 SAME(TADDRESS_BORDER, D3DTADDRESS_BORDER);
 SAME(TEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC);
+SAME(TOP_SELECTARG2, D3DTOP_SELECTARG2);
+SAME(RS_SPECULARENABLE, D3DRS_SPECULARENABLE);
+SAME(RS_STENCILENABLE, D3DRS_STENCILENABLE);
 #undef SAME
 
 IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
@@ -640,6 +643,7 @@ bool CD3D8Driver::setRenderStates3D()
     }
     applyMaterial();
     renderMode = kRenderMode3D;
+    immediate2D = false;
     CMaterialRenderer* renderer = rendererOfType(material.type);
     return renderer ? renderer->onRender(this, lastVertexType) : true;
 }
@@ -834,12 +838,13 @@ bool CD3D8Driver::set2DRenderMode()
 {
     if (!device)
         return false;
-    if (renderMode != kRenderMode2D)
+    if (renderMode != kRenderMode2D || immediate2D)
     {
         device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
         resetRenderStates = true;
         transformChanged = true;
         renderMode = kRenderMode2D;
+        immediate2D = false;
     }
     if (transformChanged)
     {
@@ -851,6 +856,68 @@ bool CD3D8Driver::set2DRenderMode()
     applyMaterial();
     CMaterialRenderer* renderer = rendererOfType(material.type);
     return renderer ? renderer->onRender(this, lastVertexType) : true;
+}
+
+void CD3D8Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
+{
+    if (!device)
+        return;
+    d3d::StateCommands states;
+    if (renderMode != kRenderMode2D || !immediate2D || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        d3d::immediate2DBaseStates(true, states);
+        replayStates(states);
+        states.clear();
+        // The material's renderer leaves, from 3D as from the quad batch's 2D: its states are overwritten.
+        if (renderMode != 0 && !immediate2D)
+            if (CMaterialRenderer* renderer = rendererOfType(lastMaterial.type))
+                renderer->onUnsetMaterial();
+        transformChanged = false;
+        renderMode = kRenderMode2D;
+        immediate2D = true;
+    }
+    d3d::immediate2DStates(alpha, texture, alphaChannel, true, states);
+    replayStates(states);
+}
+
+void CD3D8Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source,
+                              const Recti* clip, Color color, bool useAlphaChannel)
+{
+    if (!texture || !device)
+        return;
+    if (!setActiveTexture(0, texture))
+        return;
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    NormalsVertex vertices[4];
+    if (!d3d::imageQuad(position, source, clip, target, f32(target.width >> 1), f32(target.height >> 1),
+                        texture->getOriginalSize(), color, vertices))
+        return;
+    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+}
+
+void CD3D8Driver::draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti*,
+                                    const Color* colors, bool)
+{
+    if (!texture || !device)
+        return;
+    static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    NormalsVertex vertices[4];
+    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(),
+                         colors ? colors : white, vertices);
+    if (!set2DRenderMode() || !setActiveTexture(0, texture))
+        return;
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    setVertexType(VT_normals);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
 }
 
 void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,

@@ -57,6 +57,15 @@ public:
     void clearZBuffer() override;
     bool set3DRenderMode() override;
     bool set2DRenderMode() override;
+    using CNullVideoDriver::draw2DImage;
+    // One to one, positions measured from the target's integer half size.
+    void draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source, const Recti* clip,
+                     Color color, bool useAlphaChannel) override;
+    // With the current material's states; the clip rectangle and the alpha-channel flag are not used.
+    void draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti* clip,
+                           const Color* colors, bool useAlphaChannel) override;
+    // The fixed states of the immediate image draws, apart from the current material.
+    void setRenderStates2D(bool alpha, bool texture, bool alphaChannel);
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  s32 vertexType, s32 indexType, s32 primitiveType) override;
     void setTransform(s32 state, const Matrix4& matrix) override;
@@ -111,6 +120,8 @@ private:
     bool bindFrameBuffer(IDirect3DSurface8* surface);
 
     s32 renderMode = 0;
+    // Set while the device holds the immediate image draws' states rather than the material's.
+    bool immediate2D = false;
     Material material;
     Material lastMaterial;
     bool resetRenderStates = true;

@@ -10,6 +10,7 @@
 #include "engine/video/d3d/D3D9Texture.h"
 #include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/D3DMaterialStates.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -403,23 +404,9 @@ void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        for (DWORD stage = 1; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        device->SetTransform(D3DTS_TEXTURE0, &identity);
+        d3d::StateCommands states;
+        d3d::immediate2DBaseStates(false, states);
+        replayStates(states);
         // The material's renderer leaves, from 3D as from the quad batch's 2D: its states are overwritten.
         if (renderMode != RM_none && !immediate2D)
             if (CMaterialRenderer* renderer = rendererOfType(lastMaterial.type))
@@ -429,89 +416,10 @@ void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
         immediate2D = true;
     }
 
-    auto modulateColor = [this]
-    {
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    };
-    if (texture)
-    {
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        if (alphaChannel)
-        {
-            modulateColor();
-            if (alpha)
-            {
-                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-            }
-            else
-            {
-                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-            }
-        }
-        else if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        }
-        else
-        {
-            modulateColor();
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-    }
-    else
-    {
-        modulateColor();
-        if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        }
-        else
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    const bool blend = alpha || (texture && alphaChannel);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
-    if (blend)
-    {
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    }
+    d3d::StateCommands states;
+    d3d::immediate2DStates(alpha, texture, alphaChannel, false, states);
+    replayStates(states);
 }
-
-namespace
-{
-// Moves the target's edges inside `bounds`, the source following; false when nothing is left.
-bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& sourceY, const Recti& bounds)
-{
-    if (left < bounds.left)
-    {
-        const s64 cut = bounds.left - left;
-        width -= cut;
-        sourceX += cut;
-        left = bounds.left;
-    }
-    if (left + width > bounds.right)
-        width = bounds.right - left;
-    if (top < bounds.top)
-    {
-        const s64 cut = bounds.top - top;
-        height -= cut;
-        sourceY += cut;
-        top = bounds.top;
-    }
-    if (top + height > bounds.bottom)
-        height = bounds.bottom - top;
-    return width >= 1 && height >= 1;
-}
-} // namespace
 
 void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source,
                               const Recti* clip, Color color, bool useAlphaChannel)
@@ -520,34 +428,13 @@ void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position
         return;
     if (!setActiveTexture(0, texture))
         return;
-    s64 left = position.x, top = position.y;
-    s64 width = s64(source.right) - source.left, height = s64(source.bottom) - source.top;
-    s64 sourceX = source.left, sourceY = source.top;
-    if (clip && !clipImage(left, top, width, height, sourceX, sourceY, *clip))
-        return;
     const Dimension2D<s32>& target = getCurrentRenderTargetSize();
-    if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
-        return;
-
-    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
-    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
-    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
-    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
-
-    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     // Half the target in floats: an integer half shifts odd-sized targets by half a pixel.
-    const f32 halfWidth = f32(target.width) * 0.5f, halfHeight = f32(target.height) * 0.5f;
-    auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
-    auto clipY = [&](s64 y) { return (halfHeight - f32(y)) / halfHeight; };
-    const Vector3 normal(0, 0, 0);
-    const NormalsVertex vertices[4] = {
-        {Vector3(clipX(left), clipY(top), 0), color, Vector2(uLeft, vTop), normal},
-        {Vector3(clipX(left + width), clipY(top), 0), color, Vector2(uRight, vTop), normal},
-        {Vector3(clipX(left + width), clipY(top + height), 0), color, Vector2(uRight, vBottom), normal},
-        {Vector3(clipX(left), clipY(top + height), 0), color, Vector2(uLeft, vBottom), normal}};
+    NormalsVertex vertices[4];
+    if (!d3d::imageQuad(position, source, clip, target, f32(target.width) * 0.5f, f32(target.height) * 0.5f,
+                        texture->getOriginalSize(), color, vertices))
+        return;
+    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     setVertexType(VT_normals);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
@@ -563,26 +450,12 @@ void CD3D9Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     const Color* given = colors ? colors : white;
     const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
                        given[3].getAlpha() < 255;
-    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
-    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
-    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
-    const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
-    const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
-    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
-    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
-
+    NormalsVertex vertices[4];
+    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(), given,
+                         vertices);
     setRenderStates2D(alpha, true, useAlphaChannel);
     if (!setActiveTexture(0, texture))
         return;
-    // Given upper-left, lower-left, lower-right, upper-right.
-    const Vector3 normal(0, 0, 0);
-    const NormalsVertex vertices[4] = {{Vector3(left, top, 0), given[0], Vector2(uLeft, vTop), normal},
-                                       {Vector3(right, top, 0), given[3], Vector2(uRight, vTop), normal},
-                                       {Vector3(right, bottom, 0), given[2], Vector2(uRight, vBottom), normal},
-                                       {Vector3(left, bottom, 0), given[1], Vector2(uLeft, vBottom), normal}};
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     setVertexType(VT_normals);
     if (clip)

@@ -142,6 +142,81 @@ void lineLoopClosing(const void* indices, bool indices32, u32 primitiveCount, u3
     }
 }
 
+namespace
+{
+// Moves the target's edges inside `bounds`, the source following; false when nothing is left.
+bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& sourceY, const Recti& bounds)
+{
+    if (left < bounds.left)
+    {
+        const s64 cut = bounds.left - left;
+        width -= cut;
+        sourceX += cut;
+        left = bounds.left;
+    }
+    if (left + width > bounds.right)
+        width = bounds.right - left;
+    if (top < bounds.top)
+    {
+        const s64 cut = bounds.top - top;
+        height -= cut;
+        sourceY += cut;
+        top = bounds.top;
+    }
+    if (top + height > bounds.bottom)
+        height = bounds.bottom - top;
+    return width >= 1 && height >= 1;
+}
+} // namespace
+
+bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti* clip,
+               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
+               Color color, NormalsVertex corners[4])
+{
+    if (source.right < source.left || source.bottom < source.top || halfWidth <= 0.0f || halfHeight <= 0.0f)
+        return false;
+    s64 left = position.x, top = position.y;
+    s64 width = s64(source.right) - source.left, height = s64(source.bottom) - source.top;
+    s64 sourceX = source.left, sourceY = source.top;
+    if (clip && !clipImage(left, top, width, height, sourceX, sourceY, *clip))
+        return false;
+    if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
+        return false;
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
+    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
+    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
+    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
+    const f32 fullHeight = f32(target.height);
+    auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
+    auto clipY = [&](s64 y) { return (fullHeight - halfHeight - f32(y)) / halfHeight; };
+    const Vector3 normal(0, 0, 0);
+    corners[0] = {Vector3(clipX(left), clipY(top), 0), color, Vector2(uLeft, vTop), normal};
+    corners[1] = {Vector3(clipX(left + width), clipY(top), 0), color, Vector2(uRight, vTop), normal};
+    corners[2] = {Vector3(clipX(left + width), clipY(top + height), 0), color, Vector2(uRight, vBottom), normal};
+    corners[3] = {Vector3(clipX(left), clipY(top + height), 0), color, Vector2(uLeft, vBottom), normal};
+    return true;
+}
+
+void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4])
+{
+    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
+    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
+    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
+    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
+    const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
+    const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
+    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
+    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+    const Vector3 normal(0, 0, 0);
+    corners[0] = {Vector3(left, top, 0), colors[0], Vector2(uLeft, vTop), normal};
+    corners[1] = {Vector3(right, top, 0), colors[3], Vector2(uRight, vTop), normal};
+    corners[2] = {Vector3(right, bottom, 0), colors[2], Vector2(uRight, vBottom), normal};
+    corners[3] = {Vector3(left, bottom, 0), colors[1], Vector2(uLeft, vBottom), normal};
+}
+
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4])
 {
     // The point on the plane and its normal move through the world matrix (the normal by the

@@ -2,7 +2,11 @@
 // passes its own calls in.
 #pragma once
 
+#include "engine/core/Color.h"
+#include "engine/core/Dimension2D.h"
 #include "engine/core/Matrix4.h"
+#include "engine/core/Rect.h"
+#include "engine/video/VertexTypes.h"
 #include "engine/core/Types.h"
 #include "engine/video/VideoDriver.h"
 
@@ -42,6 +46,17 @@ u32 primitiveNumber(s32 primitiveType);
 // The two vertices of a line loop's closing segment: its last and first, through the indices
 // (16- or 32-bit) when there are some.
 void lineLoopClosing(const void* indices, bool indices32, u32 primitiveCount, u32 closing[2]);
+
+// The four corners (clip space, 2D) of an image drawn one to one at `position`, clipped to `clip`
+// (when given) and to the target; false when nothing is left. `halfWidth`/`halfHeight`: the
+// target's half size the driver measures positions from.
+bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti* clip,
+               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
+               Color color, NormalsVertex corners[4]);
+// The four corners of an image scaled into `destination`; colours given as upper-left, lower-left,
+// lower-right, upper-right.
+void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4]);
 
 // A user clip plane moved into world space, as the device takes it: a, b, c, d.
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);

@@ -347,6 +347,92 @@ void builtInUnsetStates(s32 type, StateCommands& out)
     }
 }
 
+void immediate2DBaseStates(bool direct3d8, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_ZENABLE, 0);
+    w.rs(RS_FILLMODE, FILL_SOLID);
+    w.rs(RS_LIGHTING, 0);
+    w.rs(RS_FOGENABLE, 0);
+    if (!direct3d8)
+        w.rs(RS_SPECULARENABLE, 0);
+    for (u32 stage = 1; stage < 4; ++stage)
+    {
+        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
+        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
+    }
+    w.rs(RS_STENCILENABLE, 0);
+    w.rs(RS_CULLMODE, CULL_CCW);
+    for (u32 stage = 0; stage < (direct3d8 ? 4u : 1u); ++stage)
+    {
+        w.sampler(stage, SAMP_ADDRESSU, TADDRESS_WRAP);
+        w.sampler(stage, SAMP_ADDRESSV, TADDRESS_WRAP);
+    }
+    w.tss(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE);
+    w.tss(0, TSS_TEXCOORDINDEX, 0);
+    w.matrix(0, TM_identity);
+}
+
+void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3d8, StateCommands& out)
+{
+    Writer w(out);
+    auto modulateColor = [&w]
+    {
+        w.tss(0, TSS_COLOROP, TOP_MODULATE);
+        w.tss(0, TSS_COLORARG1, TA_TEXTURE);
+        w.tss(0, TSS_COLORARG2, TA_DIFFUSE);
+    };
+    if (texture)
+    {
+        w.sampler(0, SAMP_MINFILTER, direct3d8 ? TEXF_POINT : TEXF_LINEAR);
+        w.sampler(0, SAMP_MIPFILTER, direct3d8 ? TEXF_NONE : TEXF_POINT);
+        w.sampler(0, SAMP_MAGFILTER, direct3d8 ? TEXF_POINT : TEXF_LINEAR);
+        if (alphaChannel)
+        {
+            modulateColor();
+            if (alpha)
+            {
+                w.tss(0, TSS_ALPHAOP, TOP_MODULATE);
+                w.tss(0, TSS_ALPHAARG1, TA_TEXTURE);
+                w.tss(0, TSS_ALPHAARG2, TA_DIFFUSE);
+            }
+            else
+            {
+                w.tss(0, TSS_ALPHAOP, TOP_SELECTARG1);
+                w.tss(0, TSS_ALPHAARG1, TA_TEXTURE);
+            }
+        }
+        else if (alpha)
+        {
+            w.tss(0, TSS_ALPHAOP, TOP_SELECTARG2);
+            w.tss(0, TSS_COLORARG2, TA_DIFFUSE);
+        }
+        else
+        {
+            modulateColor();
+            w.tss(0, TSS_ALPHAOP, TOP_DISABLE);
+        }
+    }
+    else
+    {
+        modulateColor();
+        if (alpha)
+        {
+            w.tss(0, TSS_ALPHAOP, TOP_SELECTARG1);
+            w.tss(0, TSS_ALPHAARG1, TA_DIFFUSE);
+        }
+        else
+            w.tss(0, TSS_ALPHAOP, TOP_DISABLE);
+    }
+    const bool blend = alpha || (texture && alphaChannel);
+    w.rs(RS_ALPHABLENDENABLE, blend);
+    if (blend)
+    {
+        w.rs(RS_SRCBLEND, BLEND_SRCALPHA);
+        w.rs(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    }
+}
+
 void basicRenderStates(const Material& material, const Material& last, bool reset, bool colorMask,
                        StateCommands& out)
 {

@@ -15,7 +15,7 @@ enum : u32
     // Texture stage states.
     TSS_COLOROP = 1, TSS_COLORARG1 = 2, TSS_COLORARG2 = 3, TSS_ALPHAOP = 4, TSS_ALPHAARG1 = 5, TSS_ALPHAARG2 = 6,
     TSS_TEXCOORDINDEX = 11, TSS_TEXTURETRANSFORMFLAGS = 24,
-    TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_MODULATE = 4, TOP_MODULATE2X = 5, TOP_MODULATE4X = 6, TOP_ADD = 7,
+    TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4, TOP_MODULATE2X = 5, TOP_MODULATE4X = 6, TOP_ADD = 7,
     TOP_ADDSIGNED = 8, TOP_BLENDDIFFUSEALPHA = 12,
     TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2,
     TTFF_DISABLE = 0, TTFF_COUNT2 = 2,
@@ -23,7 +23,7 @@ enum : u32
     // Render states.
     RS_ZENABLE = 7, RS_FILLMODE = 8, RS_SHADEMODE = 9, RS_ZWRITEENABLE = 14, RS_ALPHATESTENABLE = 15,
     RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_CULLMODE = 22, RS_ZFUNC = 23, RS_ALPHAREF = 24, RS_ALPHAFUNC = 25,
-    RS_ALPHABLENDENABLE = 27, RS_FOGENABLE = 28, RS_LIGHTING = 137, RS_COLORVERTEX = 141, RS_NORMALIZENORMALS = 143,
+    RS_ALPHABLENDENABLE = 27, RS_FOGENABLE = 28, RS_SPECULARENABLE = 29, RS_STENCILENABLE = 52, RS_LIGHTING = 137, RS_COLORVERTEX = 141, RS_NORMALIZENORMALS = 143,
     RS_DIFFUSEMATERIALSOURCE = 145, RS_SPECULARMATERIALSOURCE = 146, RS_AMBIENTMATERIALSOURCE = 147,
     RS_EMISSIVEMATERIALSOURCE = 148, RS_POINTSIZE = 154, RS_COLORWRITEENABLE = 168,
     BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_INVSRCCOLOR = 4, BLEND_SRCALPHA = 5,
@@ -78,6 +78,14 @@ void builtInStates(s32 type, const Material& material, bool direct3d8, StateComm
 void builtInStatesAlways(s32 type, StateCommands& out);
 // States that undo the type's when another type follows.
 void builtInUnsetStates(s32 type, StateCommands& out);
+
+// The immediate image draws' fixed states, sent when they take over the device (after the view,
+// world and projection become identity). On Direct3D 8 every stage wraps and specular light is
+// left alone.
+void immediate2DBaseStates(bool direct3d8, StateCommands& out);
+// The immediate image draws' states of one draw: colour and alpha sources and blending. Direct3D 8
+// filters the texture by its nearest texel.
+void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3d8, StateCommands& out);
 
 // The material's common render states after its colours (which each driver sends itself):
 // colour sources, fill, shading, lighting, depth, culling, fog, normals, colour mask
