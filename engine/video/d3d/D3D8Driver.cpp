@@ -2,6 +2,7 @@
 
 #include "engine/core/ApplicationParams.h"
 #include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/TextureHolder.h"
 #include "engine/video/VertexTypes.h"
@@ -93,6 +94,8 @@ CD3D8Driver::CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSyst
 CD3D8Driver::~CD3D8Driver()
 {
     deleteMaterialRenderers();
+    if (capturedFrame)
+        capturedFrame->drop();
     // Textures outlive the driver only as leaks of their owners; they keep their own device reference.
     for (CD3D8Texture* target : renderTargets)
         target->forgetDriver();
@@ -607,6 +610,14 @@ bool CD3D8Driver::endScene()
         log("DIRECT3D8 end scene failed.", 2);
         return false;
     }
+    // The back buffer is kept before Present: a copy of the front buffer may come back black.
+    if (screenShotRequested)
+    {
+        screenShotRequested = false;
+        if (capturedFrame)
+            capturedFrame->drop();
+        capturedFrame = readBackBuffer();
+    }
     if (windowedVSync && (caps.Caps & D3DCAPS_READ_SCANLINE))
         waitForVerticalBlank();
     RECT source = presentSourceRect;
@@ -621,6 +632,66 @@ bool CD3D8Driver::endScene()
     else
         log("DIRECT3D8 present failed.", 2);
     return false;
+}
+
+CSoftwareImage* CD3D8Driver::readBackBuffer()
+{
+    IDirect3DSurface8* back = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface8* copy = nullptr;
+    D3DLOCKED_RECT locked{};
+    CSoftwareImage* image = nullptr;
+    if (SUCCEEDED(back->GetDesc(&desc)) && (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+        SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
+        SUCCEEDED(device->CopyRects(back, nullptr, 0, copy, nullptr)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch, desc.Width, desc.Height, true);
+        copy->UnlockRect();
+    }
+    if (copy)
+        copy->Release();
+    back->Release();
+    return image;
+}
+
+CSoftwareImage* CD3D8Driver::createScreenShot()
+{
+    CSoftwareImage* image = capturedFrame;
+    capturedFrame = nullptr;
+    return image ? image : readFrontBuffer();
+}
+
+CSoftwareImage* CD3D8Driver::readFrontBuffer()
+{
+    D3DDISPLAYMODE mode{};
+    if (!device || FAILED(device->GetDisplayMode(&mode)))
+        return nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    if (FAILED(device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface)) || !surface)
+        return nullptr;
+    CSoftwareImage* image = nullptr;
+    // The front buffer holds the whole desktop: the window's client area is cut out of it.
+    s32 area[4];
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(device->GetFrontBuffer(surface)) &&
+        d3d::clientAreaOnDesktop(exposedData.data[4], screenSize, mode.Width, mode.Height, area))
+    {
+        const RECT rect{area[0], area[1], area[2], area[3]};
+        if (SUCCEEDED(surface->LockRect(&locked, &rect, D3DLOCK_READONLY)))
+        {
+            // A display without alpha may leave it at anything: such pixels are opaque.
+            const bool opaque =
+                mode.Format == D3DFMT_X8R8G8B8 && (*static_cast<const u32*>(locked.pBits) >> 24) != 0xFF;
+            image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch, u32(area[2] - area[0]),
+                                       u32(area[3] - area[1]), opaque);
+            surface->UnlockRect();
+        }
+    }
+    surface->Release();
+    return image;
 }
 
 void CD3D8Driver::clearZBuffer()

@@ -64,6 +64,10 @@ public:
     // With the current material's states; the clip rectangle and the alpha-channel flag are not used.
     void draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti* clip,
                            const Color* colors, bool useAlphaChannel) override;
+    void requestScreenShot() override { screenShotRequested = true; }
+    // The frame kept by requestScreenShot when there is one, else the window's visible part of the
+    // front buffer; the caller owns it. Null on failure.
+    CSoftwareImage* createScreenShot() override;
     // The fixed states of the immediate image draws, apart from the current material.
     void setRenderStates2D(bool alpha, bool texture, bool alphaChannel);
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
@@ -109,6 +113,9 @@ private:
     void selectVertexTypeZero();
     void sendStoredFog();
     void waitForVerticalBlank();
+    // The back buffer as an opaque image, or null.
+    CSoftwareImage* readBackBuffer();
+    CSoftwareImage* readFrontBuffer();
     // Declaration-only vertex shaders for vertex types 2 to 4, whose colour precedes the normal.
     bool createVertexDeclarations();
     void releaseDefaultPool();
@@ -122,6 +129,8 @@ private:
     s32 renderMode = 0;
     // Set while the device holds the immediate image draws' states rather than the material's.
     bool immediate2D = false;
+    bool screenShotRequested = false;
+    CSoftwareImage* capturedFrame = nullptr; // one reference held
     Material material;
     Material lastMaterial;
     bool resetRenderStates = true;

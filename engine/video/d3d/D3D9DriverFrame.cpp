@@ -870,14 +870,8 @@ CSoftwareImage* CD3D9Driver::readBackBuffer()
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
-            image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(desc.Width, desc.Height));
-            for (UINT y = 0; y < desc.Height; ++y)
-            {
-                const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
-                u32* out = reinterpret_cast<u32*>(image->getData() + y * image->getPitch());
-                for (UINT x = 0; x < desc.Width; ++x)
-                    out[x] = row[x] | 0xFF000000u;
-            }
+            image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch, desc.Width, desc.Height,
+                                       true);
             copy->UnlockRect();
         }
     }
@@ -913,31 +907,23 @@ CSoftwareImage* CD3D9Driver::readFrontBuffer()
     }
     // The front buffer holds the whole desktop: the window's client area is cut out of it, as far as
     // it lies on the desktop.
-    POINT origin{0, 0};
-    ClientToScreen(static_cast<HWND>(exposedData.data[4]), &origin);
-    RECT area{std::max<LONG>(origin.x, 0), std::max<LONG>(origin.y, 0),
-              std::min<LONG>(origin.x + screenSize.width, LONG(mode.Width)),
-              std::min<LONG>(origin.y + screenSize.height, LONG(mode.Height))};
-    const s32 width = std::min<s32>(screenSize.width, area.right - area.left);
-    const s32 height = std::min<s32>(screenSize.height, area.bottom - area.top);
+    s32 area[4];
     D3DLOCKED_RECT locked{};
-    if (width <= 0 || height <= 0 || FAILED(surface->LockRect(&locked, &area, D3DLOCK_READONLY)))
+    if (!d3d::clientAreaOnDesktop(exposedData.data[4], screenSize, mode.Width, mode.Height, area))
     {
         surface->Release();
         return nullptr;
     }
-    CSoftwareImage* image =
-        new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(u32(width), u32(height)));
-    const u8* source = static_cast<const u8*>(locked.pBits);
-    // A display without alpha may leave it at anything: such pixels are opaque.
-    const bool opaque = mode.Format == D3DFMT_X8R8G8B8 && (*reinterpret_cast<const u32*>(source) >> 24) != 0xFF;
-    for (s32 y = 0; y < height; ++y)
+    const RECT rect{area[0], area[1], area[2], area[3]};
+    if (FAILED(surface->LockRect(&locked, &rect, D3DLOCK_READONLY)))
     {
-        const u32* row = reinterpret_cast<const u32*>(source + y * locked.Pitch);
-        u32* out = reinterpret_cast<u32*>(image->getData() + u32(y) * image->getPitch());
-        for (s32 x = 0; x < width; ++x)
-            out[x] = opaque ? row[x] | 0xFF000000u : row[x];
+        surface->Release();
+        return nullptr;
     }
+    // A display without alpha may leave it at anything: such pixels are opaque.
+    const bool opaque = mode.Format == D3DFMT_X8R8G8B8 && (*static_cast<const u32*>(locked.pBits) >> 24) != 0xFF;
+    CSoftwareImage* image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch,
+                                               u32(area[2] - area[0]), u32(area[3] - area[1]), opaque);
     surface->UnlockRect();
     surface->Release();
     return image;

@@ -2,9 +2,13 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Vector3.h"
+#include "engine/image/SoftwareImage.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3DFormats.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace d3d
@@ -215,6 +219,31 @@ void scaledImageQuad(const Recti& destination, const Recti& source, const Dimens
     corners[1] = {Vector3(right, top, 0), colors[3], Vector2(uRight, vTop), normal};
     corners[2] = {Vector3(right, bottom, 0), colors[2], Vector2(uRight, vBottom), normal};
     corners[3] = {Vector3(left, bottom, 0), colors[1], Vector2(uLeft, vBottom), normal};
+}
+
+CSoftwareImage* imageFromRows(const u8* bits, s32 pitch, u32 width, u32 height, bool opaque)
+{
+    auto* image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(width, height));
+    for (u32 y = 0; y < height; ++y)
+    {
+        const u32* row = reinterpret_cast<const u32*>(bits + s64(y) * pitch);
+        u32* out = reinterpret_cast<u32*>(image->getData() + y * image->getPitch());
+        for (u32 x = 0; x < width; ++x)
+            out[x] = opaque ? row[x] | 0xFF000000u : row[x];
+    }
+    return image;
+}
+
+bool clientAreaOnDesktop(void* window, const Dimension2D<s32>& screenSize, u32 desktopWidth, u32 desktopHeight,
+                         s32 area[4])
+{
+    POINT origin{0, 0};
+    ClientToScreen(static_cast<HWND>(window), &origin);
+    area[0] = std::max<s32>(origin.x, 0);
+    area[1] = std::max<s32>(origin.y, 0);
+    area[2] = s32(std::min<s64>(s64(origin.x) + screenSize.width, desktopWidth));
+    area[3] = s32(std::min<s64>(s64(origin.y) + screenSize.height, desktopHeight));
+    return area[2] > area[0] && area[3] > area[1];
 }
 
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4])

@@ -11,6 +11,8 @@
 #include "engine/video/VideoDriver.h"
 
 #include <functional>
+
+class CSoftwareImage;
 #include <vector>
 
 namespace d3d
@@ -57,6 +59,15 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
 // lower-right, upper-right.
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
                      const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4]);
+
+// A 32-bit image from locked rows of A8R8G8B8/X8R8G8B8 pixels; opaque sets every alpha. The
+// caller owns it.
+CSoftwareImage* imageFromRows(const u8* bits, s32 pitch, u32 width, u32 height, bool opaque);
+
+// The part of the window's client area (screenSize large) that lies on a desktop of the given
+// size, as left, top, right, bottom; false when none does.
+bool clientAreaOnDesktop(void* window, const Dimension2D<s32>& screenSize, u32 desktopWidth, u32 desktopHeight,
+                         s32 area[4]);
 
 // A user clip plane moved into world space, as the device takes it: a, b, c, d.
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);

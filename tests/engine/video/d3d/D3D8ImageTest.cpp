@@ -95,3 +95,50 @@ TEST_F(D3D8ImageTest, ScaledImagesIgnoreTheClipRectangle)
     EXPECT_TRUE(runtime().log.find("SetTextureStageState 0 17 1").empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(D3D8ImageTest, RequestedScreenShotIsTheBackBufferAtTheEndOfTheFrame)
+{
+    driver->requestScreenShot();
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF103050)));
+    runtime().log.clear();
+    EXPECT_TRUE(driver->endScene());
+    // Kept before the frame is presented.
+    ASSERT_GE(runtime().log.lines.size(), 2u);
+    EXPECT_EQ(runtime().log.find("CopyRects").size(), 1u);
+    EXPECT_EQ(runtime().log.lines.back().rfind("Present", 0), 0u);
+    CSoftwareImage* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getSize(), Dimension2D<u32>(d3dtest::kWidth, d3dtest::kHeight));
+    EXPECT_EQ(shot->getPixel(5, 5).color, 0xFF103050u);
+    shot->drop();
+}
+
+TEST_F(D3D8ImageTest, ScreenShotWithoutARequestIsTheWindowCutFromTheFrontBuffer)
+{
+    runtime().device->onGetFrontBuffer = [](IDirect3DSurface8* surface)
+    {
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        D3DLOCKED_RECT locked{};
+        if (FAILED(surface->LockRect(&locked, nullptr, 0)))
+            return D3DERR_INVALIDCALL;
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x)
+                reinterpret_cast<u32*>(static_cast<u8*>(locked.pBits) + y * locked.Pitch)[x] = 0x00123456;
+        surface->UnlockRect();
+        return D3D_OK;
+    };
+    CSoftwareImage* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr) << logged.getText();
+    EXPECT_EQ(runtime().log.find("CreateImageSurface").size(), 1u);
+    EXPECT_EQ(shot->getSize(), Dimension2D<u32>(d3dtest::kWidth, d3dtest::kHeight));
+    // The display has no alpha: the pixels are opaque.
+    EXPECT_EQ(shot->getPixel(3, 3).color, 0xFF123456u);
+    shot->drop();
+
+    runtime().device->onGetFrontBuffer = [](IDirect3DSurface8*) { return D3DERR_INVALIDCALL; };
+    EXPECT_EQ(driver->createScreenShot(), nullptr);
+}
+} // namespace
