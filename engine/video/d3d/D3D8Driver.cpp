@@ -15,6 +15,10 @@
 #include "engine/video/d3d/RuntimeLoader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -84,7 +88,7 @@ IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem*
 }
 
 CD3D8Driver::CD3D8Driver(const CApplicationParams& params, IFileSystem* fileSystem)
-    : CNullVideoDriver(params, fileSystem), stencilBuffer(params.stencilBuffer)
+    : CNullVideoDriver(params, fileSystem), stencilBuffer(params.stencilBuffer), maxLightDistance(std::sqrt(FLT_MAX))
 {
     for (u32 i = 0; i < MaterialMaxTextures; ++i)
         lastMaterial.layers[i].wrapMode = 5;
@@ -1087,6 +1091,39 @@ void CD3D8Driver::setAmbientLight(const ColorF& color)
         return;
     ambientLight = color;
     device->SetRenderState(D3DRS_AMBIENT, color.toArgb());
+}
+
+s32 CD3D8Driver::addDynamicLight(const Light& light)
+{
+    d3d::LightRecord record;
+    if (!d3d::toLightRecord(light, maxLightDistance, &record))
+        return -1;
+    CNullVideoDriver::addDynamicLight(light);
+    if (!device)
+        return -1;
+    static_assert(sizeof(record) == sizeof(D3DLIGHT8) && offsetof(D3DLIGHT8, Phi) == offsetof(d3d::LightRecord, phi));
+    D3DLIGHT8 deviceLight;
+    std::memcpy(&deviceLight, &record, sizeof deviceLight);
+    ++lastSetLight;
+    if (device->SetLight(DWORD(lastSetLight), &deviceLight) != D3D_OK)
+        return -1;
+    device->LightEnable(DWORD(lastSetLight), TRUE);
+    return lastSetLight;
+}
+
+void CD3D8Driver::deleteAllDynamicLights()
+{
+    if (device)
+        for (s32 i = 0; i <= lastSetLight; ++i)
+            device->LightEnable(DWORD(i), FALSE);
+    lastSetLight = -1;
+    CNullVideoDriver::deleteAllDynamicLights();
+}
+
+void CD3D8Driver::turnLightOn(s32 index, bool on)
+{
+    if (device && index >= 0 && index <= lastSetLight)
+        device->LightEnable(DWORD(index), on);
 }
 
 bool CD3D8Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)

@@ -76,6 +76,9 @@ public:
     void setMaterial(const Material& material) override;
     void setFog(Color color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
     void setAmbientLight(const ColorF& color) override;
+    s32 addDynamicLight(const Light& light) override;
+    void deleteAllDynamicLights() override;
+    void turnLightOn(s32 index, bool on) override;
     bool setClipPlane(u32 index, const ClipPlane& plane, bool enable) override;
     void enableClipPlane(u32 index, bool enable) override;
     // No scissor test on this runtime: the rectangle becomes four user clip planes while enabled.
@@ -154,6 +157,8 @@ private:
     u32 maxTextureUnits = 0;
     u32 maxUserClipPlanes = 0;
     bool deviceLost = false;
+    f32 maxLightDistance;
+    s32 lastSetLight = -1;
     ColorF ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
     IDirect3DSurface8* savedBackBuffer = nullptr;
     std::vector<CD3D8Texture*> renderTargets;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -627,29 +628,15 @@ void CD3D9Driver::setAmbientLight(const ColorF& color)
 
 s32 CD3D9Driver::addDynamicLight(const Light& light)
 {
-    // Only point, spot and directional lights exist on the device.
-    if (light.type < 0 || light.type > 2)
+    d3d::LightRecord record;
+    if (!d3d::toLightRecord(light, maxLightDistance, &record))
         return -1;
     CNullVideoDriver::addDynamicLight(light);
     if (!device)
         return -1;
-    static const D3DLIGHTTYPE types[] = {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_DIRECTIONAL};
-    auto value = [](const ColorF& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; };
-    D3DLIGHT9 deviceLight{};
-    deviceLight.Type = types[light.type];
-    deviceLight.Diffuse = value(light.diffuseColor);
-    deviceLight.Specular = value(light.specularColor);
-    deviceLight.Ambient = value(light.ambientColor);
-    deviceLight.Position = D3DVECTOR{light.position.x, light.position.y, light.position.z};
-    deviceLight.Direction = D3DVECTOR{light.direction.x, light.direction.y, light.direction.z};
-    deviceLight.Range = std::min(light.radius, maxLightDistance);
-    deviceLight.Falloff = light.falloff;
-    deviceLight.Attenuation0 = light.constantAttenuation;
-    deviceLight.Attenuation1 = light.linearAttenuation;
-    deviceLight.Attenuation2 = light.quadraticAttenuation;
-    // The cones are half angles in degrees; the device takes full angles in radians.
-    deviceLight.Theta = light.innerCone * 2.0f * 0.01745329238474369f;
-    deviceLight.Phi = light.outerCone * 2.0f * 0.01745329238474369f;
+    static_assert(sizeof(record) == sizeof(D3DLIGHT9) && offsetof(D3DLIGHT9, Phi) == offsetof(d3d::LightRecord, phi));
+    D3DLIGHT9 deviceLight;
+    std::memcpy(&deviceLight, &record, sizeof deviceLight);
     ++lastSetLight;
     if (device->SetLight(DWORD(lastSetLight), &deviceLight) != D3D_OK)
         return -1;

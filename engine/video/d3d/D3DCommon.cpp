@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Vector3.h"
 #include "engine/image/SoftwareImage.h"
+#include "engine/video/Light.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3DFormats.h"
 
@@ -244,6 +245,41 @@ bool clientAreaOnDesktop(void* window, const Dimension2D<s32>& screenSize, u32 d
     area[2] = s32(std::min<s64>(s64(origin.x) + screenSize.width, desktopWidth));
     area[3] = s32(std::min<s64>(s64(origin.y) + screenSize.height, desktopHeight));
     return area[2] > area[0] && area[3] > area[1];
+}
+
+bool toLightRecord(const Light& light, f32 maxDistance, LightRecord* record)
+{
+    // Only point, spot and directional lights exist on the device.
+    if (light.type < 0 || light.type > 2)
+        return false;
+    auto copy = [](const ColorF& c, f32* out)
+    {
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = c.a;
+    };
+    *record = LightRecord{};
+    record->type = u32(light.type) + 1;
+    copy(light.diffuseColor, record->diffuse);
+    copy(light.specularColor, record->specular);
+    copy(light.ambientColor, record->ambient);
+    const Vector3 p = light.position, d = light.direction;
+    record->position[0] = p.x;
+    record->position[1] = p.y;
+    record->position[2] = p.z;
+    record->direction[0] = d.x;
+    record->direction[1] = d.y;
+    record->direction[2] = d.z;
+    record->range = std::min(light.radius, maxDistance);
+    record->falloff = light.falloff;
+    record->attenuation0 = light.constantAttenuation;
+    record->attenuation1 = light.linearAttenuation;
+    record->attenuation2 = light.quadraticAttenuation;
+    // The cones are half angles in degrees; the device takes full angles in radians.
+    record->theta = light.innerCone * 2.0f * 0.01745329238474369f;
+    record->phi = light.outerCone * 2.0f * 0.01745329238474369f;
+    return true;
 }
 
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4])

@@ -69,6 +69,17 @@ CSoftwareImage* imageFromRows(const u8* bits, s32 pitch, u32 width, u32 height, 
 bool clientAreaOnDesktop(void* window, const Dimension2D<s32>& screenSize, u32 desktopWidth, u32 desktopHeight,
                          s32 area[4]);
 
+// A device light as both runtimes lay it out (their light records are this, field for field).
+struct LightRecord
+{
+    u32 type; // 1 point, 2 spot, 3 directional
+    f32 diffuse[4], specular[4], ambient[4];
+    f32 position[3], direction[3];
+    f32 range, falloff, attenuation0, attenuation1, attenuation2, theta, phi;
+};
+// The device light for one of the engine's; false for a type the device has no light of.
+bool toLightRecord(const Light& light, f32 maxDistance, LightRecord* record);
+
 // A user clip plane moved into world space, as the device takes it: a, b, c, d.
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);
 } // namespace d3d

@@ -2,6 +2,7 @@
 #include "D3D8TestRuntime.h"
 
 #include "engine/core/Logger.h"
+#include "engine/video/Light.h"
 #include "engine/video/d3d/D3D8Driver.h"
 
 #include <gtest/gtest.h>
@@ -317,5 +318,31 @@ TEST_F(D3D8DriverTest, ResetSendsTheDeviceStatesAgain)
     EXPECT_FALSE(driver->resetDevice());
     EXPECT_TRUE(logged.contains("Resetting failed."));
     runtime().device->onReset = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(D3D8DriverTest, LightsGoToTheDeviceAsItsOwnRecords)
+{
+    ASSERT_NE(create(d3d8test::windowedParams()), nullptr);
+    Light light;
+    light.type = 1; // spot
+    light.diffuseColor = ColorF(0.5f, 0.25f, 1.0f, 1.0f);
+    light.innerCone = 10.0f;
+    light.radius = 50.0f;
+    EXPECT_EQ(driver->addDynamicLight(light), 0);
+    D3DLIGHT8 stored{};
+    ASSERT_HRESULT_SUCCEEDED(driver->getDevice()->GetLight(0, &stored));
+    EXPECT_EQ(stored.Type, D3DLIGHT_SPOT);
+    EXPECT_FLOAT_EQ(stored.Diffuse.g, 0.25f);
+    EXPECT_FLOAT_EQ(stored.Range, 50.0f);
+    EXPECT_NEAR(stored.Theta, 20.0f * 0.0174532925f, 1e-5f);
+    EXPECT_EQ(calls("LightEnable"), std::vector<std::string>{"LightEnable 0 1"});
+
+    light.type = 3; // no such device light
+    EXPECT_EQ(driver->addDynamicLight(light), -1);
+    driver->deleteAllDynamicLights();
+    EXPECT_EQ(calls("LightEnable").back(), "LightEnable 0 0");
 }
 } // namespace
