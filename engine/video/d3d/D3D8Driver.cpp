@@ -472,42 +472,22 @@ bool CD3D8Driver::queryFeature(s32 feature) const
     switch (feature)
     {
     case VF_render_to_texture:
-    case VF_multitexture:
-    case VF_bilinear_filter:
         return true;
-    case VF_hardware_transform_and_lighting:
-        return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-    case VF_mip_map:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
+    case VF_high_level_shaders:
+        return false;
     case VF_stencil_buffer:
         return stencilBuffer && caps.StencilCaps != 0;
-    case VF_vertex_shader_1_1:
-        return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
-    case VF_vertex_shader_2_0:
-        return caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
-    case VF_vertex_shader_3_0:
-        return caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
-    case VF_pixel_shader_1_1:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 1);
-    case VF_pixel_shader_1_2:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 2);
-    case VF_pixel_shader_1_3:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 3);
-    case VF_pixel_shader_1_4:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
-    case VF_pixel_shader_2_0:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
-    case VF_pixel_shader_3_0:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
-    case VF_texture_non_square:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
-    case VF_texture_non_power_of_two:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) == 0;
-    case VF_color_mask:
-        return (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
     default:
-        return false;
+        break;
     }
+    const d3d::FeatureCaps view{(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0,
+                                (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0,
+                                u32(caps.VertexShaderVersion),
+                                u32(caps.PixelShaderVersion)};
+    return d3d::capsFeature(feature, view);
 }
 
 void CD3D8Driver::setTextureCreationFlag(u32 flags, bool enabled)

@@ -282,6 +282,48 @@ bool toLightRecord(const Light& light, f32 maxDistance, LightRecord* record)
     return true;
 }
 
+bool capsFeature(s32 feature, const FeatureCaps& caps)
+{
+    auto vs = [&caps](u32 major, u32 minor) { return caps.vertexShaderVersion >= (0xFFFE0000u | (major << 8) | minor); };
+    auto ps = [&caps](u32 major, u32 minor) { return caps.pixelShaderVersion >= (0xFFFF0000u | (major << 8) | minor); };
+    switch (feature)
+    {
+    case VF_multitexture:
+    case VF_bilinear_filter:
+        return true;
+    case VF_hardware_transform_and_lighting:
+        return caps.hardwareTransform;
+    case VF_mip_map:
+        return caps.mipMaps;
+    case VF_vertex_shader_1_1:
+        return vs(1, 1);
+    case VF_vertex_shader_2_0:
+        return vs(2, 0);
+    case VF_vertex_shader_3_0:
+        return vs(3, 0);
+    case VF_pixel_shader_1_1:
+        return ps(1, 1);
+    case VF_pixel_shader_1_2:
+        return ps(1, 2);
+    case VF_pixel_shader_1_3:
+        return ps(1, 3);
+    case VF_pixel_shader_1_4:
+        return ps(1, 4);
+    case VF_pixel_shader_2_0:
+        return ps(2, 0);
+    case VF_pixel_shader_3_0:
+        return ps(3, 0);
+    case VF_texture_non_square:
+        return !caps.squareOnly;
+    case VF_texture_non_power_of_two:
+        return !caps.powerOfTwoOnly;
+    case VF_color_mask:
+        return caps.colorMask;
+    default:
+        return false;
+    }
+}
+
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4])
 {
     // The point on the plane and its normal move through the world matrix (the normal by the

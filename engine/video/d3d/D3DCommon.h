@@ -80,6 +80,21 @@ struct LightRecord
 // The device light for one of the engine's; false for a type the device has no light of.
 bool toLightRecord(const Light& light, f32 maxDistance, LightRecord* record);
 
+// What the features both drivers answer alike need of the device's capability record.
+struct FeatureCaps
+{
+    bool hardwareTransform;
+    bool mipMaps;
+    bool squareOnly;
+    bool powerOfTwoOnly;
+    bool colorMask;
+    u32 vertexShaderVersion; // the runtimes' version tokens
+    u32 pixelShaderVersion;
+};
+// Multitexturing, bilinear filtering, transform and lighting, mip maps, shader versions, texture
+// shapes and the colour mask; false for any other feature.
+bool capsFeature(s32 feature, const FeatureCaps& caps);
+
 // A user clip plane moved into world space, as the device takes it: a, b, c, d.
 void worldClipPlane(const Matrix4& world, const ClipPlane& plane, f32 coefficients[4]);
 } // namespace d3d
