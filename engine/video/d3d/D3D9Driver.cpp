@@ -7,6 +7,8 @@
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
 #include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DCommon.h"
+#include "engine/video/d3d/D3DMaterialStates.h"
 #include "engine/video/d3d/D3DFormats.h"
 #include "engine/video/d3d/RuntimeLoader.h"
 
@@ -121,11 +123,8 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
     {
         identifier.Description[sizeof identifier.Description - 1] = 0;
         identifier.Driver[sizeof identifier.Driver - 1] = 0;
-        char line[1200];
-        std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
-                      HIWORD(identifier.DriverVersion.HighPart), LOWORD(identifier.DriverVersion.HighPart),
-                      HIWORD(identifier.DriverVersion.LowPart), LOWORD(identifier.DriverVersion.LowPart));
-        log(line, 1);
+        d3d::logAdapter(identifier.Description, identifier.Driver, u32(identifier.DriverVersion.HighPart),
+                        u32(identifier.DriverVersion.LowPart));
         vendorId = u16(identifier.VendorId);
         const char* name = vendorNameOf(vendorId);
         vendorName = name ? String(name) : String("Unknown VendorId: ") + String(s32(vendorId));
@@ -254,49 +253,24 @@ bool CD3D9Driver::initDevice(const CApplicationParams& params)
 
 bool CD3D9Driver::selectDepthStencilFormat()
 {
-    auto accepts = [this](D3DFORMAT format)
-    {
-        return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
-                                                D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format));
-    };
-    if (stencilBuffer)
-    {
-        if (accepts(D3DFMT_D24S8))
+    u32 format = 0;
+    const bool chosen = d3d::chooseDepthStencil(
+        stencilBuffer,
+        [this](u32 candidate)
         {
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-            if (FAILED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                   presentParams.BackBufferFormat,
-                                                   presentParams.BackBufferFormat, D3DFMT_D24S8)))
-            {
-                log("Depth-stencil format is not compatible with display format, disabling stencil buffer.", 2);
-                stencilBuffer = false;
-            }
-        }
-        else if (accepts(D3DFMT_D24X4S4))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24X4S4;
-        else if (accepts(D3DFMT_D15S1))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D15S1;
-        else
+            return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, presentParams.BackBufferFormat,
+                                                    D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFORMAT(candidate)));
+        },
+        [this](u32 candidate)
         {
-            log("Device does not support stencilbuffer, disabling stencil buffer.", 2);
-            stencilBuffer = false;
-        }
-    }
-    if (!stencilBuffer)
-    {
-        if (accepts(D3DFMT_D32))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D32;
-        else if (accepts(D3DFMT_D24X8))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D24X8;
-        else if (accepts(D3DFMT_D16))
-            presentParams.AutoDepthStencilFormat = D3DFMT_D16;
-        else
-        {
-            log("Device does not support required depth buffer.", 2);
-            return false;
-        }
-    }
-    return true;
+            return SUCCEEDED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                         presentParams.BackBufferFormat,
+                                                         presentParams.BackBufferFormat, D3DFORMAT(candidate)));
+        },
+        &format);
+    if (chosen)
+        presentParams.AutoDepthStencilFormat = D3DFORMAT(format);
+    return chosen;
 }
 
 void CD3D9Driver::selectVertexTypeZero()
@@ -405,43 +379,21 @@ bool CD3D9Driver::queryFeature(s32 feature) const
     {
     case VF_render_to_texture:
         return caps.NumSimultaneousRTs != 0;
-    case VF_hardware_transform_and_lighting:
-        return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-    case VF_multitexture:
-    case VF_bilinear_filter:
-        return true;
-    case VF_mip_map:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
-    case VF_stencil_buffer:
-        return stencilBuffer && caps.StencilCaps != 0;
-    case VF_vertex_shader_1_1:
     case VF_high_level_shaders:
         return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
-    case VF_vertex_shader_2_0:
-        return caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
-    case VF_vertex_shader_3_0:
-        return caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
-    case VF_pixel_shader_1_1:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 1);
-    case VF_pixel_shader_1_2:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 2);
-    case VF_pixel_shader_1_3:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 3);
-    case VF_pixel_shader_1_4:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
-    case VF_pixel_shader_2_0:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
-    case VF_pixel_shader_3_0:
-        return caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
-    case VF_texture_non_square:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
-    case VF_texture_non_power_of_two:
-        return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) == 0;
-    case VF_color_mask:
-        return (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
+    case VF_stencil_buffer:
+        return stencilBuffer && caps.StencilCaps != 0;
     default:
-        return false;
+        break;
     }
+    const d3d::FeatureCaps view{(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0,
+                                (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0,
+                                (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0,
+                                u32(caps.VertexShaderVersion),
+                                u32(caps.PixelShaderVersion)};
+    return d3d::capsFeature(feature, view);
 }
 
 void CD3D9Driver::setTextureCreationFlag(u32 flags, bool enabled)
@@ -496,10 +448,6 @@ D3DCOLORVALUE colorValue(Color color)
                          f32(color.getAlpha()) * scale};
 }
 
-D3DMATERIALCOLORSOURCE colorSource(bool fromVertex)
-{
-    return fromVertex ? D3DMCS_COLOR1 : D3DMCS_MATERIAL;
-}
 } // namespace
 
 void CD3D9Driver::setBasicRenderStates(const Material& material, const Material& last, bool reset)
@@ -516,49 +464,9 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
         colours.Power = material.shininess;
         device->SetMaterial(&colours);
     }
-    // The reset flag does not force the colour sources: they follow the material alone.
-    if (material.colorMaterial != last.colorMaterial)
-    {
-        const u8 source = material.colorMaterial;
-        device->SetRenderState(D3DRS_COLORVERTEX, source != 0);
-        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, colorSource(source == 1 || source == 5));
-        device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, colorSource(source == 2 || source == 5));
-        device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, colorSource(source == 3));
-        device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, colorSource(source == 4));
-    }
-    if (reset || material.wireframe != last.wireframe || material.pointCloud != last.pointCloud)
-        device->SetRenderState(D3DRS_FILLMODE, material.wireframe    ? D3DFILL_WIREFRAME
-                                               : material.pointCloud ? D3DFILL_POINT
-                                                                     : D3DFILL_SOLID);
-    if (reset || material.gouraudShading != last.gouraudShading)
-        device->SetRenderState(D3DRS_SHADEMODE, material.gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
-    if (reset || material.lighting != last.lighting)
-        device->SetRenderState(D3DRS_LIGHTING, material.lighting);
-    if (reset || material.zBuffer != last.zBuffer)
-    {
-        static const D3DCMPFUNC functions[] = {D3DCMP_LESSEQUAL,     D3DCMP_EQUAL,   D3DCMP_LESS,  D3DCMP_NOTEQUAL,
-                                               D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
-        if (material.zBuffer == 0)
-            device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        else if (material.zBuffer <= 7)
-        {
-            device->SetRenderState(D3DRS_ZENABLE, TRUE);
-            device->SetRenderState(D3DRS_ZFUNC, functions[material.zBuffer - 1]);
-        }
-    }
-    if (reset || material.zWriteEnable != last.zWriteEnable)
-        device->SetRenderState(D3DRS_ZWRITEENABLE, material.zWriteEnable);
-    if (reset || material.frontfaceCulling != last.frontfaceCulling || material.backfaceCulling != last.backfaceCulling)
-        device->SetRenderState(D3DRS_CULLMODE, material.frontfaceCulling  ? D3DCULL_CW
-                                               : material.backfaceCulling ? D3DCULL_CCW
-                                                                          : D3DCULL_NONE);
-    if (reset || material.fogEnable != last.fogEnable)
-        device->SetRenderState(D3DRS_FOGENABLE, material.fogEnable);
-    if (reset || material.normalizeNormals != last.normalizeNormals)
-        device->SetRenderState(D3DRS_NORMALIZENORMALS, material.normalizeNormals);
-    if ((reset || material.colorMask != last.colorMask) && queryFeature(VF_color_mask))
-        device->SetRenderState(D3DRS_COLORWRITEENABLE,
-                               DWORD((material.colorMask & 1) << 3) | DWORD((material.colorMask >> 1) & 7));
+    d3d::StateCommands states;
+    d3d::basicRenderStates(material, last, reset, queryFeature(VF_color_mask), states);
+    replayStates(states);
     if (reset || material.antiAliasing != last.antiAliasing)
     {
         const u8 bits = material.antiAliasing;
@@ -594,51 +502,62 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
     }
     if (reset || material.thickness != last.thickness)
         device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
-    setSamplerStates(material, last, reset);
+    states.clear();
+    d3d::samplerStates(material, last, reset, (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
+                       (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0, caps.MaxAnisotropy, states);
+    replayStates(states);
 }
 
-void CD3D9Driver::setSamplerStates(const Material& material, const Material& last, bool reset)
+void CD3D9Driver::replayStates(const std::vector<d3d::StateCommand>& states)
 {
-    for (u32 i = 0; i < material.getUsedLayerCount(); ++i)
-    {
-        const MaterialLayer& layer = material.layers[i];
-        const MaterialLayer& lastLayer = last.layers[i];
-        // The project's layers carry no level-of-detail bias: the runtime's default of 0 stands.
-        if (reset || layer.wrapMode != lastLayer.wrapMode)
+    for (const d3d::StateCommand& c : states)
+        switch (c.kind)
         {
-            static const D3DTEXTUREADDRESS modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP,
-                                                      D3DTADDRESS_BORDER, D3DTADDRESS_MIRROR};
-            const D3DTEXTUREADDRESS mode = layer.wrapMode < 5 ? modes[layer.wrapMode] : D3DTADDRESS_WRAP;
-            device->SetSamplerState(i, D3DSAMP_ADDRESSU, mode);
-            device->SetSamplerState(i, D3DSAMP_ADDRESSV, mode);
+        case d3d::StateCommand::TextureStage:
+            device->SetTextureStageState(c.stage, D3DTEXTURESTAGESTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::Render:
+            device->SetRenderState(D3DRENDERSTATETYPE(c.state), c.value);
+            break;
+        case d3d::StateCommand::TextureMatrix:
+            device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + c.stage),
+                                 c.value == d3d::TM_sphere_map ? &sphereMapTextureMatrix() : &identityTextureMatrix());
+            break;
+        case d3d::StateCommand::Sampler:
+            device->SetSamplerState(c.stage, D3DSAMPLERSTATETYPE(c.state), c.value);
+            break;
         }
-        if (reset || layer.bilinearFilter != lastLayer.bilinearFilter ||
-            layer.trilinearFilter != lastLayer.trilinearFilter ||
-            layer.anisotropicFilter != lastLayer.anisotropicFilter)
-        {
-            if (!layer.bilinearFilter && !layer.trilinearFilter && layer.anisotropicFilter == 0)
-            {
-                device->SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-                device->SetSamplerState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                device->SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            }
-            else
-            {
-                const bool anisotropic = layer.anisotropicFilter > 0;
-                const D3DTEXTUREFILTERTYPE mag = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC)
-                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-                const D3DTEXTUREFILTERTYPE min = anisotropic && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC)
-                                                     ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-                if (mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC)
-                    device->SetSamplerState(i, D3DSAMP_MAXANISOTROPY,
-                                            std::min<DWORD>(layer.anisotropicFilter, caps.MaxAnisotropy));
-                device->SetSamplerState(i, D3DSAMP_MAGFILTER, mag);
-                device->SetSamplerState(i, D3DSAMP_MINFILTER, min);
-                device->SetSamplerState(i, D3DSAMP_MIPFILTER, layer.trilinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-            }
-        }
-    }
 }
+
+// The shared state numbers are this runtime's.
+static_assert(u32(d3d::TSS_TEXTURETRANSFORMFLAGS) == u32(D3DTSS_TEXTURETRANSFORMFLAGS) && u32(d3d::TSS_TEXCOORDINDEX) == u32(D3DTSS_TEXCOORDINDEX) &&
+              u32(d3d::TSS_ALPHAARG2) == u32(D3DTSS_ALPHAARG2) && u32(d3d::TOP_BLENDDIFFUSEALPHA) == u32(D3DTOP_BLENDDIFFUSEALPHA) &&
+              u32(d3d::TOP_ADDSIGNED) == u32(D3DTOP_ADDSIGNED) && u32(d3d::TOP_MODULATE4X) == u32(D3DTOP_MODULATE4X) &&
+              u32(d3d::TA_TEXTURE) == u32(D3DTA_TEXTURE) && u32(d3d::TA_CURRENT) == u32(D3DTA_CURRENT) &&
+              u32(d3d::TCI_CAMERASPACEREFLECTIONVECTOR) == u32(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) &&
+              u32(d3d::TCI_CAMERASPACENORMAL) == u32(D3DTSS_TCI_CAMERASPACENORMAL));
+static_assert(u32(d3d::RS_ZENABLE) == u32(D3DRS_ZENABLE) && u32(d3d::RS_FILLMODE) == u32(D3DRS_FILLMODE) && u32(d3d::RS_SHADEMODE) == u32(D3DRS_SHADEMODE) &&
+              u32(d3d::RS_ZWRITEENABLE) == u32(D3DRS_ZWRITEENABLE) && u32(d3d::RS_ALPHATESTENABLE) == u32(D3DRS_ALPHATESTENABLE) &&
+              u32(d3d::RS_SRCBLEND) == u32(D3DRS_SRCBLEND) && u32(d3d::RS_DESTBLEND) == u32(D3DRS_DESTBLEND) && u32(d3d::RS_CULLMODE) == u32(D3DRS_CULLMODE) &&
+              u32(d3d::RS_ZFUNC) == u32(D3DRS_ZFUNC) && u32(d3d::RS_ALPHAREF) == u32(D3DRS_ALPHAREF) && u32(d3d::RS_ALPHAFUNC) == u32(D3DRS_ALPHAFUNC) &&
+              u32(d3d::RS_ALPHABLENDENABLE) == u32(D3DRS_ALPHABLENDENABLE) && u32(d3d::RS_FOGENABLE) == u32(D3DRS_FOGENABLE) &&
+              u32(d3d::RS_LIGHTING) == u32(D3DRS_LIGHTING) && u32(d3d::RS_COLORVERTEX) == u32(D3DRS_COLORVERTEX) &&
+              u32(d3d::RS_NORMALIZENORMALS) == u32(D3DRS_NORMALIZENORMALS) &&
+              u32(d3d::RS_DIFFUSEMATERIALSOURCE) == u32(D3DRS_DIFFUSEMATERIALSOURCE) &&
+              u32(d3d::RS_SPECULARMATERIALSOURCE) == u32(D3DRS_SPECULARMATERIALSOURCE) &&
+              u32(d3d::RS_AMBIENTMATERIALSOURCE) == u32(D3DRS_AMBIENTMATERIALSOURCE) &&
+              u32(d3d::RS_EMISSIVEMATERIALSOURCE) == u32(D3DRS_EMISSIVEMATERIALSOURCE) && u32(d3d::RS_POINTSIZE) == u32(D3DRS_POINTSIZE) &&
+              u32(d3d::RS_COLORWRITEENABLE) == u32(D3DRS_COLORWRITEENABLE));
+static_assert(u32(d3d::BLEND_SRCALPHASAT) == u32(D3DBLEND_SRCALPHASAT) && u32(d3d::BLEND_INVDESTCOLOR) == u32(D3DBLEND_INVDESTCOLOR) &&
+              u32(d3d::CMP_ALWAYS) == u32(D3DCMP_ALWAYS) && u32(d3d::CMP_LESSEQUAL) == u32(D3DCMP_LESSEQUAL) && u32(d3d::FILL_SOLID) == u32(D3DFILL_SOLID) &&
+              u32(d3d::SHADE_GOURAUD) == u32(D3DSHADE_GOURAUD) && u32(d3d::CULL_CCW) == u32(D3DCULL_CCW) && u32(d3d::MCS_COLOR1) == u32(D3DMCS_COLOR1));
+static_assert(u32(d3d::SAMP_ADDRESSU) == u32(D3DSAMP_ADDRESSU) && u32(d3d::SAMP_ADDRESSV) == u32(D3DSAMP_ADDRESSV) &&
+              u32(d3d::SAMP_MAGFILTER) == u32(D3DSAMP_MAGFILTER) && u32(d3d::SAMP_MINFILTER) == u32(D3DSAMP_MINFILTER) &&
+              u32(d3d::SAMP_MIPFILTER) == u32(D3DSAMP_MIPFILTER) && u32(d3d::SAMP_MAXANISOTROPY) == u32(D3DSAMP_MAXANISOTROPY) &&
+              u32(d3d::TADDRESS_MIRROR) == u32(D3DTADDRESS_MIRROR) && u32(d3d::TADDRESS_BORDER) == u32(D3DTADDRESS_BORDER) &&
+              u32(d3d::TEXF_ANISOTROPIC) == u32(D3DTEXF_ANISOTROPIC) &&
+              u32(d3d::TOP_SELECTARG2) == u32(D3DTOP_SELECTARG2) && u32(d3d::RS_SPECULARENABLE) == u32(D3DRS_SPECULARENABLE) &&
+              u32(d3d::RS_STENCILENABLE) == u32(D3DRS_STENCILENABLE));
 
 void CD3D9Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 registerCount)
 {

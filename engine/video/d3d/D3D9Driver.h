@@ -14,6 +14,10 @@
 #include <vector>
 
 class CD3D9Texture;
+namespace d3d
+{
+struct StateCommand;
+}
 
 class CD3D9Driver : public CNullVideoDriver, public IMaterialRendererServices
 {
@@ -103,6 +107,8 @@ public:
     // False (logged) for a texture of another driver.
     bool setActiveTexture(u32 stage, ITexture* texture);
     void setVertexType(s32 vertexType);
+    // Sends a list of the states both Direct3D drivers share.
+    void replayStates(const std::vector<d3d::StateCommand>& states);
 
     bool resetDevice();
     D3DFORMAT getD3DColorFormat() const { return d3dColorFormat; }
@@ -141,7 +147,6 @@ private:
     void applyMaterial();
     // Unbinds stage 0 for the untextured 2D primitives, then the 2D mode.
     bool beginUntextured2D();
-    void setSamplerStates(const Material& material, const Material& lastMaterial, bool reset);
     void sendStoredFog();
     void releaseDefaultPool();
     void restoreDefaultPool();

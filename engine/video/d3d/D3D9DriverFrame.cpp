@@ -8,10 +8,13 @@
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3D9Texture.h"
+#include "engine/video/d3d/D3DCommon.h"
 #include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/D3DMaterialStates.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -67,22 +70,7 @@ const D3DVERTEXELEMENT9 kTangentsElements[] = {
 
 D3DPRIMITIVETYPE primitiveOf(s32 primitiveType)
 {
-    switch (primitiveType)
-    {
-    case PT_line_strip:
-    case PT_line_loop:
-        return D3DPT_LINESTRIP;
-    case PT_lines:
-        return D3DPT_LINELIST;
-    case PT_triangle_strip:
-        return D3DPT_TRIANGLESTRIP;
-    case PT_triangle_fan:
-        return D3DPT_TRIANGLEFAN;
-    case PT_triangles:
-        return D3DPT_TRIANGLELIST;
-    default:
-        return D3DPT_POINTLIST;
-    }
+    return D3DPRIMITIVETYPE(d3d::primitiveNumber(primitiveType));
 }
 } // namespace
 
@@ -265,14 +253,7 @@ bool CD3D9Driver::set2DRenderMode()
     {
         device->SetTransform(D3DTS_VIEW, &asD3D(Matrix4::identity()));
         const Dimension2D<s32>& size = getCurrentRenderTargetSize();
-        const f32 width = f32(size.width > 0 ? size.width : 1);
-        const f32 height = f32(size.height > 0 ? size.height : 1);
-        Matrix4 projection;
-        projection.buildProjectionMatrixOrtho(width, -height, -10000.0f, 10000.0f);
-        // Pixel centres on texel centres: the projection moves by half a pixel.
-        projection[12] = -1.0f - 1.0f / width;
-        projection[13] = 1.0f + 1.0f / height;
-        projection[14] = 0.0f;
+        const Matrix4 projection = d3d::projection2D(size.width, size.height);
         device->SetTransform(D3DTS_PROJECTION, &asD3D(projection));
         transformChanged = false;
     }
@@ -400,19 +381,8 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     if (primitiveType == PT_line_loop)
     {
         // The closing segment joins the loop's own last and first vertices: with indices, the indexed ones.
-        u32 closing[2] = {primitiveCount - 1, 0};
-        if (indices && indexFormat == D3DFMT_INDEX32)
-        {
-            const u32* list = static_cast<const u32*>(indices);
-            closing[0] = list[primitiveCount - 1];
-            closing[1] = list[0];
-        }
-        else if (indices)
-        {
-            const u16* list = static_cast<const u16*>(indices);
-            closing[0] = list[primitiveCount - 1];
-            closing[1] = list[0];
-        }
+        u32 closing[2];
+        d3d::lineLoopClosing(indices, indexFormat == D3DFMT_INDEX32, primitiveCount, closing);
         const u32 last = closing[0] > closing[1] ? closing[0] : closing[1];
         if (last < 65536)
         {
@@ -435,23 +405,9 @@ void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        for (DWORD stage = 1; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        device->SetTransform(D3DTS_TEXTURE0, &identity);
+        d3d::StateCommands states;
+        d3d::immediate2DBaseStates(false, states);
+        replayStates(states);
         // The material's renderer leaves, from 3D as from the quad batch's 2D: its states are overwritten.
         if (renderMode != RM_none && !immediate2D)
             if (CMaterialRenderer* renderer = rendererOfType(lastMaterial.type))
@@ -461,89 +417,10 @@ void CD3D9Driver::setRenderStates2D(bool alpha, bool texture, bool alphaChannel)
         immediate2D = true;
     }
 
-    auto modulateColor = [this]
-    {
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    };
-    if (texture)
-    {
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        if (alphaChannel)
-        {
-            modulateColor();
-            if (alpha)
-            {
-                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-            }
-            else
-            {
-                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-                device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-            }
-        }
-        else if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        }
-        else
-        {
-            modulateColor();
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-    }
-    else
-    {
-        modulateColor();
-        if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        }
-        else
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    const bool blend = alpha || (texture && alphaChannel);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
-    if (blend)
-    {
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    }
+    d3d::StateCommands states;
+    d3d::immediate2DStates(alpha, texture, alphaChannel, false, states);
+    replayStates(states);
 }
-
-namespace
-{
-// Moves the target's edges inside `bounds`, the source following; false when nothing is left.
-bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& sourceY, const Recti& bounds)
-{
-    if (left < bounds.left)
-    {
-        const s64 cut = bounds.left - left;
-        width -= cut;
-        sourceX += cut;
-        left = bounds.left;
-    }
-    if (left + width > bounds.right)
-        width = bounds.right - left;
-    if (top < bounds.top)
-    {
-        const s64 cut = bounds.top - top;
-        height -= cut;
-        sourceY += cut;
-        top = bounds.top;
-    }
-    if (top + height > bounds.bottom)
-        height = bounds.bottom - top;
-    return width >= 1 && height >= 1;
-}
-} // namespace
 
 void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position, const Recti& source,
                               const Recti* clip, Color color, bool useAlphaChannel)
@@ -552,34 +429,13 @@ void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position
         return;
     if (!setActiveTexture(0, texture))
         return;
-    s64 left = position.x, top = position.y;
-    s64 width = s64(source.right) - source.left, height = s64(source.bottom) - source.top;
-    s64 sourceX = source.left, sourceY = source.top;
-    if (clip && !clipImage(left, top, width, height, sourceX, sourceY, *clip))
-        return;
     const Dimension2D<s32>& target = getCurrentRenderTargetSize();
-    if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
-        return;
-
-    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
-    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
-    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
-    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
-
-    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     // Half the target in floats: an integer half shifts odd-sized targets by half a pixel.
-    const f32 halfWidth = f32(target.width) * 0.5f, halfHeight = f32(target.height) * 0.5f;
-    auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
-    auto clipY = [&](s64 y) { return (halfHeight - f32(y)) / halfHeight; };
-    const Vector3 normal(0, 0, 0);
-    const NormalsVertex vertices[4] = {
-        {Vector3(clipX(left), clipY(top), 0), color, Vector2(uLeft, vTop), normal},
-        {Vector3(clipX(left + width), clipY(top), 0), color, Vector2(uRight, vTop), normal},
-        {Vector3(clipX(left + width), clipY(top + height), 0), color, Vector2(uRight, vBottom), normal},
-        {Vector3(clipX(left), clipY(top + height), 0), color, Vector2(uLeft, vBottom), normal}};
+    NormalsVertex vertices[4];
+    if (!d3d::imageQuad(position, source, clip, target, f32(target.width) * 0.5f, f32(target.height) * 0.5f,
+                        texture->getOriginalSize(), color, vertices))
+        return;
+    setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     setVertexType(VT_normals);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
@@ -595,26 +451,12 @@ void CD3D9Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     const Color* given = colors ? colors : white;
     const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
                        given[3].getAlpha() < 255;
-    const Dimension2D<u32>& imageSize = texture->getOriginalSize();
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
-    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
-    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
-    const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
-    const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
-    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
-    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
-
+    NormalsVertex vertices[4];
+    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(), given,
+                         vertices);
     setRenderStates2D(alpha, true, useAlphaChannel);
     if (!setActiveTexture(0, texture))
         return;
-    // Given upper-left, lower-left, lower-right, upper-right.
-    const Vector3 normal(0, 0, 0);
-    const NormalsVertex vertices[4] = {{Vector3(left, top, 0), given[0], Vector2(uLeft, vTop), normal},
-                                       {Vector3(right, top, 0), given[3], Vector2(uRight, vTop), normal},
-                                       {Vector3(right, bottom, 0), given[2], Vector2(uRight, vBottom), normal},
-                                       {Vector3(left, bottom, 0), given[1], Vector2(uLeft, vBottom), normal}};
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     setVertexType(VT_normals);
     if (clip)
@@ -772,17 +614,8 @@ void CD3D9Driver::setFog(Color color, bool linear, f32 start, f32 end, f32 densi
     CNullVideoDriver::setFog(color, linear, start, end, density, perPixel, range);
     if (!device)
         return;
-    device->SetRenderState(D3DRS_FOGCOLOR, color.color);
-    device->SetRenderState(perPixel ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, linear ? D3DFOG_LINEAR : D3DFOG_EXP);
-    if (linear)
-    {
-        device->SetRenderState(D3DRS_FOGSTART, d3d::floatBits(start));
-        device->SetRenderState(D3DRS_FOGEND, d3d::floatBits(end));
-    }
-    else
-        device->SetRenderState(D3DRS_FOGDENSITY, d3d::floatBits(density));
-    if (!perPixel)
-        device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+    for (const d3d::RenderState& state : d3d::fogStates(color.color, linear, start, end, density, perPixel, range))
+        device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
 }
 
 void CD3D9Driver::setAmbientLight(const ColorF& color)
@@ -795,29 +628,15 @@ void CD3D9Driver::setAmbientLight(const ColorF& color)
 
 s32 CD3D9Driver::addDynamicLight(const Light& light)
 {
-    // Only point, spot and directional lights exist on the device.
-    if (light.type < 0 || light.type > 2)
+    d3d::LightRecord record;
+    if (!d3d::toLightRecord(light, maxLightDistance, &record))
         return -1;
     CNullVideoDriver::addDynamicLight(light);
     if (!device)
         return -1;
-    static const D3DLIGHTTYPE types[] = {D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_DIRECTIONAL};
-    auto value = [](const ColorF& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; };
-    D3DLIGHT9 deviceLight{};
-    deviceLight.Type = types[light.type];
-    deviceLight.Diffuse = value(light.diffuseColor);
-    deviceLight.Specular = value(light.specularColor);
-    deviceLight.Ambient = value(light.ambientColor);
-    deviceLight.Position = D3DVECTOR{light.position.x, light.position.y, light.position.z};
-    deviceLight.Direction = D3DVECTOR{light.direction.x, light.direction.y, light.direction.z};
-    deviceLight.Range = std::min(light.radius, maxLightDistance);
-    deviceLight.Falloff = light.falloff;
-    deviceLight.Attenuation0 = light.constantAttenuation;
-    deviceLight.Attenuation1 = light.linearAttenuation;
-    deviceLight.Attenuation2 = light.quadraticAttenuation;
-    // The cones are half angles in degrees; the device takes full angles in radians.
-    deviceLight.Theta = light.innerCone * 2.0f * 0.01745329238474369f;
-    deviceLight.Phi = light.outerCone * 2.0f * 0.01745329238474369f;
+    static_assert(sizeof(record) == sizeof(D3DLIGHT9) && offsetof(D3DLIGHT9, Phi) == offsetof(d3d::LightRecord, phi));
+    D3DLIGHT9 deviceLight;
+    std::memcpy(&deviceLight, &record, sizeof deviceLight);
     ++lastSetLight;
     if (device->SetLight(DWORD(lastSetLight), &deviceLight) != D3D_OK)
         return -1;
@@ -846,22 +665,8 @@ bool CD3D9Driver::setClipPlane(u32 index, const ClipPlane& plane, bool enable)
         return false;
     if (enable)
     {
-        // The device takes planes in world space: the point on the plane and its normal move
-        // through the world matrix (the normal by the inverse transpose, left unnormalised).
-        const Matrix4& world = transforms[TS_world];
-        Vector3 point(plane.a * -plane.d, plane.b * -plane.d, plane.c * -plane.d);
-        world.transformVector(point);
-        Matrix4 inverse;
-        if (!world.getInverse(inverse))
-            for (u32 i = 0; i < 16; ++i)
-                inverse[i] = 0.0f;
-        const f32* m = inverse.pointer();
-        // Transposed inverse, 3 x 3 part: row i of the inverse dotted with the normal.
-        const Vector3 normal(m[0] * plane.a + m[1] * plane.b + m[2] * plane.c,
-                             m[4] * plane.a + m[5] * plane.b + m[6] * plane.c,
-                             m[8] * plane.a + m[9] * plane.b + m[10] * plane.c);
-        const f32 distance = -(normal.x * point.x + normal.y * point.y + normal.z * point.z);
-        const f32 coefficients[4] = {normal.x, normal.y, normal.z, distance};
+        f32 coefficients[4];
+        d3d::worldClipPlane(transforms[TS_world], plane, coefficients);
         device->SetClipPlane(index, coefficients);
     }
     enableClipPlane(index, enable);
@@ -1052,14 +857,8 @@ CSoftwareImage* CD3D9Driver::readBackBuffer()
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
-            image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(desc.Width, desc.Height));
-            for (UINT y = 0; y < desc.Height; ++y)
-            {
-                const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.pBits) + y * locked.Pitch);
-                u32* out = reinterpret_cast<u32*>(image->getData() + y * image->getPitch());
-                for (UINT x = 0; x < desc.Width; ++x)
-                    out[x] = row[x] | 0xFF000000u;
-            }
+            image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch, desc.Width, desc.Height,
+                                       true);
             copy->UnlockRect();
         }
     }
@@ -1095,31 +894,23 @@ CSoftwareImage* CD3D9Driver::readFrontBuffer()
     }
     // The front buffer holds the whole desktop: the window's client area is cut out of it, as far as
     // it lies on the desktop.
-    POINT origin{0, 0};
-    ClientToScreen(static_cast<HWND>(exposedData.data[4]), &origin);
-    RECT area{std::max<LONG>(origin.x, 0), std::max<LONG>(origin.y, 0),
-              std::min<LONG>(origin.x + screenSize.width, LONG(mode.Width)),
-              std::min<LONG>(origin.y + screenSize.height, LONG(mode.Height))};
-    const s32 width = std::min<s32>(screenSize.width, area.right - area.left);
-    const s32 height = std::min<s32>(screenSize.height, area.bottom - area.top);
+    s32 area[4];
     D3DLOCKED_RECT locked{};
-    if (width <= 0 || height <= 0 || FAILED(surface->LockRect(&locked, &area, D3DLOCK_READONLY)))
+    if (!d3d::clientAreaOnDesktop(exposedData.data[4], screenSize, mode.Width, mode.Height, area))
     {
         surface->Release();
         return nullptr;
     }
-    CSoftwareImage* image =
-        new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(u32(width), u32(height)));
-    const u8* source = static_cast<const u8*>(locked.pBits);
-    // A display without alpha may leave it at anything: such pixels are opaque.
-    const bool opaque = mode.Format == D3DFMT_X8R8G8B8 && (*reinterpret_cast<const u32*>(source) >> 24) != 0xFF;
-    for (s32 y = 0; y < height; ++y)
+    const RECT rect{area[0], area[1], area[2], area[3]};
+    if (FAILED(surface->LockRect(&locked, &rect, D3DLOCK_READONLY)))
     {
-        const u32* row = reinterpret_cast<const u32*>(source + y * locked.Pitch);
-        u32* out = reinterpret_cast<u32*>(image->getData() + u32(y) * image->getPitch());
-        for (s32 x = 0; x < width; ++x)
-            out[x] = opaque ? row[x] | 0xFF000000u : row[x];
+        surface->Release();
+        return nullptr;
     }
+    // A display without alpha may leave it at anything: such pixels are opaque.
+    const bool opaque = mode.Format == D3DFMT_X8R8G8B8 && (*static_cast<const u32*>(locked.pBits) >> 24) != 0xFF;
+    CSoftwareImage* image = d3d::imageFromRows(static_cast<const u8*>(locked.pBits), locked.Pitch,
+                                               u32(area[2] - area[0]), u32(area[3] - area[1]), opaque);
     surface->UnlockRect();
     surface->Release();
     return image;

@@ -150,6 +150,27 @@ void boxFilter16(const u8* upper, u32 upperWidth, u32 upperHeight, s32 upperPitc
         }
 }
 
+void boxFilter1555Truncated(const u8* upper, u32 upperWidth, u32 upperHeight, s32 upperPitch, u8* lower,
+                            u32 lowerWidth, u32 lowerHeight, s32 lowerPitch)
+{
+    for (u32 y = 0; y < lowerHeight; ++y)
+        for (u32 x = 0; x < lowerWidth; ++x)
+        {
+            u32 a = 0, r = 0, g = 0, b = 0;
+            for (u32 d = 0; d < 4; ++d)
+            {
+                const u16 v =
+                    read16(source(upper, upperWidth, upperHeight, upperPitch, 2 * x + (d & 1), 2 * y + (d >> 1), 2));
+                a += v >> 15;
+                r += (v >> 10) & 0x1F;
+                g += (v >> 5) & 0x1F;
+                b += v & 0x1F;
+            }
+            const u16 result = u16(((a / 4) << 15) | ((r / 4) << 10) | ((g / 4) << 5) | (b / 4));
+            std::memcpy(lower + s64(y) * lowerPitch + s64(x) * 2, &result, 2);
+        }
+}
+
 void textureSizeFor(u32 width, u32 height, bool anySize, bool nonSquare, u32 maxSize, u32* outWidth,
                     u32* outHeight)
 {

@@ -67,6 +67,12 @@ void boxFilter32(const u8* upper, u32 upperWidth, u32 upperHeight, s32 upperPitc
 void boxFilter16(const u8* upper, u32 upperWidth, u32 upperHeight, s32 upperPitch, u8* lower, u32 lowerWidth,
                  u32 lowerHeight, s32 lowerPitch, bool alphaBit);
 
+// The Direct3D 8 driver's A1R5G5B5 filter: each 5-bit channel and the alpha bit are the four
+// source values summed and divided by 4 (remainder dropped), without widening to 8 bits; the alpha
+// bit stays set only when all four have it.
+void boxFilter1555Truncated(const u8* upper, u32 upperWidth, u32 upperHeight, s32 upperPitch, u8* lower,
+                            u32 lowerWidth, u32 lowerHeight, s32 lowerPitch);
+
 // The texture size for an image or render target: powers of two unless any size is allowed,
 // square unless non-square is allowed, each side capped to maxSize (0 = no cap).
 void textureSizeFor(u32 width, u32 height, bool anySize, bool nonSquare, u32 maxSize, u32* outWidth,

@@ -1,5 +1,7 @@
 #include "D3D9TestRuntime.h"
 
+#include "D3D8Lookup.h"
+
 #include "engine/video/d3d/RuntimeLoader.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,8 @@ d3d::LookupResult lookup(const char* module, const char* entry, void** address)
     std::string name(module);
     if (name == "d3dx9_30.dll" && r.hideD3DX)
         return *address = nullptr, d3d::LookupResult::NoLibrary;
+    if (name == "d3d8.dll")
+        return d3d8test::lookup(module, entry, address);
     if (name == "d3d9.dll")
     {
         if (r.hideLibrary)
@@ -121,6 +125,13 @@ void reset()
     r.lastPresentParams = D3DPRESENT_PARAMETERS{};
     r.lastBehaviour = 0;
     // Installed again: the shader helper functions found or missed before are forgotten.
+    d3d::setRuntimeLookup(&lookup);
+}
+
+void hideShaderHelper(bool hide)
+{
+    runtime().hideD3DX = hide;
+    // The helper functions found or missed before are forgotten.
     d3d::setRuntimeLookup(&lookup);
 }
 

@@ -4,6 +4,7 @@
 
 #include "CallLog.h"
 #include "D3D9Proxy.h"
+#include "TestWindow.h"
 
 #include "engine/core/ApplicationParams.h"
 
@@ -13,10 +14,6 @@
 
 namespace d3dtest
 {
-// The frame size of every test device.
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
 struct Runtime
 {
     CallLog log;
@@ -36,15 +33,8 @@ struct Runtime
     DWORD lastBehaviour = 0;
 };
 
+// The device's back buffer, row by row, as A8R8G8B8 / X8R8G8B8 values; empty when it cannot be read.
 // The program-wide runtime: its switches are reset by reset().
 Runtime& runtime();
-void reset();
-// The program's device window (WS_POPUP, client area kWidth x kHeight), made on first use.
-HWND window();
-// Creation parameters for a windowed 32-bit device on window().
-CApplicationParams windowedParams();
-// The device's back buffer, row by row, as A8R8G8B8 / X8R8G8B8 values; empty when it cannot be read.
 std::vector<u32> readBackBuffer(IDirect3DDevice9* device, UINT* width = nullptr, UINT* height = nullptr);
-// How often part occurs in text (a captured log).
-size_t countOf(const std::string& text, const std::string& part);
 } // namespace d3dtest

@@ -1,0 +1,305 @@
+#include "engine/video/d3d/D3D8Texture.h"
+
+#include "engine/core/Logger.h"
+#include "engine/image/SoftwareImage.h"
+#include "engine/video/d3d/D3D8Driver.h"
+#include "engine/video/d3d/D3DFormats.h"
+
+namespace
+{
+void log(const char* text, s32 level)
+{
+    CLogger::getInstance()->log(text, level);
+}
+} // namespace
+
+CD3D8Texture::CD3D8Texture(CSoftwareImage* source, CD3D8Driver* owner) : image(source), driver(owner)
+{
+    if (image)
+        image->grab();
+    device = driver->getDevice();
+    if (device)
+        device->AddRef();
+    if (image)
+    {
+        if (createFromImage(image))
+        {
+            if (uploadImage(image) && driver->getTextureCreationFlag(TCF_create_mip_maps))
+            {
+                buildMipLevels(1);
+                mipMaps = true;
+            }
+        }
+        else
+            log("Could not create DIRECT3D8 Texture.", 2);
+    }
+    if (driver->getTextureCreationFlag(TCF_drop_image))
+        dropImage();
+}
+
+CD3D8Texture::CD3D8Texture(CD3D8Driver* owner, u32 width, u32 height)
+    : driver(owner), textureSize(width, height), requestedSize(width, height), renderTarget(true)
+{
+    device = driver->getDevice();
+    if (device)
+        device->AddRef();
+    if (allocateRenderTarget())
+        driver->addRenderTarget(this);
+}
+
+CD3D8Texture::~CD3D8Texture()
+{
+    if (renderTarget && driver)
+        driver->removeRenderTarget(this);
+    dropImage();
+    if (texture)
+        texture->Release();
+    if (readSurface)
+        readSurface->Release();
+    if (device)
+        device->Release();
+}
+
+void CD3D8Texture::dropImage()
+{
+    if (image)
+        image->drop();
+    image = nullptr;
+}
+
+void CD3D8Texture::setFormat(D3DFORMAT format, u32 width)
+{
+    colorFormat = d3d::fromD3DFormat(u32(format));
+    if (const u32 bytes = d3d::bytesPerPixel(u32(format)))
+        pitch = s32(width * bytes);
+}
+
+bool CD3D8Texture::createFromImage(CSoftwareImage* source)
+{
+    if (!device)
+        return false;
+    requestedSize = source->getSize();
+    u32 width = 0, height = 0;
+    d3d::textureSizeFor(requestedSize.width, requestedSize.height,
+                        driver->queryFeature(VF_texture_non_power_of_two), driver->queryFeature(VF_texture_non_square),
+                        driver->getCaps().MaxTextureWidth, &width, &height);
+    D3DFORMAT format = D3DFORMAT(d3d::textureFormatFor(s32(driver->getTextureFormat(source->getFormat()))));
+    const UINT levels = driver->getTextureCreationFlag(TCF_create_mip_maps) ? 0 : 1;
+    if (FAILED(device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture)))
+    {
+        if (format == D3DFMT_A8R8G8B8)
+            format = D3DFMT_A1R5G5B5;
+        else if (format == D3DFMT_R8G8B8)
+            format = D3DFMT_R5G6B5;
+        else
+            return false;
+        if (FAILED(device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture)))
+        {
+            texture = nullptr;
+            return false;
+        }
+    }
+    setFormat(format, width);
+    return true;
+}
+
+bool CD3D8Texture::uploadImage(CSoftwareImage* source)
+{
+    if (!texture || !source)
+        return false;
+    D3DSURFACE_DESC desc{};
+    if (FAILED(texture->GetLevelDesc(0, &desc)))
+        return false;
+    textureSize = Dimension2D<u32>(desc.Width, desc.Height);
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+    {
+        log("Could not lock D3D8 Texture.", 3);
+        return false;
+    }
+    pitch = locked.Pitch;
+    const Dimension2D<u32>& size = source->getSize();
+    // A texture capped below the image's size gets the whole image scaled into it: never garbage.
+    if (textureSize.width < size.width || textureSize.height < size.height)
+        source->copyToBufferScaling(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
+                                    u32(pitch));
+    else
+        source->copyToBuffer(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
+                             u32(pitch));
+    if (FAILED(texture->UnlockRect(0)))
+    {
+        log("Could not unlock D3D8 Texture.", 3);
+        return false;
+    }
+    return true;
+}
+
+bool CD3D8Texture::buildMipLevels(u32 level)
+{
+    if (!texture || level == 0)
+        return level == 0;
+    if (level >= texture->GetLevelCount())
+        return true;
+    IDirect3DSurface8* upper = nullptr;
+    IDirect3DSurface8* lower = nullptr;
+    if (FAILED(texture->GetSurfaceLevel(level - 1, &upper)) || !upper)
+    {
+        log("Could not get upper surface level for mip map generation", 2);
+        return false;
+    }
+    if (FAILED(texture->GetSurfaceLevel(level, &lower)) || !lower)
+    {
+        upper->Release();
+        log("Could not get lower surface level for mip map generation", 2);
+        return false;
+    }
+    D3DSURFACE_DESC upperDesc{}, lowerDesc{};
+    upper->GetDesc(&upperDesc);
+    lower->GetDesc(&lowerDesc);
+    D3DLOCKED_RECT upperRect{}, lowerRect{};
+    if (FAILED(upper->LockRect(&upperRect, nullptr, 0)))
+    {
+        upper->Release();
+        lower->Release();
+        log("Could not lock upper texture for mip map generation", 2);
+        return false;
+    }
+    if (FAILED(lower->LockRect(&lowerRect, nullptr, 0)))
+    {
+        upper->UnlockRect();
+        upper->Release();
+        lower->Release();
+        log("Could not lock lower texture for mip map generation", 2);
+        return false;
+    }
+    const u8* from = static_cast<const u8*>(upperRect.pBits);
+    u8* to = static_cast<u8*>(lowerRect.pBits);
+    if (upperDesc.Format != lowerDesc.Format)
+        log("Cannot copy mip maps with different formats.", 2);
+    else if (upperDesc.Format == D3DFMT_A8R8G8B8)
+        d3d::boxFilter32(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
+                         lowerDesc.Height, lowerRect.Pitch);
+    else if (upperDesc.Format == D3DFMT_A1R5G5B5)
+        d3d::boxFilter1555Truncated(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
+                                    lowerDesc.Height, lowerRect.Pitch);
+    else
+        log("Unsupported mipmap format, cannot copy.", 2);
+    bool ok = SUCCEEDED(upper->UnlockRect());
+    ok = SUCCEEDED(lower->UnlockRect()) && ok;
+    upper->Release();
+    lower->Release();
+    // The chain stops below an upper level thinner than 3 pixels either way.
+    if (ok && upperDesc.Width >= 3 && upperDesc.Height >= 3)
+        return buildMipLevels(level + 1);
+    return ok;
+}
+
+void CD3D8Texture::regenerateMipMapLevels()
+{
+    if (mipMaps)
+        buildMipLevels(1);
+}
+
+bool CD3D8Texture::allocateRenderTarget()
+{
+    if (!device)
+        return false;
+    u32 width = 0, height = 0;
+    d3d::textureSizeFor(requestedSize.width, requestedSize.height,
+                        driver->queryFeature(VF_texture_non_power_of_two), driver->queryFeature(VF_texture_non_square),
+                        driver->getCaps().MaxTextureWidth, &width, &height);
+    textureSize = Dimension2D<u32>(width, height);
+    IDirect3DSurface8* backBuffer = nullptr;
+    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || !backBuffer)
+    {
+        log("Could not create RenderTarget texture: could not get BackBuffer.", 2);
+        return false;
+    }
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    backBuffer->Release();
+    const D3DFORMAT format = desc.Format == D3DFMT_X8R8G8B8 ? D3DFMT_A8R8G8B8 : desc.Format;
+    if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture)))
+    {
+        texture = nullptr;
+        log("Could not create render target texture", 1);
+        return false;
+    }
+    setFormat(format, width);
+    return true;
+}
+
+void CD3D8Texture::releaseDeviceTexture()
+{
+    if (texture)
+        texture->Release();
+    texture = nullptr;
+}
+
+void CD3D8Texture::recreateDeviceTexture()
+{
+    if (renderTarget && !texture)
+        allocateRenderTarget();
+}
+
+IDirect3DSurface8* CD3D8Texture::getTargetSurface() const
+{
+    if (!renderTarget || !texture)
+        return nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
+        return nullptr;
+    surface->Release();
+    return surface;
+}
+
+void* CD3D8Texture::lock(bool readOnly)
+{
+    if (!texture)
+        return nullptr;
+    const DWORD flags = readOnly ? D3DLOCK_READONLY : 0;
+    D3DLOCKED_RECT locked{};
+    if (!renderTarget)
+    {
+        if (FAILED(texture->LockRect(0, &locked, nullptr, flags)))
+        {
+            log("Could not lock DIRECT3D8 Texture.", 3);
+            return nullptr;
+        }
+        return locked.pBits;
+    }
+    // A render target is read through a system-memory copy of its level 0, taken at every lock.
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface8* level = nullptr;
+    bool ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
+    if (ok && !readSurface)
+        ok = SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &readSurface));
+    if (ok)
+        ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
+    if (ok)
+    {
+        ok = SUCCEEDED(device->CopyRects(level, nullptr, 0, readSurface, nullptr));
+        level->Release();
+    }
+    if (ok)
+        ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
+    if (!ok)
+    {
+        log("Could not lock DIRECT3D8 Texture.", 3);
+        return nullptr;
+    }
+    return locked.pBits;
+}
+
+void CD3D8Texture::unlock()
+{
+    if (!texture)
+        return;
+    if (renderTarget)
+    {
+        if (readSurface)
+            readSurface->UnlockRect();
+    }
+    else
+        texture->UnlockRect(0);
+}

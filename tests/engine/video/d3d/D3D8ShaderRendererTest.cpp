@@ -1,0 +1,111 @@
+// The Direct3D 8 shader materials: assembly programs through the Direct3D 9 helper library's
+// assembler, their registration, and the vertex shader kept across draws.
+#include "D3D8TestRuntime.h"
+
+#include "engine/core/Logger.h"
+#include "engine/video/Material.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/MaterialRendererServices.h"
+#include "engine/video/ShaderCallback.h"
+#include "engine/video/d3d/D3D8Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using d3d8test::runtime;
+
+namespace
+{
+const char* const kVertex = "vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, v2\nmov oT0, v3\n";
+const char* const kPixel = "ps.1.1\nmov r0, c0\n";
+
+class Callback : public IShaderCallback
+{
+public:
+    void onMaterialSet(const Material&) override { ++materialsSet; }
+    void setConstants(IMaterialRendererServices*, s32 data) override
+    {
+        ++constantsSet;
+        userData = data;
+    }
+    int materialsSet = 0;
+    int constantsSet = 0;
+    s32 userData = 0;
+};
+
+class D3D8ShaderRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d3d8test::reset();
+        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
+        ASSERT_NE(driver, nullptr);
+        callback = new Callback;
+    }
+    void TearDown() override
+    {
+        callback->drop();
+        if (driver)
+            driver->drop();
+        d3d8test::reset();
+    }
+
+    CD3D8Driver* driver = nullptr;
+    Callback* callback = nullptr;
+    CLogCapture logged;
+};
+
+TEST_F(D3D8ShaderRendererTest, ProgramsAreAssembledAndRegisteredAfterTheBuiltInTypes)
+{
+    runtime().log.clear();
+    const s32 type = driver->addShaderMaterial(kVertex, kPixel, callback, MT_solid, 7);
+    ASSERT_GE(type, s32(BuiltInMaterialTypeCount)) << logged.getText();
+    std::vector<std::string> created = runtime().log.find("CreateVertexShader");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front(), "CreateVertexShader ptr ptr ptr 0");
+    EXPECT_EQ(runtime().log.find("CreatePixelShader").size(), 1u);
+    EXPECT_EQ(driver->addShaderMaterial(kVertex, nullptr, nullptr, MT_solid, 0), type + 1);
+
+    // Drawn twice: the program goes back before each draw, since the driver sends its vertex format.
+    Material material;
+    material.type = type;
+    driver->setMaterial(material);
+    runtime().log.clear();
+    ASSERT_TRUE(driver->set3DRenderMode());
+    ASSERT_TRUE(driver->set3DRenderMode());
+    const std::vector<std::string> setShader = runtime().log.find("SetVertexShader");
+    ASSERT_EQ(setShader.size(), 3u); // the material's set, then one per draw
+    EXPECT_EQ(setShader[0], setShader[1]);
+    EXPECT_EQ(setShader[1], setShader[2]);
+    EXPECT_EQ(callback->materialsSet, 1);
+    EXPECT_EQ(callback->constantsSet, 2);
+    EXPECT_EQ(callback->userData, 7);
+
+    // Another type unsets the pixel shader and leaves the vertex shader for the driver's format.
+    driver->setMaterial(Material());
+    runtime().log.clear();
+    ASSERT_TRUE(driver->set3DRenderMode());
+    EXPECT_EQ(runtime().log.find("SetPixelShader"), std::vector<std::string>{"SetPixelShader 0"});
+}
+
+TEST_F(D3D8ShaderRendererTest, FailuresAreLoggedAndNotRegistered)
+{
+    const u32 count = driver->getMaterialRendererCount();
+    EXPECT_EQ(driver->addShaderMaterial("vs.1.1\nnot_an_instruction r0\n", nullptr, nullptr, MT_solid, 0), -1);
+    EXPECT_TRUE(logged.contains("Vertex shader compilation failed: ")) << logged.getText();
+    EXPECT_EQ(driver->addShaderMaterial(nullptr, "ps.1.1\nbogus r0\n", nullptr, MT_solid, 0), -1);
+    EXPECT_TRUE(logged.contains("Pixel shader compilation failed:"));
+    EXPECT_EQ(driver->getMaterialRendererCount(), count);
+
+    // Without the assembler: a logged refusal.
+    logged.clear();
+    d3dtest::hideShaderHelper(true);
+    EXPECT_EQ(driver->addShaderMaterial(kVertex, kPixel, nullptr, MT_solid, 0), -1);
+    EXPECT_TRUE(logged.contains("Could not load shader function D3DXAssembleShader")) << logged.getText();
+    EXPECT_TRUE(logged.contains("Could not create vertex shader."));
+    EXPECT_EQ(driver->getMaterialRendererCount(), count);
+}
+} // namespace
