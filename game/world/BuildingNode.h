@@ -98,6 +98,7 @@ public:
     BuildingDescription* getTargetDescription() const;
     void setProblem(s32 problem, bool force);
     s32 getProblem() const { return problem; }
+    s32 getSavedProblem() const { return savedProblem; }
     BaseNode* getProblemIcon() const { return problemIcon; }
     bool canTakeOrder() const;
     bool isReadyForTask() const;
