@@ -381,4 +381,11 @@ public:
     // Appearing again after a drop, or showing at once.
     virtual void restartAppear() {}
     virtual void setNormalState() {}
+    // World points the location covers on the road.
+    virtual const Array<Vector2>& getUnwalkablePoints() const { return noPoints; }
+    virtual void setFirstOnRoad(bool) {}
+    virtual void setImpending(bool) {}
+
+private:
+    static inline const Array<Vector2> noPoints;
 };
