@@ -180,3 +180,25 @@ TEST_F(GoalsControllerTest, MissingBoxMissingListAndCleanUp)
     unbound = RefPtr<GGoalsController>();
     EXPECT_EQ(1u, scene->getPostHandlers().getSize());
 }
+
+// The box's own animation reports the end of its check state through its template root.
+TEST_F(GoalsControllerTest, TheCheckAnimationReleasesTheList)
+{
+    BaseNode* quick = addTemplate("QuickBox");
+    giveState(add<BaseNode>(quick, "Mark"), makeState("NormalCheck", {100}));
+    collection->postLoad();
+    RefPtr<PlainObjective> a(new PlainObjective("a")), b(new PlainObjective("b"));
+    activate(a.get());
+    activate(b.get());
+    box(0)->setTemplateName(NameId("QuickBox"));
+    complete(a.get());
+    EXPECT_EQ(1, controller->getPendingChecks());
+    for (int i = 0; i < 3; ++i)
+    {
+        scene->getScheduler()->update(50);
+        flush();
+    }
+    EXPECT_EQ(0, controller->getPendingChecks());
+    EXPECT_EQ(1, list->getItemsCount());
+    EXPECT_EQ("b ()", text(box(0)->getText()));
+}

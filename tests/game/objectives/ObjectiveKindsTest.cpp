@@ -67,7 +67,7 @@ TEST_F(ObjectivesTest, KindsAsATable)
     reads.craftedCount = [](GGameLevelScene*, NameId) { return crafted; };
     reads.defaultKindWorkerCount = [](GMajorOfficeNode*) { return officeWorkers; };
     setObjectiveLevelReads(reads);
-    const bool hasOffice = level->getMajorOffice() != nullptr;
+    ASSERT_NE(nullptr, level->getMajorOffice());
     const wchar separator = thousandsDelimiter;
     const struct
     {
@@ -113,8 +113,10 @@ TEST_F(ObjectivesTest, KindsAsATable)
     // Workers need the office.
     officeWorkers = 3;
     RefPtr<GObjective> workers = makeObjective("<Objective Type=\"Workers\" Value=\"2\"/>", level);
-    EXPECT_EQ(hasOffice, workers->checkCompleted(false));
-    EXPECT_EQ(hasOffice ? "3/2" : "0/2", text(workers->progressText()));
+    EXPECT_TRUE(workers->checkCompleted(false));
+    EXPECT_EQ("3/2", text(workers->progressText()));
+    officeWorkers = 1;
+    EXPECT_FALSE(workers->checkCompleted(false));
     EXPECT_EQ("2 workers", text(workers->descriptionText(false)));
 
     // A crafted item latched before a restart must be earned again after it.
@@ -186,18 +188,14 @@ TEST_F(ObjectivesTest, UserDrivenKinds)
     setObjectiveLevelReads(reads);
     RefPtr<GObjective> stageEnd = makeObjective("<Objective Type=\"UserStageCompleteObjective\"/>", level);
     EXPECT_TRUE(stageEnd->hidden);
-    if (level->getMajorOffice())
-    {
-        total = 5, present = 2, holding = 2;
-        level->setStageEnded(true);
-        EXPECT_FALSE(stageEnd->checkCompleted(false)) << "one worker still walking";
-        holding = 3;
-        EXPECT_TRUE(stageEnd->checkCompleted(false));
-        level->setStageEnded(false);
-        EXPECT_FALSE(stageEnd->checkCompleted(false));
-    }
-    else
-        EXPECT_FALSE(stageEnd->checkCompleted(false));
+    ASSERT_NE(nullptr, level->getMajorOffice());
+    total = 5, present = 2, holding = 2;
+    level->setStageEnded(true);
+    EXPECT_FALSE(stageEnd->checkCompleted(false)) << "one worker still walking";
+    holding = 3;
+    EXPECT_TRUE(stageEnd->checkCompleted(false));
+    level->setStageEnded(false);
+    EXPECT_FALSE(stageEnd->checkCompleted(false));
 }
 
 TEST(BuildingCountObjectivesTest, CountsOverBuildingStates)

@@ -1,5 +1,7 @@
 // The objective tree on the fixture level: the group-time table per document shape, a level run
 // from activation to its end, stages, groups on the stepped clock, and childless groups and stages.
+#include "game/main/GameClasses.h"
+#include "game/shell/GameHooks.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/shell/RequestList.h"
@@ -298,4 +300,18 @@ TEST_F(ObjectivesTest, ChildlessGroupAndStageLetTheLevelEnd)
     }
     EXPECT_TRUE(root->completed);
     EXPECT_EQ(2, std::count(log.begin(), log.end(), "level:4096"));
+}
+
+// The program installs the results screen's reader over the loaded level's group times.
+TEST_F(ObjectivesTest, ResultsScreenReadsTheGroupTimes)
+{
+    addGameClasses();
+    load(objectives("<Stage><ObjectivesGroup Time=\"60\"><Objective Type=\"Gold\" Value=\"1\"/></ObjectivesGroup>"
+                    "<ObjectivesGroupBonus Time=\"5\"><Objective Type=\"Gold\" Value=\"1\"/></ObjectivesGroupBonus>"
+                    "</Stage><Stage><ObjectivesGroup Time=\"30\"><Objective Type=\"Gold\" Value=\"1\"/>"
+                    "</ObjectivesGroup></Stage>"));
+    const Array<s32> bonuses = getObjectiveGroupBonuses();
+    EXPECT_EQ((std::vector<s32>{60000, 30000}), std::vector<s32>(bonuses.begin(), bonuses.end()));
+    EXPECT_EQ(90000, sumObjectiveGroupBonuses());
+    EXPECT_EQ(90000, sumObjectiveGroupTimes());
 }
