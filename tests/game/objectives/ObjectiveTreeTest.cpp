@@ -286,7 +286,12 @@ TEST_F(ObjectivesTest, ChildlessGroupAndStageLetTheLevelEnd)
     placed.stage.game->getGlobalConfig()->endLevelHappyTime = 20;
     CLogCapture logged;
     load(objectives("<Stage Name=\"Empty\"/>"
-                    "<Stage><ObjectivesGroup Name=\"Unknown\"><Objective Type=\"NoSuchKind\"/></ObjectivesGroup></Stage>"));
+                    "<Stage><InitResources/><ObjectivesGroup Name=\"Unknown\"><Objective Type=\"NoSuchKind\"/>"
+                    "</ObjectivesGroup></Stage>"));
+    // Neither empty form swallowed what follows it.
+    ASSERT_EQ(3u, root->children.getSize());
+    EXPECT_EQ(1u, stage(1)->children.getSize());
+    EXPECT_TRUE(stage(1)->resources.isEmpty());
     EXPECT_TRUE(logged.contains("Stage \"Empty\"")) << logged.getText();
     EXPECT_TRUE(logged.contains("ObjectivesGroup \"Unknown\"")) << logged.getText();
     EXPECT_TRUE(logged.contains("NoSuchKind")) << logged.getText();
