@@ -203,6 +203,13 @@ void GObjective::playCue(const char* cue) const
 
 // The root.
 
+namespace
+{
+// The root whose reading filled the group-time table: only its going empties the table, so a level
+// read before the previous one is released keeps its times.
+const GLevelObjective* timeTableOwner = nullptr;
+} // namespace
+
 GLevelObjective::GLevelObjective()
 {
     nameId = NameId("GLevelObjective");
@@ -211,7 +218,11 @@ GLevelObjective::GLevelObjective()
 GLevelObjective::~GLevelObjective()
 {
     releaseChildren();
-    getObjectiveGroupTimes().clear();
+    if (!timeTableOwner || timeTableOwner == this)
+    {
+        getObjectiveGroupTimes().clear();
+        timeTableOwner = nullptr;
+    }
 }
 
 GObjective* GLevelObjective::current() const
@@ -224,6 +235,9 @@ void GLevelObjective::readXML(IXMLReader* reader)
     releaseChildren();
     if (!reader)
         return;
+    // The table holds the times of one reading: a second reading replaces them.
+    getObjectiveGroupTimes().clear();
+    timeTableOwner = this;
     while (reader->read())
     {
         if (isElementEnd(*reader, u"Objectives"))

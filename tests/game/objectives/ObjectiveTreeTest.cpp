@@ -60,6 +60,21 @@ TEST_F(ObjectivesTest, GroupTimeTablePerDocumentShape)
         root = RefPtr<GLevelObjective>();
         EXPECT_TRUE(getObjectiveGroupTimes().isEmpty());
     }
+    // A second reading replaces the table; a root read before the previous one goes keeps its times.
+    const std::string twoGroups = objectives("<Stage><ObjectivesGroup Time=\"4\">" + std::string(gold) +
+                                             "</ObjectivesGroup><ObjectivesGroup Time=\"6\">" + gold +
+                                             "</ObjectivesGroup></Stage>");
+    load(twoGroups);
+    root->readXML(readerOver(twoGroups).get());
+    EXPECT_EQ(2u, getObjectiveGroupTimes().getSize());
+    RefPtr<GLevelObjective> previous = root;
+    load(objectives("<Stage><ObjectivesGroup Time=\"8\">" + std::string(gold) + "</ObjectivesGroup></Stage>"));
+    previous = RefPtr<GLevelObjective>();
+    ASSERT_EQ(1u, getObjectiveGroupTimes().getSize());
+    EXPECT_EQ(8000, getObjectiveGroupTimes()[0]);
+    level->setLevelObjective(nullptr);
+    root = RefPtr<GLevelObjective>();
+
     // The empty-form group kept its own index and time.
     CLogCapture logged;
     load(objectives("<Stage><ObjectivesGroup Time=\"60\"/><ObjectivesGroup Time=\"9\">" + std::string(gold) +
