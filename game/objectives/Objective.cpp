@@ -201,6 +201,39 @@ void GObjective::playCue(const char* cue) const
         sounds->play(NameId(cue), false, 0);
 }
 
+void GObjective::listenAtSceneNode(CEventListener* listener, NodeWeakPtr<BaseNode>& node) const
+{
+    const GGameLevelScene* level = levelScene.get();
+    BaseNode* target = level ? level->getSceneNode() : nullptr;
+    if (target == node.get())
+        return;
+    if (BaseNode* old = node.get())
+        old->removePreHandler(listener);
+    node.assign(target);
+    if (target)
+        target->addPreHandler(listener);
+}
+
+void GObjective::stopListening(CEventListener* listener, NodeWeakPtr<BaseNode>& node)
+{
+    if (BaseNode* old = node.get())
+        old->removePreHandler(listener);
+    node.assign(nullptr);
+}
+
+StringW GObjective::describeElement(const IXMLReader& reader)
+{
+    StringW element = reader.getNodeName();
+    const StringW& name = reader.getAttributeValue(StringW(u"Name"));
+    if (!name.empty())
+    {
+        element.append(u" \"");
+        element.append(name);
+        element.append(u"\"");
+    }
+    return element;
+}
+
 // The root.
 
 namespace

@@ -13,6 +13,7 @@
 #include "game/world/LevelObjective.h"
 
 class CEvent;
+class CEventListener;
 class IScheduler;
 class IXMLReader;
 
@@ -77,6 +78,12 @@ protected:
     void postUp(CEvent* event) const;
     void postDown(BaseNode* from, CEvent* event) const;
     void playCue(const char* cue) const;
+    // Joins the pre-handlers of the level's scene node (the level itself when it has none),
+    // leaving the node it listened at before.
+    void listenAtSceneNode(CEventListener* listener, NodeWeakPtr<BaseNode>& node) const;
+    static void stopListening(CEventListener* listener, NodeWeakPtr<BaseNode>& node);
+    // The element's name and its Name attribute, for log lines written after its children are read.
+    static StringW describeElement(const IXMLReader& reader);
 
     NodeWeakPtr<GGameLevelScene> levelScene;
     IScheduler* objectiveScheduler = nullptr; // not held

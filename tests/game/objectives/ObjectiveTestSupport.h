@@ -5,6 +5,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Scheduler.h"
+#include "game/objectives/GroupObjective.h"
 #include "game/objectives/Objective.h"
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/objectives/StageObjective.h"
