@@ -132,6 +132,39 @@ TEST_F(ObjectivesTest, KindsAsATable)
     EXPECT_EQ(nullptr, createObjective(StringW(u"money")));
 }
 
+// The common attributes: exact comparisons, the class name kept for an empty Name, name lists.
+TEST_F(ObjectivesTest, CommonAttributes)
+{
+    const struct
+    {
+        std::string element;
+        const char* name;
+        bool hidden;
+        bool enabled;
+    } cases[] = {
+        {"<Objective Type=\"Gold\" Name=\"\" Hidden=\"True\" Enabled=\"False\"/>", "GGoldLevelObjective", false, true},
+        {"<Objective Type=\"Gold\" Name=\"x\" Hidden=\"true\" Enabled=\"false\"/>", "x", true, false},
+        {"<Objective Type=\"Food\"/>", "", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        RefPtr<GObjective> objective = makeObjective(c.element, level);
+        ASSERT_TRUE(objective) << c.element;
+        EXPECT_EQ(c.name, std::string(objective->nameId.isEmpty() ? "" : objective->nameId.getName().c_str()))
+            << c.element;
+        EXPECT_EQ(c.hidden, objective->hidden) << c.element;
+        EXPECT_EQ(c.enabled, objective->enabled) << c.element;
+    }
+    RefPtr<GObjective> lists =
+        makeObjective("<Objective Type=\"Gold\" Show=\" a ; ;b\" ObjectsToHide=\"c\" OnRoadGroup=\"r\"/>", level);
+    EXPECT_EQ(2u, lists->showList.getSize());
+    EXPECT_EQ(NameId("b"), lists->showList[1]);
+    EXPECT_EQ(NameId("r"), lists->onRoadGroup);
+    const Array<NameId> groups = lists->collectOnRoadGroups();
+    ASSERT_EQ(1u, groups.getSize());
+    EXPECT_EQ(NameId("r"), groups[0]);
+}
+
 TEST_F(ObjectivesTest, UserDrivenKinds)
 {
     static bool tutorialRuns = true;
