@@ -74,6 +74,12 @@ SAME(TEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC);
 SAME(TOP_SELECTARG2, D3DTOP_SELECTARG2);
 SAME(RS_SPECULARENABLE, D3DRS_SPECULARENABLE);
 SAME(RS_STENCILENABLE, D3DRS_STENCILENABLE);
+SAME(RS_POINTSIZE_MIN, D3DRS_POINTSIZE_MIN);
+SAME(RS_POINTSPRITEENABLE, D3DRS_POINTSPRITEENABLE);
+SAME(RS_POINTSCALEENABLE, D3DRS_POINTSCALEENABLE);
+SAME(RS_POINTSCALE_A, D3DRS_POINTSCALE_A);
+SAME(RS_POINTSCALE_B, D3DRS_POINTSCALE_B);
+SAME(RS_POINTSCALE_C, D3DRS_POINTSCALE_C);
 #undef SAME
 
 IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
@@ -975,6 +981,72 @@ void CD3D8Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
                                    sizeof(NormalsVertex));
 }
 
+bool CD3D8Driver::beginUntextured2D()
+{
+    if (!device)
+        return false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_standard);
+    return set2DRenderMode();
+}
+
+void CD3D8Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
+                                  Color lowerRight, const Recti* clip)
+{
+    StandardVertex vertices[4];
+    if (!d3d::rectangleCorners(rect, clip, upperLeft, upperRight, lowerLeft, lowerRight, vertices) ||
+        !beginUntextured2D())
+        return;
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(StandardVertex));
+}
+
+void CD3D8Driver::draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color)
+{
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertices[2] = {{Vector3(f32(start.x), f32(start.y), 0), color, Vector2(0, 0)},
+                                        {Vector3(f32(end.x), f32(end.y), 0), color, Vector2(0, 0)}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(StandardVertex));
+}
+
+void CD3D8Driver::drawPixel(u32 x, u32 y, Color color)
+{
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (x > u32(target.width) || y > u32(target.height))
+        return;
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertex{Vector3(f32(x), f32(y), 0), color, Vector2(0, 0)};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(StandardVertex));
+}
+
+void CD3D8Driver::setViewPort(const Recti& area)
+{
+    const Recti clipped = d3d::viewPortOnScreen(area, screenSize);
+    viewPort = clipped;
+    if (!device)
+        return;
+    const D3DVIEWPORT8 port{DWORD(clipped.left), DWORD(clipped.top), DWORD(clipped.right - clipped.left),
+                            DWORD(clipped.bottom - clipped.top), 0.0f, 1.0f};
+    if (port.Width == 0 || port.Height == 0 || FAILED(device->SetViewport(&port)))
+        log("Failed setting the viewport.", 2);
+}
+
+void CD3D8Driver::draw3DLine(const Vector3& start, const Vector3& end, Color color)
+{
+    if (!device)
+        return;
+    setVertexType(VT_normals);
+    if (!setRenderStates3D())
+        return;
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[2] = {{start, color, Vector2(0, 0), normal}, {end, color, Vector2(0, 0), normal}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(NormalsVertex));
+}
+
 void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
                                           u32 primitiveCount, s32 vertexType, s32 indexType, s32 primitiveType)
 {
@@ -984,8 +1056,7 @@ void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
                                               primitiveType);
     if (!vertices || vertexCount == 0 || primitiveCount == 0 || !device)
         return;
-    // Point sprites need states this runtime's fixed pipeline draws differently: points only.
-    if (primitiveType < 0 || primitiveType > PT_triangles)
+    if (primitiveType < 0 || (primitiveType > PT_triangles && primitiveType != PT_point_sprites))
         return;
     if (vertexType < VT_standard || vertexType > VT_tangents)
         return;
@@ -1001,6 +1072,20 @@ void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     const UINT stride = getVertexSize(vertexType);
     const D3DFORMAT indexFormat = indexType == IT_32bit ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
     const D3DPRIMITIVETYPE primitive = D3DPRIMITIVETYPE(d3d::primitiveNumber(primitiveType));
+    if (primitiveType == PT_points || primitiveType == PT_point_sprites)
+    {
+        const bool sprites = primitiveType == PT_point_sprites;
+        for (const d3d::RenderState& state : d3d::pointStates(sprites, material.thickness))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
+        if (indices)
+            device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
+                                           vertices, stride);
+        else
+            device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
+        for (const d3d::RenderState& state : d3d::pointEndStates(sprites))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
+        return;
+    }
     // A loop is a strip of one segment fewer, closed by one segment back to its first vertex.
     const UINT count = primitiveType == PT_line_loop ? primitiveCount - 1 : primitiveCount;
     if (count > 0)

@@ -350,22 +350,16 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     const D3DPRIMITIVETYPE primitive = primitiveOf(primitiveType);
     if (primitiveType == PT_points || primitiveType == PT_point_sprites)
     {
-        if (primitiveType == PT_point_sprites)
-            device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
-        device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
-        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
-        device->SetRenderState(D3DRS_POINTSCALE_C, d3d::floatBits(1.0f));
-        device->SetRenderState(D3DRS_POINTSIZE_MIN, d3d::floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_A, d3d::floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_B, d3d::floatBits(0.0f));
+        const bool sprites = primitiveType == PT_point_sprites;
+        for (const d3d::RenderState& state : d3d::pointStates(sprites, material.thickness))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
         if (indices)
             device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
                                            vertices, stride);
         else
             device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
-        device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
-        if (primitiveType == PT_point_sprites)
-            device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        for (const d3d::RenderState& state : d3d::pointEndStates(sprites))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
         return;
     }
 
@@ -484,25 +478,10 @@ bool CD3D9Driver::beginUntextured2D()
 void CD3D9Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
                                   Color lowerRight, const Recti* clip)
 {
-    Recti area = rect;
-    if (clip)
-    {
-        area.right = std::min(area.right, clip->right);
-        area.bottom = std::min(area.bottom, clip->bottom);
-        area.left = std::max(area.left, clip->left);
-        area.top = std::max(area.top, clip->top);
-        area.top = std::min(area.top, area.bottom);
-        area.left = std::min(area.left, area.right);
-    }
-    else if (area.right < area.left || area.bottom < area.top)
+    StandardVertex vertices[4];
+    if (!d3d::rectangleCorners(rect, clip, upperLeft, upperRight, lowerLeft, lowerRight, vertices) ||
+        !beginUntextured2D())
         return;
-    if (!beginUntextured2D())
-        return;
-    const f32 left = f32(area.left), top = f32(area.top), right = f32(area.right), bottom = f32(area.bottom);
-    const StandardVertex vertices[4] = {{Vector3(left, top, 0), upperLeft, Vector2(0, 0)},
-                                        {Vector3(right, top, 0), upperRight, Vector2(0, 0)},
-                                        {Vector3(right, bottom, 0), lowerRight, Vector2(0, 0)},
-                                        {Vector3(left, bottom, 0), lowerLeft, Vector2(0, 0)}};
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
                                    sizeof(StandardVertex));
@@ -530,13 +509,7 @@ void CD3D9Driver::drawPixel(u32 x, u32 y, Color color)
 
 void CD3D9Driver::setViewPort(const Recti& area)
 {
-    Recti clipped = area;
-    clipped.right = std::min(clipped.right, screenSize.width);
-    clipped.bottom = std::min(clipped.bottom, screenSize.height);
-    clipped.left = std::max(clipped.left, 0);
-    clipped.top = std::max(clipped.top, 0);
-    clipped.top = std::min(clipped.top, clipped.bottom);
-    clipped.left = std::min(clipped.left, clipped.right);
+    const Recti clipped = d3d::viewPortOnScreen(area, screenSize);
     viewPort = clipped;
     if (!device)
         return;
