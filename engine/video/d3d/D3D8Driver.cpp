@@ -29,6 +29,9 @@ constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr s32 kRenderMode2D = 1;
 constexpr s32 kRenderMode3D = 2;
+constexpr s32 kRenderModeStencilFill = 3;
+constexpr s32 kRenderModeShadowZFail = 4;
+constexpr s32 kRenderModeShadowZPass = 5;
 
 void log(const char* text, s32 level)
 {
@@ -74,6 +77,11 @@ SAME(TEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC);
 SAME(TOP_SELECTARG2, D3DTOP_SELECTARG2);
 SAME(RS_SPECULARENABLE, D3DRS_SPECULARENABLE);
 SAME(RS_STENCILENABLE, D3DRS_STENCILENABLE);
+SAME(RS_STENCILFAIL, D3DRS_STENCILFAIL);
+SAME(RS_STENCILWRITEMASK, D3DRS_STENCILWRITEMASK);
+SAME(STENCILOP_KEEP, D3DSTENCILOP_KEEP);
+SAME(STENCILOP_INCRSAT, D3DSTENCILOP_INCRSAT);
+SAME(STENCILOP_DECRSAT, D3DSTENCILOP_DECRSAT);
 SAME(RS_POINTSIZE_MIN, D3DRS_POINTSIZE_MIN);
 SAME(RS_POINTSPRITEENABLE, D3DRS_POINTSPRITEENABLE);
 SAME(RS_POINTSCALEENABLE, D3DRS_POINTSCALEENABLE);
@@ -1045,6 +1053,90 @@ void CD3D8Driver::draw3DLine(const Vector3& start, const Vector3& end, Color col
     const Vector3 normal(0, 0, 0);
     const NormalsVertex vertices[2] = {{start, color, Vector2(0, 0), normal}, {end, color, Vector2(0, 0), normal}};
     device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(NormalsVertex));
+}
+
+void CD3D8Driver::setRenderStatesStencilShadow(bool zFail)
+{
+    const s32 mode = zFail ? kRenderModeShadowZFail : kRenderModeShadowZPass;
+    if ((renderMode != kRenderModeShadowZFail && renderMode != kRenderModeShadowZPass) || transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        transformChanged = false;
+        for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
+            if (currentTexture[stage])
+                setActiveTexture(stage, nullptr);
+        device->SetVertexShader(D3DFVF_XYZ);
+        lastVertexType = -1;
+        d3d::StateCommands states;
+        d3d::shadowVolumeBaseStates(states);
+        replayStates(states);
+        if (renderMode == kRenderMode3D)
+            if (CMaterialRenderer* renderer = rendererOfType(material.type))
+                renderer->onUnsetMaterial();
+    }
+    if (renderMode != mode)
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeMethodStates(zFail, states);
+        replayStates(states);
+    }
+    renderMode = mode;
+    immediate2D = false;
+}
+
+void CD3D8Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail)
+{
+    if (!device || !stencilBuffer || !triangles || vertexCount <= 0)
+        return;
+    setRenderStatesStencilShadow(zFail);
+    const UINT count = UINT(vertexCount / 3);
+    if (count == 0)
+        return;
+    // Front faces count up, back faces down (the other way round for the depth-fail method).
+    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
+    device->SetRenderState(D3DRS_CULLMODE, zFail ? D3DCULL_CW : D3DCULL_CCW);
+    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    device->SetRenderState(D3DRS_CULLMODE, zFail ? D3DCULL_CCW : D3DCULL_CW);
+    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+}
+
+void CD3D8Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                                    Color rightDown)
+{
+    if (!device || !stencilBuffer)
+        return;
+    if (renderMode != kRenderModeStencilFill || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        transformChanged = false;
+        d3d::StateCommands states;
+        d3d::shadowFillStates(leftUp.getAlpha() < 255 || rightUp.getAlpha() < 255 || leftDown.getAlpha() < 255 ||
+                                  rightDown.getAlpha() < 255,
+                              states);
+        replayStates(states);
+    }
+    renderMode = kRenderModeStencilFill;
+    immediate2D = false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_normals);
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(-1, 1, 0), leftUp, Vector2(0, 0), normal},
+                                       {Vector3(1, 1, 0), rightUp, Vector2(0, 0), normal},
+                                       {Vector3(-1, -1, 0), leftDown, Vector2(0, 0), normal},
+                                       {Vector3(1, -1, 0), rightDown, Vector2(0, 0), normal}};
+    static const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clearStencilBuffer)
+        device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
 }
 
 void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,

@@ -72,6 +72,12 @@ public:
     void drawPixel(u32 x, u32 y, Color color) override;
     // Kept on the screen; an empty one is logged and not sent.
     void setViewPort(const Recti& area) override;
+    // Counted into the stencil buffer, front and back, by the depth-pass or the depth-fail method;
+    // nothing without a stencil buffer.
+    void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
+    // Shades the whole viewport where the volumes counted, then clears the stencil when asked.
+    void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                           Color rightDown) override;
     // One line list through the 3D states.
     void draw3DLine(const Vector3& start, const Vector3& end, Color color);
     void requestScreenShot() override { screenShotRequested = true; }
@@ -126,6 +132,7 @@ private:
     // No texture on stage 0, vertex type 0 and the 2D mode; false without a device or when the
     // material's renderer refuses.
     bool beginUntextured2D();
+    void setRenderStatesStencilShadow(bool zFail);
     void selectVertexTypeZero();
     void sendStoredFog();
     void waitForVerticalBlank();

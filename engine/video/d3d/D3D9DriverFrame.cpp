@@ -688,36 +688,20 @@ void CD3D9Driver::setRenderStatesStencilShadow(bool zFail)
         for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
             if (currentTexture[stage])
                 setActiveTexture(stage, nullptr);
-        for (DWORD stage = 0; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
         device->SetFVF(D3DFVF_XYZ);
         lastVertexType = -1;
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        d3d::StateCommands states;
+        d3d::shadowVolumeBaseStates(states);
+        replayStates(states);
         if (renderMode == RM_3d)
             if (CMaterialRenderer* renderer = rendererOfType(material.type))
                 renderer->onUnsetMaterial();
     }
-    const bool sendPass = !zFail && renderMode != RM_shadow_zpass;
-    const bool sendFail = zFail && renderMode != RM_shadow_zfail;
-    if (sendPass || sendFail)
+    if (renderMode != (zFail ? RM_shadow_zfail : RM_shadow_zpass))
     {
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-        if (sendFail)
-            device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILREF, sendPass ? 1 : 0);
-        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-        // The volumes write the stencil only: the colour buffer stays as it is.
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        d3d::StateCommands states;
+        d3d::shadowVolumeMethodStates(zFail, states);
+        replayStates(states);
     }
     renderMode = zFail ? RM_shadow_zfail : RM_shadow_zpass;
     immediate2D = false;
@@ -752,38 +736,10 @@ void CD3D9Driver::setRenderStatesStencilFill(bool alpha)
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        for (DWORD stage = 1; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-        device->SetRenderState(D3DRS_STENCILREF, 1);
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
-        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         transformChanged = false;
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        }
-        else
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        }
+        d3d::StateCommands states;
+        d3d::shadowFillStates(alpha, states);
+        replayStates(states);
     }
     renderMode = RM_stencil_fill;
     immediate2D = false;

@@ -433,6 +433,69 @@ void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3
     }
 }
 
+void shadowVolumeBaseStates(StateCommands& out)
+{
+    Writer w(out);
+    for (u32 stage = 0; stage < 4; ++stage)
+    {
+        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
+        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
+    }
+    w.rs(RS_ZWRITEENABLE, 0);
+    w.rs(RS_STENCILENABLE, 1);
+    w.rs(RS_SHADEMODE, SHADE_FLAT);
+}
+
+void shadowVolumeMethodStates(bool zFail, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_STENCILFUNC, CMP_ALWAYS);
+    w.rs(RS_STENCILZFAIL, STENCILOP_KEEP);
+    w.rs(RS_STENCILFAIL, STENCILOP_KEEP);
+    if (zFail)
+        w.rs(RS_STENCILPASS, STENCILOP_KEEP);
+    w.rs(RS_STENCILREF, zFail ? 0 : 1);
+    w.rs(RS_STENCILMASK, 0xFFFFFFFF);
+    w.rs(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+    w.rs(RS_ALPHABLENDENABLE, 1);
+    w.rs(RS_SRCBLEND, BLEND_ZERO);
+    w.rs(RS_DESTBLEND, BLEND_ONE);
+}
+
+void shadowFillStates(bool alpha, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_ZENABLE, 0);
+    w.rs(RS_LIGHTING, 0);
+    w.rs(RS_FOGENABLE, 0);
+    for (u32 stage = 1; stage < 4; ++stage)
+    {
+        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
+        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
+    }
+    w.rs(RS_STENCILREF, 1);
+    w.rs(RS_STENCILFUNC, CMP_LESSEQUAL);
+    w.rs(RS_STENCILPASS, STENCILOP_KEEP);
+    w.rs(RS_STENCILZFAIL, STENCILOP_KEEP);
+    w.rs(RS_STENCILMASK, 0xFFFFFFFF);
+    w.rs(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+    w.rs(RS_CULLMODE, CULL_CCW);
+    w.tss(0, TSS_COLOROP, TOP_MODULATE);
+    w.tss(0, TSS_COLORARG1, TA_TEXTURE);
+    w.tss(0, TSS_COLORARG2, TA_DIFFUSE);
+    if (alpha)
+    {
+        w.tss(0, TSS_ALPHAOP, TOP_SELECTARG1);
+        w.tss(0, TSS_ALPHAARG1, TA_DIFFUSE);
+        w.sourceAlphaBlend();
+    }
+    else
+    {
+        w.tss(0, TSS_ALPHAOP, TOP_DISABLE);
+        w.rs(RS_ALPHABLENDENABLE, 0);
+    }
+}
+
 void basicRenderStates(const Material& material, const Material& last, bool reset, bool colorMask,
                        StateCommands& out)
 {

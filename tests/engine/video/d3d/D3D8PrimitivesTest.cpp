@@ -182,3 +182,50 @@ TEST_F(D3D8PrimitivesTest, VertexTypesTwoToFourDrawTheirRecordsColours)
     EXPECT_TRUE(driver->endScene());
 }
 } // namespace
+
+namespace
+{
+// A triangle's volume counted into the stencil buffer, then the fill shades only where it counted.
+TEST_F(D3D8PrimitivesTest, StencilShadowVolumesShadeWhatTheyCover)
+{
+    driver->drop();
+    CApplicationParams params = d3d8test::windowedParams();
+    params.stencilBuffer = true;
+    driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(params, nullptr));
+    ASSERT_NE(driver, nullptr);
+    if (!driver->hasStencilBuffer())
+        GTEST_SKIP() << "no stencil buffer on this runtime";
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFFFFFFFF)));
+    // A front-facing triangle in clip space (identity matrices) over the left half.
+    const Vector3 volume[3] = {Vector3(-1, -1, 0.5f), Vector3(-1, 1, 0.5f), Vector3(0, 1, 0.5f)};
+    runtime().log.clear();
+    driver->drawStencilShadowVolume(volume, 3, false);
+    EXPECT_EQ(calls("DrawPrimitiveUP").size(), 2u);
+    EXPECT_EQ(calls("SetVertexShader"), std::vector<std::string>{"SetVertexShader 2"});
+    // Vertex lists draw nothing in the stencil modes.
+    const StandardVertex vertices[3] = {};
+    driver->drawVertexPrimitiveList(vertices, 3, nullptr, 1, VT_standard, IT_16bit, PT_triangles);
+    EXPECT_EQ(calls("DrawPrimitiveUP").size(), 2u);
+    driver->drawStencilShadow(true, Color(0xFF000000), Color(0xFF000000), Color(0xFF000000), Color(0xFF000000));
+    EXPECT_EQ(calls("Clear"), std::vector<std::string>{"Clear 0 null 4 0 1 0"});
+    const std::vector<u32> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(at(pixels, 2, 10), 0u);
+    EXPECT_EQ(at(pixels, 60, 40), 0xFFFFFFu);
+
+    // The depth-fail method's stencil test goes once, with the pass operation kept; culling and
+    // counting go with every volume.
+    runtime().log.clear();
+    driver->drawStencilShadowVolume(volume, 3, true);
+    driver->drawStencilShadowVolume(volume, 3, true);
+    EXPECT_EQ(calls("SetRenderState 56"), std::vector<std::string>{"SetRenderState 56 8"});
+    EXPECT_EQ(calls("SetRenderState 55"), std::vector<std::string>{"SetRenderState 55 1"});
+    EXPECT_EQ(calls("SetRenderState 54"),
+              (std::vector<std::string>{"SetRenderState 54 1", "SetRenderState 54 4", "SetRenderState 54 5",
+                                        "SetRenderState 54 4", "SetRenderState 54 5"}));
+    EXPECT_EQ(calls("SetRenderState 22"),
+              (std::vector<std::string>{"SetRenderState 22 2", "SetRenderState 22 3", "SetRenderState 22 2",
+                                        "SetRenderState 22 3"}));
+    EXPECT_TRUE(driver->endScene());
+}
+} // namespace
