@@ -46,10 +46,11 @@ struct Textures
         smooth.texture = make(driver, ColorFormat::A8R8G8B8, [](u32 x, u32 y) { return Color(255, 4 * x, 4 * y, 128); },
                               64);
         driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+        target.texture = driver->addRenderTargetTexture(Dimension2D<u32>(16, 16), ColorFormat::A8R8G8B8);
     }
     ~Textures()
     {
-        for (Holder* holder : {&columns, &lowColour, &smooth})
+        for (Holder* holder : {&columns, &lowColour, &smooth, &target})
             if (holder->texture)
                 holder->texture->drop();
     }
@@ -74,6 +75,8 @@ struct Textures
     Holder columns;
     Holder lowColour;
     Holder smooth;
+    // A 16 x 16 render target, drawn into by its frame.
+    Holder target;
 };
 
 inline Material material(s32 type, Holder* texture = nullptr, bool bilinear = false)
@@ -185,6 +188,20 @@ inline const std::vector<Frame>& frames()
              quad(d, material(MT_trans_vertex_alpha), 0, 0, 64, 48, Color(0xFFD0D0D0));
              d->enableScissor(false);
              quad(d, material(MT_trans_vertex_alpha), 44, 34, 60, 44, Color(0xFF8040C0));
+         }},
+        {"render_target", false,
+         [](IVideoDriver* d, Textures& t)
+         {
+             // A red top row and a green left column on blue, so that a turned or mirrored target
+             // shows; then the target upright through the quad batch and as an image.
+             if (!t.target.texture || !d->setRenderTarget(t.target.texture, true, true, Color(0xFF2040C0)))
+                 return;
+             quad(d, material(MT_trans_vertex_alpha), 0, 0, 16, 4, Color(0xFFE02020));
+             quad(d, material(MT_trans_vertex_alpha), 0, 4, 4, 16, Color(0xFF20E040));
+             d->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, Color(0));
+             quad(d, material(MT_solid, &t.target), 4, 4, 20, 20, Color(0xFFFFFFFF));
+             d->draw2DImage(t.target.texture, Position2D<s32>(28, 4));
+             quad(d, material(MT_solid, &t.target), 44, 24, 60, 40, Color(0xFFFFFFFF));
          }},
     };
     return all;
