@@ -16,14 +16,14 @@ using d3d8test::runtime;
 
 namespace
 {
-class D3D8ImageTest : public ::testing::Test
+class D3D8ImageTest : public d3d8test::DriverTest
 {
 protected:
     void SetUp() override
     {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
+        DriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         driver->setTextureCreationFlag(TCF_create_mip_maps, false);
         image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(4, 4));
         for (u32 y = 0; y < 4; ++y)
@@ -33,16 +33,15 @@ protected:
     }
     void TearDown() override
     {
-        texture->drop();
-        image->drop();
-        driver->drop();
-        d3d8test::reset();
+        if (texture)
+            texture->drop();
+        if (image)
+            image->drop();
+        DriverTest::TearDown();
     }
 
-    CD3D8Driver* driver = nullptr;
     CSoftwareImage* image = nullptr;
     ITexture* texture = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8ImageTest, OneToOneImagesAreDrawnTexelForPixelWithPointFiltering)

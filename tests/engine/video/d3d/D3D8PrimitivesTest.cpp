@@ -17,26 +17,12 @@ using d3d8test::runtime;
 
 namespace
 {
-class D3D8PrimitivesTest : public ::testing::Test
+class D3D8PrimitivesTest : public d3d8test::DriverTest
 {
 protected:
-    void SetUp() override
-    {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
-    }
-    void TearDown() override
-    {
-        driver->drop();
-        d3d8test::reset();
-    }
     std::vector<std::string> calls(const char* name) const { return runtime().log.find(name); }
     u32 at(const std::vector<u32>& pixels, s32 x, s32 y) const { return pixels[size_t(y * d3dtest::kWidth + x)] & 0xFFFFFF; }
     std::vector<u32> frame() const { return d3d8test::readBackBuffer(driver->getDevice()); }
-
-    CD3D8Driver* driver = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8PrimitivesTest, RectanglesLinesAndPixelsDrawUntextured)

@@ -36,27 +36,21 @@ public:
     s32 userData = 0;
 };
 
-class D3D8ShaderRendererTest : public ::testing::Test
+class D3D8ShaderRendererTest : public d3d8test::DriverTest
 {
 protected:
     void SetUp() override
     {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
         callback = new Callback;
+        DriverTest::SetUp();
     }
     void TearDown() override
     {
         callback->drop();
-        if (driver)
-            driver->drop();
-        d3d8test::reset();
+        DriverTest::TearDown();
     }
 
-    CD3D8Driver* driver = nullptr;
     Callback* callback = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8ShaderRendererTest, ProgramsAreAssembledAndRegisteredAfterTheBuiltInTypes)
