@@ -33,6 +33,15 @@ public:
         tss(0, TSS_COLORARG2, TA_DIFFUSE);
         tss(0, TSS_ALPHAOP, TOP_DISABLE);
     }
+    // Colour and alpha off on the stages from `first` to 3.
+    void disableStagesFrom(u32 first)
+    {
+        for (u32 stage = first; stage < 4; ++stage)
+        {
+            tss(stage, TSS_COLOROP, TOP_DISABLE);
+            tss(stage, TSS_ALPHAOP, TOP_DISABLE);
+        }
+    }
     void sourceAlphaBlend()
     {
         rs(RS_ALPHABLENDENABLE, 1);
@@ -356,11 +365,7 @@ void immediate2DBaseStates(bool direct3d8, StateCommands& out)
     w.rs(RS_FOGENABLE, 0);
     if (!direct3d8)
         w.rs(RS_SPECULARENABLE, 0);
-    for (u32 stage = 1; stage < 4; ++stage)
-    {
-        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
-        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
-    }
+    w.disableStagesFrom(1);
     w.rs(RS_STENCILENABLE, 0);
     w.rs(RS_CULLMODE, CULL_CCW);
     for (u32 stage = 0; stage < (direct3d8 ? 4u : 1u); ++stage)
@@ -436,11 +441,7 @@ void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3
 void shadowVolumeBaseStates(StateCommands& out)
 {
     Writer w(out);
-    for (u32 stage = 0; stage < 4; ++stage)
-    {
-        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
-        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
-    }
+    w.disableStagesFrom(0);
     w.rs(RS_ZWRITEENABLE, 0);
     w.rs(RS_STENCILENABLE, 1);
     w.rs(RS_SHADEMODE, SHADE_FLAT);
@@ -468,11 +469,7 @@ void shadowFillStates(bool alpha, StateCommands& out)
     w.rs(RS_ZENABLE, 0);
     w.rs(RS_LIGHTING, 0);
     w.rs(RS_FOGENABLE, 0);
-    for (u32 stage = 1; stage < 4; ++stage)
-    {
-        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
-        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
-    }
+    w.disableStagesFrom(1);
     w.rs(RS_STENCILREF, 1);
     w.rs(RS_STENCILFUNC, CMP_LESSEQUAL);
     w.rs(RS_STENCILPASS, STENCILOP_KEEP);
