@@ -79,6 +79,13 @@ SAME(RS_SPECULARENABLE, D3DRS_SPECULARENABLE);
 SAME(RS_STENCILENABLE, D3DRS_STENCILENABLE);
 SAME(RS_STENCILFAIL, D3DRS_STENCILFAIL);
 SAME(RS_STENCILWRITEMASK, D3DRS_STENCILWRITEMASK);
+SAME(RS_STENCILZFAIL, D3DRS_STENCILZFAIL);
+SAME(RS_STENCILPASS, D3DRS_STENCILPASS);
+SAME(RS_STENCILFUNC, D3DRS_STENCILFUNC);
+SAME(RS_STENCILREF, D3DRS_STENCILREF);
+SAME(RS_STENCILMASK, D3DRS_STENCILMASK);
+SAME(RS_CULLMODE, D3DRS_CULLMODE);
+SAME(CULL_CW, D3DCULL_CW);
 SAME(STENCILOP_KEEP, D3DSTENCILOP_KEEP);
 SAME(STENCILOP_INCRSAT, D3DSTENCILOP_INCRSAT);
 SAME(STENCILOP_DECRSAT, D3DSTENCILOP_DECRSAT);
@@ -1094,14 +1101,13 @@ void CD3D8Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCo
     const UINT count = UINT(vertexCount / 3);
     if (count == 0)
         return;
-    // Front faces count up, back faces down (the other way round for the depth-fail method).
-    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
-    device->SetRenderState(D3DRS_CULLMODE, zFail ? D3DCULL_CW : D3DCULL_CCW);
-    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
-    device->SetRenderState(D3DRS_CULLMODE, zFail ? D3DCULL_CCW : D3DCULL_CW);
-    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    for (bool first : {true, false})
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeDrawStates(zFail, first, states);
+        replayStates(states);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    }
 }
 
 void CD3D8Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,

@@ -715,15 +715,13 @@ void CD3D9Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCo
     const UINT count = UINT(vertexCount / 3);
     if (count == 0)
         return;
-    const D3DCULL first = zFail ? D3DCULL_CW : D3DCULL_CCW;
-    const D3DCULL second = zFail ? D3DCULL_CCW : D3DCULL_CW;
-    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
-    device->SetRenderState(D3DRS_CULLMODE, first);
-    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
-    device->SetRenderState(D3DRS_CULLMODE, second);
-    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    for (bool first : {true, false})
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeDrawStates(zFail, first, states);
+        replayStates(states);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    }
 }
 
 void CD3D9Driver::setRenderStatesStencilFill(bool alpha)

@@ -463,6 +463,13 @@ void shadowVolumeMethodStates(bool zFail, StateCommands& out)
     w.rs(RS_DESTBLEND, BLEND_ONE);
 }
 
+void shadowVolumeDrawStates(bool zFail, bool first, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_CULLMODE, zFail == first ? CULL_CW : CULL_CCW);
+    w.rs(zFail ? RS_STENCILZFAIL : RS_STENCILPASS, first ? STENCILOP_INCRSAT : STENCILOP_DECRSAT);
+}
+
 void shadowFillStates(bool alpha, StateCommands& out)
 {
     Writer w(out);

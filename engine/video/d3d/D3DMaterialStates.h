@@ -95,6 +95,9 @@ void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3
 // the colour buffer stays as it is.
 void shadowVolumeBaseStates(StateCommands& out);
 void shadowVolumeMethodStates(bool zFail, StateCommands& out);
+// Each volume is drawn twice: first front faces counting up, then back faces counting down (the
+// depth-fail method counts where the depth test fails, with the faces turned round).
+void shadowVolumeDrawStates(bool zFail, bool first, StateCommands& out);
 // The shadow fill over the whole viewport where the stencil counted, blended when a corner is
 // translucent.
 void shadowFillStates(bool alpha, StateCommands& out);
