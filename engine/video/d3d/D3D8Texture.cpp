@@ -193,62 +193,22 @@ void CD3D8Texture::recreateDeviceTexture()
 
 IDirect3DSurface8* CD3D8Texture::getTargetSurface() const
 {
-    if (!renderTarget || !texture)
-        return nullptr;
-    IDirect3DSurface8* surface = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
-        return nullptr;
-    surface->Release();
-    return surface;
+    return renderTarget ? d3d::levelZeroSurface<IDirect3DSurface8>(texture) : nullptr;
 }
 
 void* CD3D8Texture::lock(bool readOnly)
 {
-    if (!texture)
-        return nullptr;
-    const DWORD flags = readOnly ? D3DLOCK_READONLY : 0;
-    D3DLOCKED_RECT locked{};
-    if (!renderTarget)
-    {
-        if (FAILED(texture->LockRect(0, &locked, nullptr, flags)))
-        {
-            log("Could not lock DIRECT3D8 Texture.", 3);
-            return nullptr;
-        }
-        return locked.pBits;
-    }
-    // A render target is read through a system-memory copy of its level 0, taken at every lock.
-    D3DSURFACE_DESC desc{};
-    IDirect3DSurface8* level = nullptr;
-    bool ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
-    if (ok && !readSurface)
-        ok = SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &readSurface));
-    if (ok)
-        ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
-    if (ok)
-    {
-        ok = SUCCEEDED(device->CopyRects(level, nullptr, 0, readSurface, nullptr));
-        level->Release();
-    }
-    if (ok)
-        ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
-    if (!ok)
-    {
-        log("Could not lock DIRECT3D8 Texture.", 3);
-        return nullptr;
-    }
-    return locked.pBits;
+    IDirect3DDevice8* owner = device;
+    return d3d::lockLevel0<IDirect3DSurface8, D3DSURFACE_DESC, D3DLOCKED_RECT>(
+        texture, renderTarget, readOnly ? D3DLOCK_READONLY : 0, readSurface,
+        [owner](const D3DSURFACE_DESC& desc, IDirect3DSurface8** copy)
+        { return SUCCEEDED(owner->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy)); },
+        [owner](IDirect3DSurface8* level, IDirect3DSurface8* copy)
+        { return SUCCEEDED(owner->CopyRects(level, nullptr, 0, copy, nullptr)); },
+        "Could not lock DIRECT3D8 Texture.");
 }
 
 void CD3D8Texture::unlock()
 {
-    if (!texture)
-        return;
-    if (renderTarget)
-    {
-        if (readSurface)
-            readSurface->UnlockRect();
-    }
-    else
-        texture->UnlockRect(0);
+    d3d::unlockLevel0(texture, renderTarget, readSurface);
 }

@@ -204,13 +204,7 @@ void CD3D9Texture::recreateDeviceTexture()
 
 IDirect3DSurface9* CD3D9Texture::getTargetSurface() const
 {
-    if (!renderTarget || !texture)
-        return nullptr;
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
-        return nullptr;
-    surface->Release();
-    return surface;
+    return renderTarget ? d3d::levelZeroSurface<IDirect3DSurface9>(texture) : nullptr;
 }
 
 f32 CD3D9Texture::getImageWidthFraction() const
@@ -229,51 +223,20 @@ f32 CD3D9Texture::getImageHeightFraction() const
 
 void* CD3D9Texture::lock(bool readOnly)
 {
-    if (!texture)
-        return nullptr;
-    DWORD flags = readOnly ? D3DLOCK_READONLY : 0;
-    D3DLOCKED_RECT locked{};
-    if (!renderTarget)
-    {
-        if (FAILED(texture->LockRect(0, &locked, nullptr, flags)))
+    IDirect3DDevice9* owner = device;
+    return d3d::lockLevel0<IDirect3DSurface9, D3DSURFACE_DESC, D3DLOCKED_RECT>(
+        texture, renderTarget, readOnly ? D3DLOCK_READONLY : 0, readSurface,
+        [owner](const D3DSURFACE_DESC& desc, IDirect3DSurface9** copy)
         {
-            log("Could not lock DIRECT3D9 Texture.", 3);
-            return nullptr;
-        }
-        return locked.pBits;
-    }
-    D3DSURFACE_DESC desc{};
-    IDirect3DSurface9* level = nullptr;
-    bool ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
-    if (ok && !readSurface)
-        ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                           D3DPOOL_SYSTEMMEM, &readSurface, nullptr));
-    if (ok)
-        ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
-    if (ok)
-    {
-        ok = SUCCEEDED(device->GetRenderTargetData(level, readSurface));
-        level->Release();
-    }
-    if (ok)
-        ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
-    if (!ok)
-    {
-        log("Could not lock DIRECT3D9 Texture.", 3);
-        return nullptr;
-    }
-    return locked.pBits;
+            return SUCCEEDED(owner->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                                D3DPOOL_SYSTEMMEM, copy, nullptr));
+        },
+        [owner](IDirect3DSurface9* level, IDirect3DSurface9* copy)
+        { return SUCCEEDED(owner->GetRenderTargetData(level, copy)); },
+        "Could not lock DIRECT3D9 Texture.");
 }
 
 void CD3D9Texture::unlock()
 {
-    if (!texture)
-        return;
-    if (renderTarget)
-    {
-        if (readSurface)
-            readSurface->UnlockRect();
-    }
-    else
-        texture->UnlockRect(0);
+    d3d::unlockLevel0(texture, renderTarget, readSurface);
 }

@@ -91,4 +91,63 @@ bool fillMipLevel(Texture* texture, u32 level, Filter filter, Desc& upperDesc, D
     lower->Release();
     return ok;
 }
+// Level 0 of texture as a surface, without a reference held for the caller; null when it cannot be got.
+template <typename Surface, typename Texture>
+Surface* levelZeroSurface(Texture* texture)
+{
+    Surface* surface = nullptr;
+    if (!texture || FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
+        return nullptr;
+    surface->Release();
+    return surface;
+}
+
+// The pixels of texture's level 0, locked with flags. A render target is read through a
+// system-memory copy of its level 0: made once by makeCopy (desc, &readSurface), refreshed by
+// copyLevel (level, readSurface) at every lock. Null, logged with failed, when a step fails.
+template <typename Surface, typename Desc, typename Locked, typename Texture, typename MakeCopy, typename CopyLevel>
+void* lockLevel0(Texture* texture, bool renderTarget, DWORD flags, Surface*& readSurface, MakeCopy makeCopy,
+                 CopyLevel copyLevel, const char* failed)
+{
+    if (!texture)
+        return nullptr;
+    Locked locked{};
+    bool ok = true;
+    if (!renderTarget)
+        ok = SUCCEEDED(texture->LockRect(0, &locked, nullptr, flags));
+    else
+    {
+        Desc desc{};
+        Surface* level = nullptr;
+        ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
+        if (ok && !readSurface)
+            ok = makeCopy(desc, &readSurface);
+        if (ok)
+            ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
+        if (ok)
+        {
+            ok = copyLevel(level, readSurface);
+            level->Release();
+        }
+        if (ok)
+            ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
+    }
+    if (!ok)
+    {
+        CLogger::getInstance()->log(failed, 3);
+        return nullptr;
+    }
+    return locked.pBits;
+}
+
+template <typename Texture, typename Surface>
+void unlockLevel0(Texture* texture, bool renderTarget, Surface* readSurface)
+{
+    if (!texture)
+        return;
+    if (!renderTarget)
+        texture->UnlockRect(0);
+    else if (readSurface)
+        readSurface->UnlockRect();
+}
 } // namespace d3d
