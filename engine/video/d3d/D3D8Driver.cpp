@@ -985,9 +985,11 @@ void CD3D8Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     if (!texture || !device)
         return;
     static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    // The corners go in pixels: the material's 2D mode projects them (clip-space corners would all
+    // land on the top-left pixel).
     NormalsVertex vertices[4];
     d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(),
-                         colors ? colors : white, vertices);
+                         colors ? colors : white, vertices, true);
     if (!set2DRenderMode() || !setActiveTexture(0, texture))
         return;
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};

@@ -263,7 +263,7 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
 }
 
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4])
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4], bool inPixels)
 {
     const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
     const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
@@ -271,8 +271,15 @@ void scaledImageQuad(const Recti& destination, const Recti& source, const Dimens
     const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
     const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
     const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
-    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
-    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+    f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
+    f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+    if (inPixels)
+    {
+        left = f32(destination.left);
+        right = f32(destination.right);
+        top = f32(destination.top);
+        bottom = f32(destination.bottom);
+    }
     const Vector3 normal(0, 0, 0);
     corners[0] = {Vector3(left, top, 0), colors[0], Vector2(uLeft, vTop), normal};
     corners[1] = {Vector3(right, top, 0), colors[3], Vector2(uRight, vTop), normal};

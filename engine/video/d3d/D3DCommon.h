@@ -78,9 +78,11 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
                const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
                Color color, NormalsVertex corners[4]);
 // The four corners of an image scaled into `destination`; colours given as upper-left, lower-left,
-// lower-right, upper-right.
+// lower-right, upper-right. Positions in clip space for identity transforms, or in pixels (inPixels)
+// for the material 2D mode's projection.
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4]);
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4],
+                     bool inPixels = false);
 
 // A 32-bit image from locked rows of A8R8G8B8/X8R8G8B8 pixels; opaque sets every alpha. The
 // caller owns it.

@@ -84,11 +84,12 @@ TEST_F(D3D8ImageTest, ScaledImagesIgnoreTheClipRectangle)
     driver->draw2DImageScaled(texture, Recti(0, 0, d3dtest::kWidth, d3dtest::kHeight), Recti(0, 0, 4, 4), &clip,
                               nullptr, true);
     EXPECT_TRUE(driver->endScene());
+    // In pixels, for the material mode's projection.
     ASSERT_EQ(drawn.size(), 4u);
-    EXPECT_FLOAT_EQ(drawn[0].pos.x, -1.0f);
-    EXPECT_FLOAT_EQ(drawn[0].pos.y, 1.0f);
-    EXPECT_FLOAT_EQ(drawn[2].pos.x, 1.0f);
-    EXPECT_FLOAT_EQ(drawn[2].pos.y, -1.0f);
+    EXPECT_FLOAT_EQ(drawn[0].pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(drawn[0].pos.y, 0.0f);
+    EXPECT_FLOAT_EQ(drawn[2].pos.x, f32(d3dtest::kWidth));
+    EXPECT_FLOAT_EQ(drawn[2].pos.y, f32(d3dtest::kHeight));
     EXPECT_TRUE(runtime().log.find("SetClipPlane").empty());
     // The material's states, not the immediate draws' own.
     EXPECT_TRUE(runtime().log.find("SetTextureStageState 0 17 1").empty());

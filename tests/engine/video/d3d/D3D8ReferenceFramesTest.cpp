@@ -19,16 +19,16 @@ TEST(D3D8ReferenceFramesTest, EveryFrameMatchesTheOpenGLReference)
         referenceframes::Textures textures(driver);
         for (const referenceframes::Frame& frame : referenceframes::frames())
         {
-            // The scaled image takes the current material's states here, not the image draws' own:
-            // its draw is checked on the call log.
-            if (std::string(frame.name) == "scaled_images")
-                continue;
             const std::string path = referenceframes::referencePath(QRN_D3D_REFERENCE_DIR, frame);
             const std::vector<u32> reference = referenceframes::readReference(path);
             EXPECT_FALSE(reference.empty()) << "no reference " << path << ": run the OpenGL display tests first";
             if (reference.empty())
                 continue;
             ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+            // The scaled image takes the current material's states here, not the image draws' own:
+            // a plain textured one.
+            if (std::string(frame.name) == "scaled_images")
+                driver->setMaterial(referenceframes::material(MT_solid, &textures.lowColour));
             frame.draw(driver, textures);
             const std::vector<u32> drawn = d3d8test::readBackBuffer(driver->getDevice());
             EXPECT_TRUE(driver->endScene());
