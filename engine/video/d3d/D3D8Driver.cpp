@@ -29,6 +29,9 @@ constexpr DWORD kFvfStandard = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kFvfStandard2T = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr s32 kRenderMode2D = 1;
 constexpr s32 kRenderMode3D = 2;
+constexpr s32 kRenderModeStencilFill = 3;
+constexpr s32 kRenderModeShadowZFail = 4;
+constexpr s32 kRenderModeShadowZPass = 5;
 
 void log(const char* text, s32 level)
 {
@@ -74,6 +77,24 @@ SAME(TEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC);
 SAME(TOP_SELECTARG2, D3DTOP_SELECTARG2);
 SAME(RS_SPECULARENABLE, D3DRS_SPECULARENABLE);
 SAME(RS_STENCILENABLE, D3DRS_STENCILENABLE);
+SAME(RS_STENCILFAIL, D3DRS_STENCILFAIL);
+SAME(RS_STENCILWRITEMASK, D3DRS_STENCILWRITEMASK);
+SAME(RS_STENCILZFAIL, D3DRS_STENCILZFAIL);
+SAME(RS_STENCILPASS, D3DRS_STENCILPASS);
+SAME(RS_STENCILFUNC, D3DRS_STENCILFUNC);
+SAME(RS_STENCILREF, D3DRS_STENCILREF);
+SAME(RS_STENCILMASK, D3DRS_STENCILMASK);
+SAME(RS_CULLMODE, D3DRS_CULLMODE);
+SAME(CULL_CW, D3DCULL_CW);
+SAME(STENCILOP_KEEP, D3DSTENCILOP_KEEP);
+SAME(STENCILOP_INCRSAT, D3DSTENCILOP_INCRSAT);
+SAME(STENCILOP_DECRSAT, D3DSTENCILOP_DECRSAT);
+SAME(RS_POINTSIZE_MIN, D3DRS_POINTSIZE_MIN);
+SAME(RS_POINTSPRITEENABLE, D3DRS_POINTSPRITEENABLE);
+SAME(RS_POINTSCALEENABLE, D3DRS_POINTSCALEENABLE);
+SAME(RS_POINTSCALE_A, D3DRS_POINTSCALE_A);
+SAME(RS_POINTSCALE_B, D3DRS_POINTSCALE_B);
+SAME(RS_POINTSCALE_C, D3DRS_POINTSCALE_C);
 #undef SAME
 
 IVideoDriver* CD3D8Driver::create(const CApplicationParams& params, IFileSystem* fileSystem)
@@ -964,15 +985,166 @@ void CD3D8Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     if (!texture || !device)
         return;
     static const Color white[4] = {Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF), Color(0xFFFFFFFF)};
+    // The corners go in pixels: the material's 2D mode projects them (clip-space corners would all
+    // land on the top-left pixel).
     NormalsVertex vertices[4];
     d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(),
-                         colors ? colors : white, vertices);
+                         colors ? colors : white, vertices, true);
     if (!set2DRenderMode() || !setActiveTexture(0, texture))
         return;
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     setVertexType(VT_normals);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
                                    sizeof(NormalsVertex));
+}
+
+bool CD3D8Driver::beginUntextured2D()
+{
+    if (!device)
+        return false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_standard);
+    return set2DRenderMode();
+}
+
+void CD3D8Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
+                                  Color lowerRight, const Recti* clip)
+{
+    StandardVertex vertices[4];
+    if (!d3d::rectangleCorners(rect, clip, upperLeft, upperRight, lowerLeft, lowerRight, vertices) ||
+        !beginUntextured2D())
+        return;
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(StandardVertex));
+}
+
+void CD3D8Driver::draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color)
+{
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertices[2] = {{Vector3(f32(start.x), f32(start.y), 0), color, Vector2(0, 0)},
+                                        {Vector3(f32(end.x), f32(end.y), 0), color, Vector2(0, 0)}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(StandardVertex));
+}
+
+void CD3D8Driver::drawPixel(u32 x, u32 y, Color color)
+{
+    const Dimension2D<s32>& target = getCurrentRenderTargetSize();
+    if (x > u32(target.width) || y > u32(target.height))
+        return;
+    if (!beginUntextured2D())
+        return;
+    const StandardVertex vertex{Vector3(f32(x), f32(y), 0), color, Vector2(0, 0)};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(StandardVertex));
+}
+
+void CD3D8Driver::setViewPort(const Recti& area)
+{
+    const Recti clipped = d3d::viewPortOnScreen(area, screenSize);
+    viewPort = clipped;
+    if (!device)
+        return;
+    const D3DVIEWPORT8 port{DWORD(clipped.left), DWORD(clipped.top), DWORD(clipped.right - clipped.left),
+                            DWORD(clipped.bottom - clipped.top), 0.0f, 1.0f};
+    if (port.Width == 0 || port.Height == 0 || FAILED(device->SetViewport(&port)))
+        log("Failed setting the viewport.", 2);
+}
+
+void CD3D8Driver::draw3DLine(const Vector3& start, const Vector3& end, Color color)
+{
+    if (!device)
+        return;
+    setVertexType(VT_normals);
+    if (!setRenderStates3D())
+        return;
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[2] = {{start, color, Vector2(0, 0), normal}, {end, color, Vector2(0, 0), normal}};
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, sizeof(NormalsVertex));
+}
+
+void CD3D8Driver::setRenderStatesStencilShadow(bool zFail)
+{
+    const s32 mode = zFail ? kRenderModeShadowZFail : kRenderModeShadowZPass;
+    if ((renderMode != kRenderModeShadowZFail && renderMode != kRenderModeShadowZPass) || transformChanged)
+    {
+        device->SetTransform(D3DTS_VIEW, &asD3D(transforms[TS_view]));
+        device->SetTransform(D3DTS_WORLD, &asD3D(transforms[TS_world]));
+        device->SetTransform(D3DTS_PROJECTION, &asD3D(transforms[TS_projection]));
+        transformChanged = false;
+        for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
+            if (currentTexture[stage])
+                setActiveTexture(stage, nullptr);
+        device->SetVertexShader(D3DFVF_XYZ);
+        lastVertexType = -1;
+        d3d::StateCommands states;
+        d3d::shadowVolumeBaseStates(states);
+        replayStates(states);
+        if (renderMode == kRenderMode3D)
+            if (CMaterialRenderer* renderer = rendererOfType(material.type))
+                renderer->onUnsetMaterial();
+    }
+    if (renderMode != mode)
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeMethodStates(zFail, states);
+        replayStates(states);
+    }
+    renderMode = mode;
+    immediate2D = false;
+}
+
+void CD3D8Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail)
+{
+    if (!device || !stencilBuffer || !triangles || vertexCount <= 0)
+        return;
+    setRenderStatesStencilShadow(zFail);
+    const UINT count = UINT(vertexCount / 3);
+    if (count == 0)
+        return;
+    for (bool first : {true, false})
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeDrawStates(zFail, first, states);
+        replayStates(states);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    }
+}
+
+void CD3D8Driver::drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                                    Color rightDown)
+{
+    if (!device || !stencilBuffer)
+        return;
+    if (renderMode != kRenderModeStencilFill || transformChanged)
+    {
+        const D3DMATRIX& identity = asD3D(Matrix4::identity());
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        transformChanged = false;
+        d3d::StateCommands states;
+        d3d::shadowFillStates(leftUp.getAlpha() < 255 || rightUp.getAlpha() < 255 || leftDown.getAlpha() < 255 ||
+                                  rightDown.getAlpha() < 255,
+                              states);
+        replayStates(states);
+    }
+    renderMode = kRenderModeStencilFill;
+    immediate2D = false;
+    if (currentTexture[0])
+        setActiveTexture(0, nullptr);
+    setVertexType(VT_normals);
+    const Vector3 normal(0, 0, 0);
+    const NormalsVertex vertices[4] = {{Vector3(-1, 1, 0), leftUp, Vector2(0, 0), normal},
+                                       {Vector3(1, 1, 0), rightUp, Vector2(0, 0), normal},
+                                       {Vector3(-1, -1, 0), leftDown, Vector2(0, 0), normal},
+                                       {Vector3(1, -1, 0), rightDown, Vector2(0, 0), normal}};
+    static const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                   sizeof(NormalsVertex));
+    if (clearStencilBuffer)
+        device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
 }
 
 void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
@@ -984,8 +1156,7 @@ void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
                                               primitiveType);
     if (!vertices || vertexCount == 0 || primitiveCount == 0 || !device)
         return;
-    // Point sprites need states this runtime's fixed pipeline draws differently: points only.
-    if (primitiveType < 0 || primitiveType > PT_triangles)
+    if (primitiveType < 0 || (primitiveType > PT_triangles && primitiveType != PT_point_sprites))
         return;
     if (vertexType < VT_standard || vertexType > VT_tangents)
         return;
@@ -1001,6 +1172,20 @@ void CD3D8Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     const UINT stride = getVertexSize(vertexType);
     const D3DFORMAT indexFormat = indexType == IT_32bit ? D3DFMT_INDEX32 : D3DFMT_INDEX16;
     const D3DPRIMITIVETYPE primitive = D3DPRIMITIVETYPE(d3d::primitiveNumber(primitiveType));
+    if (primitiveType == PT_points || primitiveType == PT_point_sprites)
+    {
+        const bool sprites = primitiveType == PT_point_sprites;
+        for (const d3d::RenderState& state : d3d::pointStates(sprites, material.thickness))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
+        if (indices)
+            device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
+                                           vertices, stride);
+        else
+            device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
+        for (const d3d::RenderState& state : d3d::pointEndStates(sprites))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
+        return;
+    }
     // A loop is a strip of one segment fewer, closed by one segment back to its first vertex.
     const UINT count = primitiveType == PT_line_loop ? primitiveCount - 1 : primitiveCount;
     if (count > 0)

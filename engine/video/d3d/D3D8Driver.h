@@ -64,6 +64,22 @@ public:
     // With the current material's states; the clip rectangle and the alpha-channel flag are not used.
     void draw2DImageScaled(ITexture* texture, const Recti& destination, const Recti& source, const Recti* clip,
                            const Color* colors, bool useAlphaChannel) override;
+    using CNullVideoDriver::draw2DRectangle;
+    // Untextured, with the current material's 2D states; cut to the clip rectangle when given.
+    void draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft, Color lowerRight,
+                         const Recti* clip) override;
+    void draw2DLine(const Position2D<s32>& start, const Position2D<s32>& end, Color color) override;
+    void drawPixel(u32 x, u32 y, Color color) override;
+    // Kept on the screen; an empty one is logged and not sent.
+    void setViewPort(const Recti& area) override;
+    // Counted into the stencil buffer, front and back, by the depth-pass or the depth-fail method;
+    // nothing without a stencil buffer.
+    void drawStencilShadowVolume(const Vector3* triangles, s32 vertexCount, bool zFail) override;
+    // Shades the whole viewport where the volumes counted, then clears the stencil when asked.
+    void drawStencilShadow(bool clearStencilBuffer, Color leftUp, Color rightUp, Color leftDown,
+                           Color rightDown) override;
+    // One line list through the 3D states.
+    void draw3DLine(const Vector3& start, const Vector3& end, Color color);
     void requestScreenShot() override { screenShotRequested = true; }
     // The frame kept by requestScreenShot when there is one, else the window's visible part of the
     // front buffer; the caller owns it. Null on failure.
@@ -113,6 +129,10 @@ protected:
 
 private:
     bool initDevice(const CApplicationParams& params);
+    // No texture on stage 0, vertex type 0 and the 2D mode; false without a device or when the
+    // material's renderer refuses.
+    bool beginUntextured2D();
+    void setRenderStatesStencilShadow(bool zFail);
     void selectVertexTypeZero();
     void sendStoredFog();
     void waitForVerticalBlank();

@@ -4,6 +4,7 @@
 #include "engine/image/SoftwareImage.h"
 #include "engine/video/d3d/D3D8Driver.h"
 #include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/D3DTextureLevels.h"
 
 namespace
 {
@@ -105,33 +106,11 @@ bool CD3D8Texture::createFromImage(CSoftwareImage* source)
 
 bool CD3D8Texture::uploadImage(CSoftwareImage* source)
 {
-    if (!texture || !source)
-        return false;
-    D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc)))
-        return false;
-    textureSize = Dimension2D<u32>(desc.Width, desc.Height);
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
-    {
-        log("Could not lock D3D8 Texture.", 3);
-        return false;
-    }
-    pitch = locked.Pitch;
-    const Dimension2D<u32>& size = source->getSize();
-    // A texture capped below the image's size gets the whole image scaled into it: never garbage.
-    if (textureSize.width < size.width || textureSize.height < size.height)
-        source->copyToBufferScaling(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
-                                    u32(pitch));
-    else
-        source->copyToBuffer(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
-                             u32(pitch));
-    if (FAILED(texture->UnlockRect(0)))
-    {
-        log("Could not unlock D3D8 Texture.", 3);
-        return false;
-    }
-    return true;
+    bool scaledIn = false;
+    return d3d::uploadLevel0<D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, source, ColorFormat(colorFormat),
+                                                               "Could not lock D3D8 Texture.",
+                                                               "Could not unlock D3D8 Texture.", textureSize, pitch,
+                                                               scaledIn);
 }
 
 bool CD3D8Texture::buildMipLevels(u32 level)
@@ -140,58 +119,28 @@ bool CD3D8Texture::buildMipLevels(u32 level)
         return level == 0;
     if (level >= texture->GetLevelCount())
         return true;
-    IDirect3DSurface8* upper = nullptr;
-    IDirect3DSurface8* lower = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(level - 1, &upper)) || !upper)
+    auto filter = [](const D3DSURFACE_DESC& upper, const D3DLOCKED_RECT& upperRect, const D3DSURFACE_DESC& lower,
+                     const D3DLOCKED_RECT& lowerRect)
     {
-        log("Could not get upper surface level for mip map generation", 2);
-        return false;
-    }
-    if (FAILED(texture->GetSurfaceLevel(level, &lower)) || !lower)
-    {
-        upper->Release();
-        log("Could not get lower surface level for mip map generation", 2);
-        return false;
-    }
+        const u8* from = static_cast<const u8*>(upperRect.pBits);
+        u8* to = static_cast<u8*>(lowerRect.pBits);
+        if (upper.Format == D3DFMT_A8R8G8B8)
+            d3d::boxFilter32(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width, lower.Height,
+                             lowerRect.Pitch);
+        else if (upper.Format == D3DFMT_A1R5G5B5)
+            d3d::boxFilter1555Truncated(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width,
+                                        lower.Height, lowerRect.Pitch);
+        else
+            log("Unsupported mipmap format, cannot copy.", 2);
+    };
     D3DSURFACE_DESC upperDesc{}, lowerDesc{};
-    upper->GetDesc(&upperDesc);
-    lower->GetDesc(&lowerDesc);
-    D3DLOCKED_RECT upperRect{}, lowerRect{};
-    if (FAILED(upper->LockRect(&upperRect, nullptr, 0)))
-    {
-        upper->Release();
-        lower->Release();
-        log("Could not lock upper texture for mip map generation", 2);
+    if (!d3d::fillMipLevel<IDirect3DSurface8, D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, level, filter,
+                                                                               upperDesc, lowerDesc))
         return false;
-    }
-    if (FAILED(lower->LockRect(&lowerRect, nullptr, 0)))
-    {
-        upper->UnlockRect();
-        upper->Release();
-        lower->Release();
-        log("Could not lock lower texture for mip map generation", 2);
-        return false;
-    }
-    const u8* from = static_cast<const u8*>(upperRect.pBits);
-    u8* to = static_cast<u8*>(lowerRect.pBits);
-    if (upperDesc.Format != lowerDesc.Format)
-        log("Cannot copy mip maps with different formats.", 2);
-    else if (upperDesc.Format == D3DFMT_A8R8G8B8)
-        d3d::boxFilter32(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
-                         lowerDesc.Height, lowerRect.Pitch);
-    else if (upperDesc.Format == D3DFMT_A1R5G5B5)
-        d3d::boxFilter1555Truncated(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
-                                    lowerDesc.Height, lowerRect.Pitch);
-    else
-        log("Unsupported mipmap format, cannot copy.", 2);
-    bool ok = SUCCEEDED(upper->UnlockRect());
-    ok = SUCCEEDED(lower->UnlockRect()) && ok;
-    upper->Release();
-    lower->Release();
     // The chain stops below an upper level thinner than 3 pixels either way.
-    if (ok && upperDesc.Width >= 3 && upperDesc.Height >= 3)
+    if (upperDesc.Width >= 3 && upperDesc.Height >= 3)
         return buildMipLevels(level + 1);
-    return ok;
+    return true;
 }
 
 void CD3D8Texture::regenerateMipMapLevels()
@@ -244,62 +193,22 @@ void CD3D8Texture::recreateDeviceTexture()
 
 IDirect3DSurface8* CD3D8Texture::getTargetSurface() const
 {
-    if (!renderTarget || !texture)
-        return nullptr;
-    IDirect3DSurface8* surface = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
-        return nullptr;
-    surface->Release();
-    return surface;
+    return renderTarget ? d3d::levelZeroSurface<IDirect3DSurface8>(texture) : nullptr;
 }
 
 void* CD3D8Texture::lock(bool readOnly)
 {
-    if (!texture)
-        return nullptr;
-    const DWORD flags = readOnly ? D3DLOCK_READONLY : 0;
-    D3DLOCKED_RECT locked{};
-    if (!renderTarget)
-    {
-        if (FAILED(texture->LockRect(0, &locked, nullptr, flags)))
-        {
-            log("Could not lock DIRECT3D8 Texture.", 3);
-            return nullptr;
-        }
-        return locked.pBits;
-    }
-    // A render target is read through a system-memory copy of its level 0, taken at every lock.
-    D3DSURFACE_DESC desc{};
-    IDirect3DSurface8* level = nullptr;
-    bool ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
-    if (ok && !readSurface)
-        ok = SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &readSurface));
-    if (ok)
-        ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
-    if (ok)
-    {
-        ok = SUCCEEDED(device->CopyRects(level, nullptr, 0, readSurface, nullptr));
-        level->Release();
-    }
-    if (ok)
-        ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
-    if (!ok)
-    {
-        log("Could not lock DIRECT3D8 Texture.", 3);
-        return nullptr;
-    }
-    return locked.pBits;
+    IDirect3DDevice8* owner = device;
+    return d3d::lockLevel0<IDirect3DSurface8, D3DSURFACE_DESC, D3DLOCKED_RECT>(
+        texture, renderTarget, readOnly ? D3DLOCK_READONLY : 0, readSurface,
+        [owner](const D3DSURFACE_DESC& desc, IDirect3DSurface8** copy)
+        { return SUCCEEDED(owner->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy)); },
+        [owner](IDirect3DSurface8* level, IDirect3DSurface8* copy)
+        { return SUCCEEDED(owner->CopyRects(level, nullptr, 0, copy, nullptr)); },
+        "Could not lock DIRECT3D8 Texture.");
 }
 
 void CD3D8Texture::unlock()
 {
-    if (!texture)
-        return;
-    if (renderTarget)
-    {
-        if (readSurface)
-            readSurface->UnlockRect();
-    }
-    else
-        texture->UnlockRect(0);
+    d3d::unlockLevel0(texture, renderTarget, readSurface);
 }

@@ -350,22 +350,16 @@ void CD3D9Driver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount,
     const D3DPRIMITIVETYPE primitive = primitiveOf(primitiveType);
     if (primitiveType == PT_points || primitiveType == PT_point_sprites)
     {
-        if (primitiveType == PT_point_sprites)
-            device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
-        device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
-        device->SetRenderState(D3DRS_POINTSIZE, d3d::floatBits(material.thickness));
-        device->SetRenderState(D3DRS_POINTSCALE_C, d3d::floatBits(1.0f));
-        device->SetRenderState(D3DRS_POINTSIZE_MIN, d3d::floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_A, d3d::floatBits(0.0f));
-        device->SetRenderState(D3DRS_POINTSCALE_B, d3d::floatBits(0.0f));
+        const bool sprites = primitiveType == PT_point_sprites;
+        for (const d3d::RenderState& state : d3d::pointStates(sprites, material.thickness))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
         if (indices)
             device->DrawIndexedPrimitiveUP(D3DPT_POINTLIST, 0, vertexCount, primitiveCount, indices, indexFormat,
                                            vertices, stride);
         else
             device->DrawPrimitiveUP(D3DPT_POINTLIST, primitiveCount, vertices, stride);
-        device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
-        if (primitiveType == PT_point_sprites)
-            device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        for (const d3d::RenderState& state : d3d::pointEndStates(sprites))
+            device->SetRenderState(D3DRENDERSTATETYPE(state.state), state.value);
         return;
     }
 
@@ -484,25 +478,10 @@ bool CD3D9Driver::beginUntextured2D()
 void CD3D9Driver::draw2DRectangle(const Recti& rect, Color upperLeft, Color upperRight, Color lowerLeft,
                                   Color lowerRight, const Recti* clip)
 {
-    Recti area = rect;
-    if (clip)
-    {
-        area.right = std::min(area.right, clip->right);
-        area.bottom = std::min(area.bottom, clip->bottom);
-        area.left = std::max(area.left, clip->left);
-        area.top = std::max(area.top, clip->top);
-        area.top = std::min(area.top, area.bottom);
-        area.left = std::min(area.left, area.right);
-    }
-    else if (area.right < area.left || area.bottom < area.top)
+    StandardVertex vertices[4];
+    if (!d3d::rectangleCorners(rect, clip, upperLeft, upperRight, lowerLeft, lowerRight, vertices) ||
+        !beginUntextured2D())
         return;
-    if (!beginUntextured2D())
-        return;
-    const f32 left = f32(area.left), top = f32(area.top), right = f32(area.right), bottom = f32(area.bottom);
-    const StandardVertex vertices[4] = {{Vector3(left, top, 0), upperLeft, Vector2(0, 0)},
-                                        {Vector3(right, top, 0), upperRight, Vector2(0, 0)},
-                                        {Vector3(right, bottom, 0), lowerRight, Vector2(0, 0)},
-                                        {Vector3(left, bottom, 0), lowerLeft, Vector2(0, 0)}};
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
                                    sizeof(StandardVertex));
@@ -530,13 +509,7 @@ void CD3D9Driver::drawPixel(u32 x, u32 y, Color color)
 
 void CD3D9Driver::setViewPort(const Recti& area)
 {
-    Recti clipped = area;
-    clipped.right = std::min(clipped.right, screenSize.width);
-    clipped.bottom = std::min(clipped.bottom, screenSize.height);
-    clipped.left = std::max(clipped.left, 0);
-    clipped.top = std::max(clipped.top, 0);
-    clipped.top = std::min(clipped.top, clipped.bottom);
-    clipped.left = std::min(clipped.left, clipped.right);
+    const Recti clipped = d3d::viewPortOnScreen(area, screenSize);
     viewPort = clipped;
     if (!device)
         return;
@@ -715,36 +688,20 @@ void CD3D9Driver::setRenderStatesStencilShadow(bool zFail)
         for (u32 stage = 0; stage < MaterialMaxTextures; ++stage)
             if (currentTexture[stage])
                 setActiveTexture(stage, nullptr);
-        for (DWORD stage = 0; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
         device->SetFVF(D3DFVF_XYZ);
         lastVertexType = -1;
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        d3d::StateCommands states;
+        d3d::shadowVolumeBaseStates(states);
+        replayStates(states);
         if (renderMode == RM_3d)
             if (CMaterialRenderer* renderer = rendererOfType(material.type))
                 renderer->onUnsetMaterial();
     }
-    const bool sendPass = !zFail && renderMode != RM_shadow_zpass;
-    const bool sendFail = zFail && renderMode != RM_shadow_zfail;
-    if (sendPass || sendFail)
+    if (renderMode != (zFail ? RM_shadow_zfail : RM_shadow_zpass))
     {
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-        if (sendFail)
-            device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILREF, sendPass ? 1 : 0);
-        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-        // The volumes write the stencil only: the colour buffer stays as it is.
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        d3d::StateCommands states;
+        d3d::shadowVolumeMethodStates(zFail, states);
+        replayStates(states);
     }
     renderMode = zFail ? RM_shadow_zfail : RM_shadow_zpass;
     immediate2D = false;
@@ -758,15 +715,13 @@ void CD3D9Driver::drawStencilShadowVolume(const Vector3* triangles, s32 vertexCo
     const UINT count = UINT(vertexCount / 3);
     if (count == 0)
         return;
-    const D3DCULL first = zFail ? D3DCULL_CW : D3DCULL_CCW;
-    const D3DCULL second = zFail ? D3DCULL_CCW : D3DCULL_CW;
-    const D3DRENDERSTATETYPE counted = zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS;
-    device->SetRenderState(D3DRS_CULLMODE, first);
-    device->SetRenderState(counted, D3DSTENCILOP_INCRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
-    device->SetRenderState(D3DRS_CULLMODE, second);
-    device->SetRenderState(counted, D3DSTENCILOP_DECRSAT);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    for (bool first : {true, false})
+    {
+        d3d::StateCommands states;
+        d3d::shadowVolumeDrawStates(zFail, first, states);
+        replayStates(states);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, triangles, sizeof(Vector3));
+    }
 }
 
 void CD3D9Driver::setRenderStatesStencilFill(bool alpha)
@@ -779,38 +734,10 @@ void CD3D9Driver::setRenderStatesStencilFill(bool alpha)
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_WORLD, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-        for (DWORD stage = 1; stage < 4; ++stage)
-        {
-            device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
-        device->SetRenderState(D3DRS_STENCILREF, 1);
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
-        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         transformChanged = false;
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        if (alpha)
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        }
-        else
-        {
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        }
+        d3d::StateCommands states;
+        d3d::shadowFillStates(alpha, states);
+        replayStates(states);
     }
     renderMode = RM_stencil_fill;
     immediate2D = false;

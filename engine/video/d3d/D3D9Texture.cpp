@@ -4,6 +4,7 @@
 #include "engine/image/SoftwareImage.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3DFormats.h"
+#include "engine/video/d3d/D3DTextureLevels.h"
 
 namespace
 {
@@ -103,34 +104,10 @@ bool CD3D9Texture::createFromImage(CSoftwareImage* source)
 
 bool CD3D9Texture::uploadImage(CSoftwareImage* source)
 {
-    if (!texture || !source)
-        return false;
-    D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc)))
-        return false;
-    textureSize = Dimension2D<u32>(desc.Width, desc.Height);
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
-    {
-        log("Could not lock D3D9 Texture.", 3);
-        return false;
-    }
-    pitch = locked.Pitch;
-    const Dimension2D<u32>& size = source->getSize();
-    // A texture capped below the image's size gets the whole image scaled into it: never garbage.
-    scaledIn = textureSize.width < size.width || textureSize.height < size.height;
-    if (scaledIn)
-        source->copyToBufferScaling(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
-                                    u32(pitch));
-    else
-        source->copyToBuffer(locked.pBits, textureSize.width, textureSize.height, ColorFormat(colorFormat),
-                             u32(pitch));
-    if (FAILED(texture->UnlockRect(0)))
-    {
-        log("Could not unlock D3D9 Texture.", 3);
-        return false;
-    }
-    return true;
+    return d3d::uploadLevel0<D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, source, ColorFormat(colorFormat),
+                                                               "Could not lock D3D9 Texture.",
+                                                               "Could not unlock D3D9 Texture.", textureSize, pitch,
+                                                               scaledIn);
 }
 
 bool CD3D9Texture::buildMipLevels(u32 level)
@@ -142,55 +119,24 @@ bool CD3D9Texture::buildMipLevels(u32 level)
     // A one-level texture (1 x 1) has no level to fill.
     if (level >= texture->GetLevelCount())
         return true;
-    IDirect3DSurface9* upper = nullptr;
-    IDirect3DSurface9* lower = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(level - 1, &upper)) || !upper)
+    const bool alpha1555 = colorFormat == 0;
+    auto filter = [alpha1555](const D3DSURFACE_DESC& upper, const D3DLOCKED_RECT& upperRect,
+                              const D3DSURFACE_DESC& lower, const D3DLOCKED_RECT& lowerRect)
     {
-        log("Could not get upper surface level for mip map generation", 2);
-        return false;
-    }
-    if (FAILED(texture->GetSurfaceLevel(level, &lower)) || !lower)
-    {
-        upper->Release();
-        log("Could not get lower surface level for mip map generation", 2);
-        return false;
-    }
+        const u8* from = static_cast<const u8*>(upperRect.pBits);
+        u8* to = static_cast<u8*>(lowerRect.pBits);
+        if (upper.Format == D3DFMT_A8R8G8B8)
+            d3d::boxFilter32(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width, lower.Height,
+                             lowerRect.Pitch);
+        else if (upper.Format == D3DFMT_R5G6B5 || upper.Format == D3DFMT_A1R5G5B5)
+            d3d::boxFilter16(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width, lower.Height,
+                             lowerRect.Pitch, alpha1555);
+        else
+            log("Unsupported mipmap format, cannot copy.", 2);
+    };
     D3DSURFACE_DESC upperDesc{}, lowerDesc{};
-    upper->GetDesc(&upperDesc);
-    lower->GetDesc(&lowerDesc);
-    D3DLOCKED_RECT upperRect{}, lowerRect{};
-    if (FAILED(upper->LockRect(&upperRect, nullptr, 0)))
-    {
-        upper->Release();
-        lower->Release();
-        log("Could not lock upper texture for mip map generation", 2);
-        return false;
-    }
-    if (FAILED(lower->LockRect(&lowerRect, nullptr, 0)))
-    {
-        upper->UnlockRect();
-        upper->Release();
-        lower->Release();
-        log("Could not lock lower texture for mip map generation", 2);
-        return false;
-    }
-    const u8* from = static_cast<const u8*>(upperRect.pBits);
-    u8* to = static_cast<u8*>(lowerRect.pBits);
-    if (upperDesc.Format != lowerDesc.Format)
-        log("Cannot copy mip maps with different formats.", 2);
-    else if (upperDesc.Format == D3DFMT_A8R8G8B8)
-        d3d::boxFilter32(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
-                         lowerDesc.Height, lowerRect.Pitch);
-    else if (upperDesc.Format == D3DFMT_R5G6B5 || upperDesc.Format == D3DFMT_A1R5G5B5)
-        d3d::boxFilter16(from, upperDesc.Width, upperDesc.Height, upperRect.Pitch, to, lowerDesc.Width,
-                         lowerDesc.Height, lowerRect.Pitch, colorFormat == 0);
-    else
-        log("Unsupported mipmap format, cannot copy.", 2);
-    bool ok = SUCCEEDED(upper->UnlockRect());
-    ok = SUCCEEDED(lower->UnlockRect()) && ok;
-    upper->Release();
-    lower->Release();
-    if (!ok)
+    if (!d3d::fillMipLevel<IDirect3DSurface9, D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, level, filter,
+                                                                               upperDesc, lowerDesc))
         return false;
     // The chain goes on to 1 x 1 (a long thin texture too), and never asks for a level below it.
     if (lowerDesc.Width > 1 || lowerDesc.Height > 1)
@@ -258,13 +204,7 @@ void CD3D9Texture::recreateDeviceTexture()
 
 IDirect3DSurface9* CD3D9Texture::getTargetSurface() const
 {
-    if (!renderTarget || !texture)
-        return nullptr;
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
-        return nullptr;
-    surface->Release();
-    return surface;
+    return renderTarget ? d3d::levelZeroSurface<IDirect3DSurface9>(texture) : nullptr;
 }
 
 f32 CD3D9Texture::getImageWidthFraction() const
@@ -283,51 +223,20 @@ f32 CD3D9Texture::getImageHeightFraction() const
 
 void* CD3D9Texture::lock(bool readOnly)
 {
-    if (!texture)
-        return nullptr;
-    DWORD flags = readOnly ? D3DLOCK_READONLY : 0;
-    D3DLOCKED_RECT locked{};
-    if (!renderTarget)
-    {
-        if (FAILED(texture->LockRect(0, &locked, nullptr, flags)))
+    IDirect3DDevice9* owner = device;
+    return d3d::lockLevel0<IDirect3DSurface9, D3DSURFACE_DESC, D3DLOCKED_RECT>(
+        texture, renderTarget, readOnly ? D3DLOCK_READONLY : 0, readSurface,
+        [owner](const D3DSURFACE_DESC& desc, IDirect3DSurface9** copy)
         {
-            log("Could not lock DIRECT3D9 Texture.", 3);
-            return nullptr;
-        }
-        return locked.pBits;
-    }
-    D3DSURFACE_DESC desc{};
-    IDirect3DSurface9* level = nullptr;
-    bool ok = SUCCEEDED(texture->GetLevelDesc(0, &desc));
-    if (ok && !readSurface)
-        ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                           D3DPOOL_SYSTEMMEM, &readSurface, nullptr));
-    if (ok)
-        ok = SUCCEEDED(texture->GetSurfaceLevel(0, &level)) && level;
-    if (ok)
-    {
-        ok = SUCCEEDED(device->GetRenderTargetData(level, readSurface));
-        level->Release();
-    }
-    if (ok)
-        ok = SUCCEEDED(readSurface->LockRect(&locked, nullptr, flags));
-    if (!ok)
-    {
-        log("Could not lock DIRECT3D9 Texture.", 3);
-        return nullptr;
-    }
-    return locked.pBits;
+            return SUCCEEDED(owner->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                                D3DPOOL_SYSTEMMEM, copy, nullptr));
+        },
+        [owner](IDirect3DSurface9* level, IDirect3DSurface9* copy)
+        { return SUCCEEDED(owner->GetRenderTargetData(level, copy)); },
+        "Could not lock DIRECT3D9 Texture.");
 }
 
 void CD3D9Texture::unlock()
 {
-    if (!texture)
-        return;
-    if (renderTarget)
-    {
-        if (readSurface)
-            readSurface->UnlockRect();
-    }
-    else
-        texture->UnlockRect(0);
+    d3d::unlockLevel0(texture, renderTarget, readSurface);
 }

@@ -96,6 +96,64 @@ StateList fogStates(u32 color, bool linear, f32 start, f32 end, f32 density, boo
     return states;
 }
 
+StateList pointStates(bool sprites, f32 size)
+{
+    constexpr u32 kPointSize = 154;
+    StateList states;
+    if (sprites)
+        states.push_back({RS_POINTSPRITEENABLE, 1});
+    states.insert(states.end(), {{RS_POINTSCALEENABLE, 1},
+                                 {kPointSize, floatBits(size)},
+                                 {RS_POINTSCALE_C, floatBits(1.0f)},
+                                 {RS_POINTSIZE_MIN, floatBits(0.0f)},
+                                 {RS_POINTSCALE_A, floatBits(0.0f)},
+                                 {RS_POINTSCALE_B, floatBits(0.0f)}});
+    return states;
+}
+
+StateList pointEndStates(bool sprites)
+{
+    StateList states{{RS_POINTSCALEENABLE, 0}};
+    if (sprites)
+        states.push_back({RS_POINTSPRITEENABLE, 0});
+    return states;
+}
+
+bool rectangleCorners(const Recti& rect, const Recti* clip, Color upperLeft, Color upperRight, Color lowerLeft,
+                      Color lowerRight, StandardVertex corners[4])
+{
+    Recti area = rect;
+    if (clip)
+    {
+        area.right = std::min(area.right, clip->right);
+        area.bottom = std::min(area.bottom, clip->bottom);
+        area.left = std::max(area.left, clip->left);
+        area.top = std::max(area.top, clip->top);
+        area.top = std::min(area.top, area.bottom);
+        area.left = std::min(area.left, area.right);
+    }
+    else if (area.right < area.left || area.bottom < area.top)
+        return false;
+    const f32 left = f32(area.left), top = f32(area.top), right = f32(area.right), bottom = f32(area.bottom);
+    corners[0] = {Vector3(left, top, 0), upperLeft, Vector2(0, 0)};
+    corners[1] = {Vector3(right, top, 0), upperRight, Vector2(0, 0)};
+    corners[2] = {Vector3(right, bottom, 0), lowerRight, Vector2(0, 0)};
+    corners[3] = {Vector3(left, bottom, 0), lowerLeft, Vector2(0, 0)};
+    return true;
+}
+
+Recti viewPortOnScreen(const Recti& area, const Dimension2D<s32>& screen)
+{
+    Recti clipped = area;
+    clipped.right = std::min(clipped.right, screen.width);
+    clipped.bottom = std::min(clipped.bottom, screen.height);
+    clipped.left = std::max(clipped.left, 0);
+    clipped.top = std::max(clipped.top, 0);
+    clipped.top = std::min(clipped.top, clipped.bottom);
+    clipped.left = std::min(clipped.left, clipped.right);
+    return clipped;
+}
+
 Matrix4 projection2D(s32 width, s32 height)
 {
     const f32 w = f32(width > 0 ? width : 1);
@@ -205,7 +263,7 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
 }
 
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4])
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4], bool inPixels)
 {
     const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
     const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
@@ -213,8 +271,15 @@ void scaledImageQuad(const Recti& destination, const Recti& source, const Dimens
     const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
     const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
     const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
-    const f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
-    const f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+    f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;
+    f32 top = 1.0f - f32(destination.top) * yScale, bottom = 1.0f - f32(destination.bottom) * yScale;
+    if (inPixels)
+    {
+        left = f32(destination.left);
+        right = f32(destination.right);
+        top = f32(destination.top);
+        bottom = f32(destination.bottom);
+    }
     const Vector3 normal(0, 0, 0);
     corners[0] = {Vector3(left, top, 0), colors[0], Vector2(uLeft, vTop), normal};
     corners[1] = {Vector3(right, top, 0), colors[3], Vector2(uRight, vTop), normal};

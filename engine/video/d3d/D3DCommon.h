@@ -38,6 +38,28 @@ using StateList = std::vector<RenderState>;
 // The fog's render states in the order they are sent.
 StateList fogStates(u32 color, bool linear, f32 start, f32 end, f32 density, bool perPixel, bool range);
 
+// The states around a point list: the point size from the material, no scaling by distance, and
+// with sprites their texture over each point; the end states switch scaling and sprites off again.
+StateList pointStates(bool sprites, f32 size);
+StateList pointEndStates(bool sprites);
+// Their numbers, as both runtimes have them.
+enum : u32
+{
+    RS_POINTSIZE_MIN = 155,
+    RS_POINTSPRITEENABLE = 156,
+    RS_POINTSCALEENABLE = 157,
+    RS_POINTSCALE_A = 158,
+    RS_POINTSCALE_B = 159,
+    RS_POINTSCALE_C = 160,
+};
+
+// An untextured rectangle's corners (upper-left, upper-right, lower-right, lower-left) in target
+// pixels, cut to `clip` when given; false when there is nothing to draw.
+bool rectangleCorners(const Recti& rect, const Recti* clip, Color upperLeft, Color upperRight, Color lowerLeft,
+                      Color lowerRight, StandardVertex corners[4]);
+// A viewport kept on a screen of this size (possibly empty).
+Recti viewPortOnScreen(const Recti& area, const Dimension2D<s32>& screen);
+
 // The quad batch's 2D projection for a target of this size: pixel centres on texel centres.
 Matrix4 projection2D(s32 width, s32 height);
 
@@ -56,9 +78,11 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
                const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
                Color color, NormalsVertex corners[4]);
 // The four corners of an image scaled into `destination`; colours given as upper-left, lower-left,
-// lower-right, upper-right.
+// lower-right, upper-right. Positions in clip space for identity transforms, or in pixels (inPixels)
+// for the material 2D mode's projection.
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4]);
+                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4],
+                     bool inPixels = false);
 
 // A 32-bit image from locked rows of A8R8G8B8/X8R8G8B8 pixels; opaque sets every alpha. The
 // caller owns it.

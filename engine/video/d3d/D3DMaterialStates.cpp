@@ -33,6 +33,15 @@ public:
         tss(0, TSS_COLORARG2, TA_DIFFUSE);
         tss(0, TSS_ALPHAOP, TOP_DISABLE);
     }
+    // Colour and alpha off on the stages from `first` to 3.
+    void disableStagesFrom(u32 first)
+    {
+        for (u32 stage = first; stage < 4; ++stage)
+        {
+            tss(stage, TSS_COLOROP, TOP_DISABLE);
+            tss(stage, TSS_ALPHAOP, TOP_DISABLE);
+        }
+    }
     void sourceAlphaBlend()
     {
         rs(RS_ALPHABLENDENABLE, 1);
@@ -356,11 +365,7 @@ void immediate2DBaseStates(bool direct3d8, StateCommands& out)
     w.rs(RS_FOGENABLE, 0);
     if (!direct3d8)
         w.rs(RS_SPECULARENABLE, 0);
-    for (u32 stage = 1; stage < 4; ++stage)
-    {
-        w.tss(stage, TSS_COLOROP, TOP_DISABLE);
-        w.tss(stage, TSS_ALPHAOP, TOP_DISABLE);
-    }
+    w.disableStagesFrom(1);
     w.rs(RS_STENCILENABLE, 0);
     w.rs(RS_CULLMODE, CULL_CCW);
     for (u32 stage = 0; stage < (direct3d8 ? 4u : 1u); ++stage)
@@ -430,6 +435,68 @@ void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3
     {
         w.rs(RS_SRCBLEND, BLEND_SRCALPHA);
         w.rs(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    }
+}
+
+void shadowVolumeBaseStates(StateCommands& out)
+{
+    Writer w(out);
+    w.disableStagesFrom(0);
+    w.rs(RS_ZWRITEENABLE, 0);
+    w.rs(RS_STENCILENABLE, 1);
+    w.rs(RS_SHADEMODE, SHADE_FLAT);
+}
+
+void shadowVolumeMethodStates(bool zFail, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_STENCILFUNC, CMP_ALWAYS);
+    w.rs(RS_STENCILZFAIL, STENCILOP_KEEP);
+    w.rs(RS_STENCILFAIL, STENCILOP_KEEP);
+    if (zFail)
+        w.rs(RS_STENCILPASS, STENCILOP_KEEP);
+    w.rs(RS_STENCILREF, zFail ? 0 : 1);
+    w.rs(RS_STENCILMASK, 0xFFFFFFFF);
+    w.rs(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+    w.rs(RS_ALPHABLENDENABLE, 1);
+    w.rs(RS_SRCBLEND, BLEND_ZERO);
+    w.rs(RS_DESTBLEND, BLEND_ONE);
+}
+
+void shadowVolumeDrawStates(bool zFail, bool first, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_CULLMODE, zFail == first ? CULL_CW : CULL_CCW);
+    w.rs(zFail ? RS_STENCILZFAIL : RS_STENCILPASS, first ? STENCILOP_INCRSAT : STENCILOP_DECRSAT);
+}
+
+void shadowFillStates(bool alpha, StateCommands& out)
+{
+    Writer w(out);
+    w.rs(RS_ZENABLE, 0);
+    w.rs(RS_LIGHTING, 0);
+    w.rs(RS_FOGENABLE, 0);
+    w.disableStagesFrom(1);
+    w.rs(RS_STENCILREF, 1);
+    w.rs(RS_STENCILFUNC, CMP_LESSEQUAL);
+    w.rs(RS_STENCILPASS, STENCILOP_KEEP);
+    w.rs(RS_STENCILZFAIL, STENCILOP_KEEP);
+    w.rs(RS_STENCILMASK, 0xFFFFFFFF);
+    w.rs(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+    w.rs(RS_CULLMODE, CULL_CCW);
+    w.tss(0, TSS_COLOROP, TOP_MODULATE);
+    w.tss(0, TSS_COLORARG1, TA_TEXTURE);
+    w.tss(0, TSS_COLORARG2, TA_DIFFUSE);
+    if (alpha)
+    {
+        w.tss(0, TSS_ALPHAOP, TOP_SELECTARG1);
+        w.tss(0, TSS_ALPHAARG1, TA_DIFFUSE);
+        w.sourceAlphaBlend();
+    }
+    else
+    {
+        w.tss(0, TSS_ALPHAOP, TOP_DISABLE);
+        w.rs(RS_ALPHABLENDENABLE, 0);
     }
 }
 

@@ -23,7 +23,8 @@ enum : u32
     // Render states.
     RS_ZENABLE = 7, RS_FILLMODE = 8, RS_SHADEMODE = 9, RS_ZWRITEENABLE = 14, RS_ALPHATESTENABLE = 15,
     RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_CULLMODE = 22, RS_ZFUNC = 23, RS_ALPHAREF = 24, RS_ALPHAFUNC = 25,
-    RS_ALPHABLENDENABLE = 27, RS_FOGENABLE = 28, RS_SPECULARENABLE = 29, RS_STENCILENABLE = 52, RS_LIGHTING = 137, RS_COLORVERTEX = 141, RS_NORMALIZENORMALS = 143,
+    RS_ALPHABLENDENABLE = 27, RS_FOGENABLE = 28, RS_SPECULARENABLE = 29, RS_STENCILENABLE = 52, RS_STENCILFAIL = 53, RS_STENCILZFAIL = 54, RS_STENCILPASS = 55, RS_STENCILFUNC = 56,
+    RS_STENCILREF = 57, RS_STENCILMASK = 58, RS_STENCILWRITEMASK = 59, RS_LIGHTING = 137, RS_COLORVERTEX = 141, RS_NORMALIZENORMALS = 143,
     RS_DIFFUSEMATERIALSOURCE = 145, RS_SPECULARMATERIALSOURCE = 146, RS_AMBIENTMATERIALSOURCE = 147,
     RS_EMISSIVEMATERIALSOURCE = 148, RS_POINTSIZE = 154, RS_COLORWRITEENABLE = 168,
     BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_INVSRCCOLOR = 4, BLEND_SRCALPHA = 5,
@@ -31,6 +32,7 @@ enum : u32
     BLEND_SRCALPHASAT = 11,
     CMP_LESS = 2, CMP_EQUAL = 3, CMP_LESSEQUAL = 4, CMP_GREATER = 5, CMP_NOTEQUAL = 6, CMP_GREATEREQUAL = 7,
     CMP_ALWAYS = 8,
+    STENCILOP_KEEP = 1, STENCILOP_INCRSAT = 4, STENCILOP_DECRSAT = 5,
     FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3,
     SHADE_FLAT = 1, SHADE_GOURAUD = 2,
     CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3,
@@ -86,6 +88,19 @@ void immediate2DBaseStates(bool direct3d8, StateCommands& out);
 // The immediate image draws' states of one draw: colour and alpha sources and blending. Direct3D 8
 // filters the texture by its nearest texel.
 void immediate2DStates(bool alpha, bool texture, bool alphaChannel, bool direct3d8, StateCommands& out);
+
+// Stencil shadow volumes: the states sent when the volumes take over the device (after its
+// transformations, with every stage unbound), then the stencil test of the depth-fail or the
+// depth-pass method, sent when the method changes. The volumes count into the stencil buffer only;
+// the colour buffer stays as it is.
+void shadowVolumeBaseStates(StateCommands& out);
+void shadowVolumeMethodStates(bool zFail, StateCommands& out);
+// Each volume is drawn twice: first front faces counting up, then back faces counting down (the
+// depth-fail method counts where the depth test fails, with the faces turned round).
+void shadowVolumeDrawStates(bool zFail, bool first, StateCommands& out);
+// The shadow fill over the whole viewport where the stencil counted, blended when a corner is
+// translucent.
+void shadowFillStates(bool alpha, StateCommands& out);
 
 // The material's common render states after its colours (which each driver sends itself):
 // colour sources, fill, shading, lighting, depth, culling, fog, normals, colour mask

@@ -185,6 +185,10 @@ private:
     s32 registerShaderRenderer(CMaterialRenderer* renderer);
     CMaterialRenderer* getRendererOfType(s32 type) const;
     void finishRenderTarget();
+    // Loads a stage's texture matrix, with the render-target flip after it while a render target
+    // is bound there; loadIdentityTextureMatrices gives every stage the 2D modes' identity.
+    void loadStageTextureMatrix(u32 stage, const Matrix4& matrix);
+    void loadIdentityTextureMatrices();
 
     COpenGLExtensionHandler extensions;
     RefPtr<IGLContext> context;
@@ -201,6 +205,10 @@ private:
     Material lastMaterial;
     bool resetRenderStates = true;
     ITexture* currentTexture[MaterialMaxTextures] = {};
+    // Each stage's texture matrix as last loaded, and whether the flip went after it: a render
+    // target bound later, or a texture bound after one, reloads it.
+    Matrix4 stageTextureMatrix[MaterialMaxTextures];
+    bool stageTextureFlipped[MaterialMaxTextures] = {};
     ITexture* renderTargetTexture = nullptr;
     Dimension2D<s32> renderTargetSize;
     s32 currentTargetType = 0;

@@ -313,8 +313,7 @@ void COpenGLDriver::enterImmediate2DMode()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.375f, 0.375f, 0.0f);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
+    loadIdentityTextureMatrices();
     transformChanged = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_FOG);

@@ -142,8 +142,7 @@ bool COpenGLDriver::set2DRenderMode()
     {
         loadProjection2D();
         loadMatrix(GL_MODELVIEW, transforms[TS_world]);
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
+        loadIdentityTextureMatrices();
         transformChanged = false;
     }
     applyMaterial();
@@ -177,18 +176,8 @@ void COpenGLDriver::setTransform(s32 state, const Matrix4& matrix)
     default:
     {
         const u32 stage = u32(state - TS_texture_0);
-        if (stage >= getTextureUnitCount())
-            break;
-        extensions.activeTexture(stage);
-        if (currentTexture[stage] && currentTexture[stage]->isRenderTarget())
-            loadTextureMatrix(matrix * textureFlipMatrix);
-        else if (matrix.isIdentity())
-        {
-            glMatrixMode(GL_TEXTURE);
-            glLoadIdentity();
-        }
-        else
-            loadTextureMatrix(matrix);
+        if (stage < getTextureUnitCount())
+            loadStageTextureMatrix(stage, matrix);
         break;
     }
     }
@@ -383,7 +372,42 @@ bool COpenGLDriver::setActiveTexture(u32 stage, ITexture* texture)
     currentTexture[stage] = texture;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<COpenGLTexture*>(texture)->getOpenGLTextureName());
+    if (texture->isRenderTarget() != stageTextureFlipped[stage])
+        loadStageTextureMatrix(stage, stageTextureMatrix[stage]);
     return true;
+}
+
+// A render target's rows lie bottom row first in its texture: the flip keeps it upright wherever it
+// is drawn (quad batch, image draws, 3D), as the other drivers show it.
+void COpenGLDriver::loadStageTextureMatrix(u32 stage, const Matrix4& matrix)
+{
+    extensions.activeTexture(stage);
+    stageTextureMatrix[stage] = matrix;
+    stageTextureFlipped[stage] = currentTexture[stage] && currentTexture[stage]->isRenderTarget();
+    if (stageTextureFlipped[stage])
+        loadTextureMatrix(matrix * textureFlipMatrix);
+    else if (matrix.isIdentity())
+    {
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
+    else
+        loadTextureMatrix(matrix);
+}
+
+void COpenGLDriver::loadIdentityTextureMatrices()
+{
+    bool loaded = false;
+    for (u32 stage = 0; stage < getTextureUnitCount(); ++stage)
+    {
+        const bool flip = currentTexture[stage] && currentTexture[stage]->isRenderTarget();
+        if (stageTextureMatrix[stage].isIdentity() && stageTextureFlipped[stage] == flip)
+            continue;
+        loadStageTextureMatrix(stage, Matrix4());
+        loaded = true;
+    }
+    if (loaded)
+        extensions.activeTexture(0);
 }
 
 void COpenGLDriver::disableTextures(u32 fromStage)

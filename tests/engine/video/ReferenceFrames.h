@@ -46,10 +46,11 @@ struct Textures
         smooth.texture = make(driver, ColorFormat::A8R8G8B8, [](u32 x, u32 y) { return Color(255, 4 * x, 4 * y, 128); },
                               64);
         driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+        target.texture = driver->addRenderTargetTexture(Dimension2D<u32>(16, 16), ColorFormat::A8R8G8B8);
     }
     ~Textures()
     {
-        for (Holder* holder : {&columns, &lowColour, &smooth})
+        for (Holder* holder : {&columns, &lowColour, &smooth, &target})
             if (holder->texture)
                 holder->texture->drop();
     }
@@ -74,6 +75,8 @@ struct Textures
     Holder columns;
     Holder lowColour;
     Holder smooth;
+    // A 16 x 16 render target, drawn into by its frame.
+    Holder target;
 };
 
 inline Material material(s32 type, Holder* texture = nullptr, bool bilinear = false)
@@ -121,6 +124,9 @@ struct Frame
     // Slanted edges are rasterised differently: pixels next to a change of colour are not compared.
     bool maskEdges;
     void (*draw)(IVideoDriver* driver, Textures& textures);
+    // Lines, points and scaled images sit on pixel boundaries or filter differently by design: a
+    // pixel matches when a pixel of the other frame within one step of it does.
+    bool positional = false;
 };
 
 inline const std::vector<Frame>& frames()
@@ -186,6 +192,76 @@ inline const std::vector<Frame>& frames()
              d->enableScissor(false);
              quad(d, material(MT_trans_vertex_alpha), 44, 34, 60, 44, Color(0xFF8040C0));
          }},
+        {"render_target", false,
+         [](IVideoDriver* d, Textures& t)
+         {
+             // A red top row and a green left column on blue, so that a turned or mirrored target
+             // shows; then the target upright through the quad batch and as an image.
+             if (!t.target.texture || !d->setRenderTarget(t.target.texture, true, true, Color(0xFF2040C0)))
+                 return;
+             quad(d, material(MT_trans_vertex_alpha), 0, 0, 16, 4, Color(0xFFE02020));
+             quad(d, material(MT_trans_vertex_alpha), 0, 4, 4, 16, Color(0xFF20E040));
+             d->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, Color(0));
+             quad(d, material(MT_solid, &t.target), 4, 4, 20, 20, Color(0xFFFFFFFF));
+             d->draw2DImage(t.target.texture, Position2D<s32>(28, 4));
+             quad(d, material(MT_solid, &t.target), 44, 24, 60, 40, Color(0xFFFFFFFF));
+         }},
+        {"two_texture_sprite", false,
+         [](IVideoDriver* d, Textures& t)
+         {
+             // Type 26 as the game's two-texture sprites draw it: a fan of two-coordinate vertices,
+             // the second layer over a quarter of its texture (so that a stage reading the first
+             // coordinates shows). Colour and alpha are both layers' times the vertex colour's.
+             Material m = material(MT_sprite_2t_alpha_modulate_color_modulate, &t.columns);
+             m.usedLayerCount = 2;
+             m.layers[1].texture = &t.lowColour;
+             m.layers[1].bilinearFilter = false;
+             quad(d, material(MT_trans_vertex_alpha), 0, 0, 64, 48, Color(0xFF406080));
+             auto fan = [&](f32 l, f32 top, Color c)
+             {
+                 const Standard2TVertex v[4] = {{Vector3(l, top, 0), c, Vector2(0, 0), Vector2(0, 0)},
+                                                {Vector3(l + 16, top, 0), c, Vector2(1, 0), Vector2(0.5f, 0)},
+                                                {Vector3(l + 16, top + 16, 0), c, Vector2(1, 1), Vector2(0.5f, 0.5f)},
+                                                {Vector3(l, top + 16, 0), c, Vector2(0, 1), Vector2(0, 0.5f)}};
+                 d->setMaterial(m);
+                 d->drawVertexPrimitiveList(v, 4, nullptr, 2, VT_standard_2t, IT_16bit, PT_triangle_fan);
+             };
+             fan(4, 4, Color(0xFFFFFFFF));
+             fan(24, 4, Color(0xC0FF8040));
+         }},
+        {"clip_plane", false,
+         [](IVideoDriver* d, Textures&)
+         {
+             // Keeps x <= 40, then y <= 32 as well; off again for the last quad.
+             d->setClipPlane(0, ClipPlane{-1, 0, 0, 40}, true);
+             quad(d, material(MT_trans_vertex_alpha), 0, 0, 64, 24, Color(0xFFE0A020));
+             d->setClipPlane(1, ClipPlane{0, -1, 0, 32}, true);
+             quad(d, material(MT_trans_vertex_alpha), 8, 24, 56, 40, Color(0xFF20A0E0));
+             d->enableClipPlane(0, false);
+             d->enableClipPlane(1, false);
+             quad(d, material(MT_trans_vertex_alpha), 48, 40, 60, 46, Color(0xFFC0C0C0));
+         }},
+        {"lines_and_points", false,
+         [](IVideoDriver* d, Textures&)
+         {
+             d->draw2DLine(Position2D<s32>(4, 4), Position2D<s32>(40, 4), Color(0xFFE02020));
+             d->draw2DLine(Position2D<s32>(4, 8), Position2D<s32>(4, 30), Color(0xFF20E040));
+             d->draw2DLine(Position2D<s32>(10, 10), Position2D<s32>(30, 30), Color(0xFF4080F0));
+             for (u32 i = 0; i < 5; ++i)
+                 d->drawPixel(44 + 3 * i, 6, Color(0xFFF0F020));
+         },
+         true},
+        {"scaled_images", false,
+         [](IVideoDriver* d, Textures& t)
+         {
+             // The insides of a blue and a red checker square of the five-bit texture, scaled up: one
+             // colour each whatever the filter.
+             d->draw2DImageScaled(t.lowColour.texture, Recti(36, 16, 52, 32), Recti(1, 1, 3, 3), nullptr, nullptr,
+                                  false);
+             d->draw2DImageScaled(t.lowColour.texture, Recti(12, 34, 28, 46), Recti(5, 1, 7, 3), nullptr, nullptr,
+                                  false);
+         },
+         true},
     };
     return all;
 }
@@ -220,7 +296,7 @@ inline std::vector<u32> readReference(const std::string& path)
 // The pixels whose colour (alpha aside) differs by more than `tolerance` in a channel, as "x,y" texts;
 // with maskEdges, pixels whose reference neighbourhood is not of one colour are skipped.
 inline std::vector<std::string> differences(const std::vector<u32>& reference, const std::vector<u32>& drawn,
-                                            bool maskEdges, int tolerance = 2)
+                                            bool maskEdges, bool positional = false, int tolerance = 2)
 {
     auto close = [tolerance](u32 a, u32 b)
     {
@@ -233,7 +309,31 @@ inline std::vector<std::string> differences(const std::vector<u32>& reference, c
         return true;
     };
     std::vector<std::string> found;
-    for (s32 y = 0; y < kHeight; ++y)
+    // With positional, each frame's pixel needs a close one within one step in the other frame.
+    auto nearby = [&](const std::vector<u32>& in, s32 x, s32 y, u32 colour)
+    {
+        for (s32 dy = -1; dy <= 1; ++dy)
+            for (s32 dx = -1; dx <= 1; ++dx)
+            {
+                const s32 nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && close(in[size_t(ny * kWidth + nx)], colour))
+                    return true;
+            }
+        return false;
+    };
+    for (s32 y = 0; positional && y < kHeight; ++y)
+        for (s32 x = 0; x < kWidth; ++x)
+        {
+            const u32 expected = reference[size_t(y * kWidth + x)];
+            const u32 got = drawn[size_t(y * kWidth + x)];
+            if (!nearby(drawn, x, y, expected) || !nearby(reference, x, y, got))
+            {
+                char text[64];
+                std::snprintf(text, sizeof text, "%d,%d %06X/%06X", x, y, expected & 0xFFFFFF, got & 0xFFFFFF);
+                found.push_back(text);
+            }
+        }
+    for (s32 y = 0; !positional && y < kHeight; ++y)
         for (s32 x = 0; x < kWidth; ++x)
         {
             const u32 expected = reference[size_t(y * kWidth + x)];

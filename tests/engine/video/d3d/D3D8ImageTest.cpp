@@ -16,14 +16,14 @@ using d3d8test::runtime;
 
 namespace
 {
-class D3D8ImageTest : public ::testing::Test
+class D3D8ImageTest : public d3d8test::DriverTest
 {
 protected:
     void SetUp() override
     {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
+        DriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         driver->setTextureCreationFlag(TCF_create_mip_maps, false);
         image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(4, 4));
         for (u32 y = 0; y < 4; ++y)
@@ -33,16 +33,15 @@ protected:
     }
     void TearDown() override
     {
-        texture->drop();
-        image->drop();
-        driver->drop();
-        d3d8test::reset();
+        if (texture)
+            texture->drop();
+        if (image)
+            image->drop();
+        DriverTest::TearDown();
     }
 
-    CD3D8Driver* driver = nullptr;
     CSoftwareImage* image = nullptr;
     ITexture* texture = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8ImageTest, OneToOneImagesAreDrawnTexelForPixelWithPointFiltering)
@@ -85,11 +84,12 @@ TEST_F(D3D8ImageTest, ScaledImagesIgnoreTheClipRectangle)
     driver->draw2DImageScaled(texture, Recti(0, 0, d3dtest::kWidth, d3dtest::kHeight), Recti(0, 0, 4, 4), &clip,
                               nullptr, true);
     EXPECT_TRUE(driver->endScene());
+    // In pixels, for the material mode's projection.
     ASSERT_EQ(drawn.size(), 4u);
-    EXPECT_FLOAT_EQ(drawn[0].pos.x, -1.0f);
-    EXPECT_FLOAT_EQ(drawn[0].pos.y, 1.0f);
-    EXPECT_FLOAT_EQ(drawn[2].pos.x, 1.0f);
-    EXPECT_FLOAT_EQ(drawn[2].pos.y, -1.0f);
+    EXPECT_FLOAT_EQ(drawn[0].pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(drawn[0].pos.y, 0.0f);
+    EXPECT_FLOAT_EQ(drawn[2].pos.x, f32(d3dtest::kWidth));
+    EXPECT_FLOAT_EQ(drawn[2].pos.y, f32(d3dtest::kHeight));
     EXPECT_TRUE(runtime().log.find("SetClipPlane").empty());
     // The material's states, not the immediate draws' own.
     EXPECT_TRUE(runtime().log.find("SetTextureStageState 0 17 1").empty());

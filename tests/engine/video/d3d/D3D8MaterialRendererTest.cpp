@@ -24,22 +24,9 @@ std::string rs(int state, unsigned value)
     return "SetRenderState " + std::to_string(state) + " " + std::to_string(value);
 }
 
-class D3D8MaterialRendererTest : public ::testing::Test
+class D3D8MaterialRendererTest : public d3d8test::DriverTest
 {
 protected:
-    void SetUp() override
-    {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
-    }
-    void TearDown() override
-    {
-        if (driver)
-            driver->drop();
-        d3d8test::reset();
-    }
-
     // The state calls of one material set, in order.
     std::vector<std::string> apply(Material& material, const Material& last, bool reset = false)
     {
@@ -55,9 +42,6 @@ protected:
                     found.push_back(line);
         return found;
     }
-
-    CD3D8Driver* driver = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8MaterialRendererTest, TypeStatesGoToTheDirect3D8DeviceInOrder)

@@ -25,11 +25,16 @@ TEST(D3D8ReferenceFramesTest, EveryFrameMatchesTheOpenGLReference)
             if (reference.empty())
                 continue;
             ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+            // The scaled image takes the current material's states here, not the image draws' own:
+            // a plain textured one.
+            if (std::string(frame.name) == "scaled_images")
+                driver->setMaterial(referenceframes::material(MT_solid, &textures.lowColour));
             frame.draw(driver, textures);
             const std::vector<u32> drawn = d3d8test::readBackBuffer(driver->getDevice());
             EXPECT_TRUE(driver->endScene());
             ASSERT_EQ(drawn.size(), reference.size());
-            const std::vector<std::string> wrong = referenceframes::differences(reference, drawn, frame.maskEdges);
+            const std::vector<std::string> wrong = referenceframes::differences(reference, drawn, frame.maskEdges,
+                                                                                   frame.positional);
             std::string first;
             for (size_t i = 0; i < wrong.size() && i < 8; ++i)
                 first += wrong[i] + "  ";

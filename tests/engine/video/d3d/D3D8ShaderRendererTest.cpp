@@ -7,6 +7,7 @@
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/MaterialRendererServices.h"
 #include "engine/video/ShaderCallback.h"
+#include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D8Driver.h"
 
 #include <gtest/gtest.h>
@@ -35,27 +36,21 @@ public:
     s32 userData = 0;
 };
 
-class D3D8ShaderRendererTest : public ::testing::Test
+class D3D8ShaderRendererTest : public d3d8test::DriverTest
 {
 protected:
     void SetUp() override
     {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr);
         callback = new Callback;
+        DriverTest::SetUp();
     }
     void TearDown() override
     {
         callback->drop();
-        if (driver)
-            driver->drop();
-        d3d8test::reset();
+        DriverTest::TearDown();
     }
 
-    CD3D8Driver* driver = nullptr;
     Callback* callback = nullptr;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8ShaderRendererTest, ProgramsAreAssembledAndRegisteredAfterTheBuiltInTypes)
@@ -89,6 +84,51 @@ TEST_F(D3D8ShaderRendererTest, ProgramsAreAssembledAndRegisteredAfterTheBuiltInT
     runtime().log.clear();
     ASSERT_TRUE(driver->set3DRenderMode());
     EXPECT_EQ(runtime().log.find("SetPixelShader"), std::vector<std::string>{"SetPixelShader 0"});
+}
+
+// Positions already in clip space: the program's matrix is the identity.
+class IdentityCallback : public IShaderCallback
+{
+public:
+    void onMaterialSet(const Material&) override {}
+    void setConstants(IMaterialRendererServices* services, s32) override
+    {
+        static const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        services->setVertexShaderConstant(identity, 0, 4);
+    }
+};
+
+// The declaration reads the records in their own order: the colour after the position, the normal
+// last; a record read in another layout draws another colour.
+TEST_F(D3D8ShaderRendererTest, AShaderMaterialDrawsItsRecordsColour)
+{
+    IdentityCallback* identity = new IdentityCallback;
+    const s32 type = driver->addShaderMaterial(kVertex, "ps.1.1\nmov r0, v0\n", identity, MT_solid, 0);
+    identity->drop();
+    ASSERT_GE(type, s32(BuiltInMaterialTypeCount)) << logged.getText();
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    Material material;
+    material.type = type;
+    material.lighting = false;
+    material.zBuffer = 0;
+    material.backfaceCulling = false;
+    driver->setMaterial(material);
+    ASSERT_TRUE(driver->set3DRenderMode());
+    const Color colour(0xFF30A0E0);
+    const Vector3 normal(0, 0, 1);
+    const NormalsVertex corners[4] = {{Vector3(-0.5f, 0.5f, 0.5f), colour, Vector2(0, 0), normal},
+                                      {Vector3(0.5f, 0.5f, 0.5f), colour, Vector2(1, 0), normal},
+                                      {Vector3(0.5f, -0.5f, 0.5f), colour, Vector2(1, 1), normal},
+                                      {Vector3(-0.5f, -0.5f, 0.5f), colour, Vector2(0, 1), normal}};
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    runtime().log.clear();
+    driver->drawVertexPrimitiveList(corners, 4, indices, 2, VT_normals, IT_16bit, PT_triangles);
+    EXPECT_EQ(runtime().log.find("DrawIndexedPrimitiveUP").size(), 1u);
+    const std::vector<u32> pixels = d3d8test::readBackBuffer(driver->getDevice());
+    EXPECT_TRUE(driver->endScene());
+    ASSERT_EQ(pixels.size(), size_t(d3dtest::kWidth * d3dtest::kHeight));
+    EXPECT_EQ(pixels[size_t(d3dtest::kHeight / 2 * d3dtest::kWidth + d3dtest::kWidth / 2)] & 0xFFFFFF, 0x30A0E0u);
+    EXPECT_EQ(pixels[size_t(2 * d3dtest::kWidth + 2)] & 0xFFFFFF, 0u);
 }
 
 TEST_F(D3D8ShaderRendererTest, FailuresAreLoggedAndNotRegistered)

@@ -8,6 +8,10 @@
 #include "TestWindow.h"
 
 #include "engine/core/ApplicationParams.h"
+#include "engine/core/Logger.h"
+#include "engine/video/d3d/D3D8Driver.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -37,4 +41,27 @@ Runtime& runtime();
 std::vector<u32> readBackBuffer(IDirect3DDevice8* device);
 // Creation parameters for a windowed 32-bit device of driver type 1 on the tests' window.
 CApplicationParams windowedParams();
+
+// A windowed driver on a fresh runtime record for each test, dropped and the record cleared after
+// it; fixtures that add to it call these first in SetUp and last in TearDown.
+class DriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        reset();
+        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(windowedParams(), nullptr));
+        ASSERT_NE(driver, nullptr) << logged.getText();
+    }
+    void TearDown() override
+    {
+        if (driver)
+            driver->drop();
+        driver = nullptr;
+        reset();
+    }
+
+    CD3D8Driver* driver = nullptr;
+    CLogCapture logged;
+};
 } // namespace d3d8test

@@ -16,24 +16,16 @@ using d3d8test::runtime;
 
 namespace
 {
-class D3D8TextureTest : public ::testing::Test
+class D3D8TextureTest : public d3d8test::DriverTest
 {
 protected:
-    void SetUp() override
-    {
-        d3d8test::reset();
-        driver = static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr));
-        ASSERT_NE(driver, nullptr) << logged.getText();
-    }
     void TearDown() override
     {
         for (ITexture* texture : textures)
             texture->drop();
         for (CSoftwareImage* image : images)
             image->drop();
-        if (driver)
-            driver->drop();
-        d3d8test::reset();
+        DriverTest::TearDown();
     }
 
     CSoftwareImage* image(ColorFormat format, u32 width, u32 height, u32 fill = 0xFFFFFFFF)
@@ -68,10 +60,8 @@ protected:
         return pixels;
     }
 
-    CD3D8Driver* driver = nullptr;
     std::vector<ITexture*> textures;
     std::vector<CSoftwareImage*> images;
-    CLogCapture logged;
 };
 
 TEST_F(D3D8TextureTest, ImageFormatsGiveTheirColourCodeAndPitch)

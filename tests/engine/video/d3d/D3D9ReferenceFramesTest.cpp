@@ -30,7 +30,8 @@ TEST(D3D9ReferenceFramesTest, EveryFrameMatchesTheOpenGLReference)
             const std::vector<u32> drawn = d3dtest::readBackBuffer(driver->getDevice());
             EXPECT_TRUE(driver->endScene());
             ASSERT_EQ(drawn.size(), reference.size());
-            const std::vector<std::string> wrong = referenceframes::differences(reference, drawn, frame.maskEdges);
+            const std::vector<std::string> wrong = referenceframes::differences(reference, drawn, frame.maskEdges,
+                                                                                   frame.positional);
             std::string first;
             for (size_t i = 0; i < wrong.size() && i < 8; ++i)
                 first += wrong[i] + "  ";

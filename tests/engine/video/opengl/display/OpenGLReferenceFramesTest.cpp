@@ -13,6 +13,7 @@ TEST(OpenGLReferenceFramesTest, WritesEveryFrame)
     referenceframes::Textures textures(gl.driver);
     ASSERT_NE(textures.columns.texture, nullptr);
     ASSERT_NE(textures.lowColour.texture, nullptr);
+    ASSERT_NE(textures.target.texture, nullptr);
     for (const referenceframes::Frame& frame : referenceframes::frames())
     {
         gl.driver->beginScene(true, true, Color(0xFF000000));

@@ -274,6 +274,30 @@ TEST_P(OpenGLRenderTargetTest, DrawnContentReadsBackTheRightWayUp)
     gl.driver->endScene();
     EXPECT_TRUE(colorNear(shot->getPixel(40, 4), Color(0xFFFF0000)));
     EXPECT_TRUE(colorNear(shot->getPixel(40, 60), Color(0xFF0000FF)));
+
+    // Upright in 2D too, where no texture matrix is set: through the quad batch, as an image, and
+    // through the batch again after the image and after a plain texture on the stage.
+    RefPtr<CSoftwareImage> halves = COpenGLTestWindow::makeImage(4, 4, Color(0xFF00FF00));
+    for (u32 x = 0; x < 4; ++x)
+        for (u32 y = 2; y < 4; ++y)
+            halves->setPixel(x, y, Color(0xFFFFFFFF));
+    RefPtr<CImageTexture> plain = gl.makeImageTexture(halves.get());
+    gl.driver->beginScene(true, true, Color(0xFF000000));
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, page.get()), Recti(0, 0, 32, 32), Color(0xFFFFFFFF));
+    gl.driver->draw2DImage(target.get(), Position2D<s32>(32, 0));
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, plain.get()), Recti(64, 0, 96, 16), Color(0xFFFFFFFF));
+    gl.drawQuad(COpenGLTestWindow::makeMaterial(MT_solid, page.get()), Recti(64, 32, 96, 64), Color(0xFFFFFFFF));
+    shot = gl.screenshot();
+    gl.driver->endScene();
+    for (s32 left : {0, 32})
+    {
+        EXPECT_TRUE(colorNear(shot->getPixel(u32(left + 10), 2), Color(0xFFFF0000))) << left;
+        EXPECT_TRUE(colorNear(shot->getPixel(u32(left + 10), 28), Color(0xFF0000FF))) << left;
+    }
+    EXPECT_TRUE(colorNear(shot->getPixel(74, 2), Color(0xFF00FF00)));
+    EXPECT_TRUE(colorNear(shot->getPixel(74, 14), Color(0xFFFFFFFF)));
+    EXPECT_TRUE(colorNear(shot->getPixel(74, 34), Color(0xFFFF0000)));
+    EXPECT_TRUE(colorNear(shot->getPixel(74, 60), Color(0xFF0000FF)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameBufferObjectsAndCopies, OpenGLRenderTargetTest, ::testing::Bool(),
