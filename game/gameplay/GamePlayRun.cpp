@@ -259,10 +259,6 @@ bool GGamePlayScene::onWindowActivation(CEvent* event)
     return false;
 }
 
-bool GGamePlayScene::onLevelChanged(CEvent*)
-{
-    return true;
-}
 
 bool GGamePlayScene::onResourcesAdded(CEvent* event)
 {

@@ -112,6 +112,7 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onFinalStage>(4106),
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
+                                                  entry<S, &S::onWorkersTrained>(4113),
                                                   entry<S, &S::onResourcesAdded>(4127),
                                               });
     return map;

@@ -71,6 +71,13 @@ public:
     bool onResourcesAdded(CEvent* event);
     bool onNothing(CEvent*) { return true; }
 
+    // The upper panel's stock counters and guests sign, and the goals page's level figures.
+    void refreshStockTexts();
+    void refreshGuestsText();
+    void fillGoalsPageTexts();
+    bool onChildStateFinished(CEvent* event) override;
+    bool onWorkersTrained(CEvent* event);
+
     // Writes the level's rank and the unlocked levels into the player's profile, then hands over.
     void storeLevelResult(bool developerRequest);
     // The results screen, or the final video after the last level.
