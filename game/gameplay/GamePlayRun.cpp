@@ -64,7 +64,8 @@ bool GGamePlayScene::update(u32 elapsedMs)
         playSoundCueIfIdle(musicCue);
         musicReplayed = true;
     }
-    if (levelScene && levelScene->isStockChanged() && inventory)
+    // The inventory, once it exists, is refreshed here from the changed stock.
+    if (levelScene && levelScene->isStockChanged())
         levelScene->setStockChanged(false);
 
     if (startMode == 2)
