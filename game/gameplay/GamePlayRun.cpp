@@ -21,6 +21,7 @@
 #include "game/shell/RequestEvents.h"
 #include "game/shell/RequestList.h"
 #include "game/shell/VideoScene.h"
+#include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/LevelEvents.h"
 
@@ -175,6 +176,16 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
     case 'E':
         storeLevelResult(key->shift);
         return true;
+    case 'R':
+        if (!key->shift)
+            post(new GWeatherEffectEvent(30000, 30000));
+        else if (CProfile* player = getSelectedPlayer())
+        {
+            // Every building type counts as new again.
+            player->setString(SettingKey::AlreadyAllowedBuildings, "");
+            player->save();
+        }
+        return true;
     case 'K':
         post(new GBrokenBuildingRequestEvent());
         post(new GFireBuildingRequestEvent());
@@ -209,6 +220,12 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
                 levelScene->addResource(NameId(entry.resource), entry.amount);
             used = true;
         }
+    if (key->virtualKey == 111)
+    {
+        if (levelScene && levelScene->getMajorOffice())
+            levelScene->getMajorOffice()->spawnDefaultWorkers(1);
+        used = true;
+    }
     if (key->virtualKey == 110)
     {
         if (levelScene)
