@@ -2,6 +2,7 @@
 // then those registered with the title when the logos scene becomes current.
 #include "game/main/GameClasses.h"
 
+#include "game/gameplay/GamePlayScene.h"
 #include "game/nodes/BuildingInfoNode.h"
 #include "game/nodes/CircleScrollNode.h"
 #include "game/nodes/DialogNode.h"
@@ -142,6 +143,7 @@ void addGameClasses()
     addGameClass(StringW(u"GMajorOfficeNode"), &createNodeOf<GMajorOfficeNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GCharacterNode"), &createNodeOf<GCharacterNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GWorkerNode"), &createNodeOf<GWorkerNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GGamePlayScene"), &createNodeOf<GGamePlayScene>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
@@ -154,10 +156,26 @@ void addGameClasses()
     installIncomeTask();
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
+    hooks.startLevel = [](SceneNode* scene, const StringW& folder, SceneNode* level)
+    {
+        GGamePlayScene* play = nodeCast<GGamePlayScene>(scene);
+        return play && play->startLevel(folder, nodeCast<GGameLevelScene>(level));
+    };
+    hooks.setVideoBeforeStart = [](SceneNode* scene, bool value)
+    {
+        if (GGamePlayScene* play = nodeCast<GGamePlayScene>(scene))
+            play->setIntroVideoFirst(value);
+    };
     hooks.selectClip1 = [](SceneNode* scene)
     {
         if (GVideoScene* video = nodeCast<GVideoScene>(scene))
             video->selectClip1();
     };
     GIntroScene::setLevelHooks(hooks);
+    // The in-game menu shows the number of the level being played.
+    setGamePlayLevelNumberReader([](BaseNode* scene) -> s32
+    {
+        const GGamePlayScene* play = nodeCast<GGamePlayScene>(scene);
+        return play ? play->getLevelNumber() : 0;
+    });
 }

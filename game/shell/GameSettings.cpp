@@ -153,6 +153,10 @@ Array<s32> parseRanks(const String& text)
         const char* end = cursor;
         ranks.append(parseInt(cursor, &end));
         cursor = end > cursor ? end : cursor + 1;
+        // A run too long for an int is still one entry: the reader stops where it saturates, so
+        // the rest of the digits would become a second entry and shift every later rank.
+        while (*cursor >= '0' && *cursor <= '9')
+            ++cursor;
     }
     return ranks;
 }

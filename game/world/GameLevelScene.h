@@ -23,6 +23,7 @@ class GMajorOfficeNode;
 class GObjectsConfig;
 class GOnRoadLocationNode;
 class GWGridNode;
+class GWorkerNode;
 class ILevelObjective;
 struct GLevelOutcome;
 
@@ -168,10 +169,22 @@ public:
     Array<GOnRoadLocationNode*> findLocationsOnRoute(const Vector2& target);
     // Buildings under the smoke of an unfinished on-road location cannot be clicked.
     void applySmokeAreas();
-    // The route to a point that cannot be reached yet, and its removal; the play screen's magic
-    // handling fills these in.
+    // The route to a point that cannot be reached yet; drawn once the route's locations are known.
     virtual void showImpendingPath(const Vector2&) {}
-    virtual void clearImpendingLocations() {}
+
+    // Selection, clicks, magic and the route points (LevelSelection.cpp).
+    bool onObjectClicked(CEvent* event);
+    bool onMagic(CEvent* event);
+    void cancelMagic();
+    void clearImpendingLocations();
+    // The walk path between the points as evenly spaced "Point" nodes in the point layer, in the
+    // given state; clear starts a new route, else it goes on from the last point.
+    void drawPointPath(const Vector2& first, const Vector2& second, NameId state, bool clear);
+    GBuildingNode* getPreviousSelection() const { return previousSelection; }
+    GWorkerNode* getMagicWorker() const { return magicWorker; }
+    const Array<GOnRoadLocationNode*>& getImpendingLocations() const { return impendingLocations; }
+    const Array<Vector2>& getPathPoints() const { return pathPoints; }
+    static constexpr u32 kMaxPathPoints = 512;
 
     // The stock.
     s32 getResourceAmount(NameId name) const;
@@ -304,6 +317,9 @@ private:
     bool tutorialSkipped = false;
     GLevelHook* hook;                          // one reference
     GBuildingNode* selectedBuilding = nullptr; // a building of the level
+    GBuildingNode* previousSelection = nullptr;
+    GWorkerNode* magicWorker = nullptr; // waits for the player to click a location
+    Array<GOnRoadLocationNode*> impendingLocations;
     ServedListsCache servedCache;
     Map<NameId, GLevelModifier*> levelModifiers; // one reference each
 };

@@ -167,6 +167,7 @@ TEST(AssetPaths, FixedPathsTheCodeOpensExist)
         "atlases/MainMenu.xml",        "atlases/MapMenu.xml",             "atlases/Characters1.xml",
         "atlases/Buildings.xml",       "atlases/Env1.xml",                "atlases/GameMenu.xml",
         "fonts/Caption.qfnt",          "videos/Clip1.ogv",                "videos/Clip2.ogv",
+        "scenes/GamePlayScene.qscn",   "scenes/TabsConfiguration.xml",
     };
     for (const char* path : paths)
         EXPECT_TRUE(kitFiles().count(path)) << path;
@@ -380,11 +381,21 @@ TEST(AssetPaths, DictionaryHoldsTheKeysTheCodeReads)
                           "MainMenu_WelcomeTxt", "GamePlay_LEVEL", "Level_End", "number_etaps", "Warning", "OkBtn",
                           "Yes", "No", "ProfilesDamaged", "SelectPlayer_WantDelete", "Options_On", "Options_Off",
                           "Options_CantGoWindow", "WarningTutorialRestart", "AdventureModeDesc", "HeroicModeDesc",
-                          "QuitConfirmation", "QuitConfirmationRemoveProgress", "RestartConfirmationRemoveProgress"};
+                          "QuitConfirmation", "QuitConfirmationRemoveProgress", "RestartConfirmationRemoveProgress",
+                          // The play screen's.
+                          "Gold", "GuestsSign", "GamePlay_INCOME", "GamePlay_GUESTS", "GamePlay_POSSIBLE_INCOME",
+                          "GamePlay_POSSIBLE_GUESTS", "GamePlay_ServedGuests", "GamePlay_BrokenHint",
+                          "GamePlay_FireHint", "GamePlay_NeedLoadHint", "GamePlay_NeedGuestsHint",
+                          "GamePlay_NoRoadHint", "InProgress_Building", "InProgress_BuildingHint",
+                          "InProgress_Upgrade", "InProgress_UpgradeHint", "InProgress_Producing",
+                          "InProgress_ProducingHint", "InProgress_Destroy", "InProgress_DestroyHint",
+                          "InProgress_Repare", "InProgress_RepareHint", "Hint_WorkersCantBuy",
+                          "ResetStageConfirmationRemoveProgress"};
     for (const char* key : keys)
         EXPECT_FALSE(texts[key].empty()) << key;
     EXPECT_EQ(texts["IsCharWrapOn"], "false");
-    for (const char* key : {"MainMenu_WelcomeTxt", "GamePlay_LEVEL", "Level_End", "number_etaps"})
+    for (const char* key : {"MainMenu_WelcomeTxt", "GamePlay_LEVEL", "Level_End", "number_etaps", "GuestsSign",
+                            "GamePlay_INCOME", "GamePlay_GUESTS", "GamePlay_POSSIBLE_INCOME", "GamePlay_POSSIBLE_GUESTS"})
         EXPECT_NE(texts[key].find("#p"), std::string::npos) << key;
 }
 
@@ -495,4 +506,54 @@ TEST(AssetPaths, MainMenuHasTheNodesAndStatesTheMenuLooksFor)
         ASSERT_GE(caption.size(), 3u) << name;
         EXPECT_FALSE(texts[caption.substr(1, caption.size() - 2)].empty()) << name << " shows " << caption;
     }
+}
+
+TEST(AssetPaths, PlayScreenHasTheStatesItsPanelsPlayAndTheGoalsLineTemplate)
+{
+    const XmlElement scene = readKitXml("scenes/GamePlayScene.qscn");
+    EXPECT_EQ(scene.attr("Type"), "GGamePlayScene");
+    EXPECT_EQ(propertyOf(scene, "Name"), "GamePlayScene");
+    std::set<std::string> states;
+    std::vector<const XmlElement*> infoPanels;
+    scene.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name != "SceneNode")
+            return;
+        const std::set<std::string> own = stateNames(e);
+        states.insert(own.begin(), own.end());
+        if (e.attr("Type") == "GBuildingInfoNode")
+            infoPanels.push_back(&e);
+    });
+    std::vector<std::string> wanted = {"StageStart", "StagePreEnd", "LvlPreEnd", "StageCompleted", "NoGoldPassage",
+                                       "ShowTabBg", "HideTabBg", "WithTime", "WithoutTime", "TimeOn", "TimeOff",
+                                       "Broken", "Fire", "NeedLoad", "Repaired", "SingleUpgrade", "NotSingleUpgrade",
+                                       "GoldBurst", "Flashed", "PassedOk", "PassedFail", "Show", "Hide", "Start",
+                                       "End", "EndFail", "FirstShow", "Hidden", "Market"};
+    for (const char* resource : {"Gold", "Materials", "Guests", "Stone", "Crystal", "Food"})
+    {
+        wanted.push_back(std::string(resource) + "Income");
+        wanted.push_back(std::string(resource) + "Highlight");
+    }
+    for (const std::string& state : wanted)
+        EXPECT_TRUE(states.count(state)) << state;
+    // The building page, the place page, the market and both resources pages.
+    ASSERT_EQ(infoPanels.size(), 5u);
+    for (const XmlElement* panel : infoPanels)
+    {
+        const XmlElement* info = findChildNode(*panel, "BuildingInfo");
+        ASSERT_TRUE(info);
+        const XmlElement* spacer = findChildNode(*info, "Spacer");
+        ASSERT_TRUE(spacer);
+        const std::vector<int> size = numbers(propertyOf(*spacer, "Bounds"));
+        ASSERT_FALSE(size.empty());
+        EXPECT_GE(size[0], 5);
+    }
+
+    const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement* goals = findChildNode(templates, "GoalsList");
+    ASSERT_TRUE(goals);
+    const XmlElement* line = findChildNode(*goals, "Element");
+    ASSERT_TRUE(line);
+    const XmlElement* box = findChildNode(*line, "GoalCheckBoxNode");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->attr("Type"), "CheckBoxNode");
 }

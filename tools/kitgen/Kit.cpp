@@ -3,6 +3,7 @@
 #include "tools/kitgen/AtlasBuilder.h"
 #include "tools/kitgen/Documents.h"
 #include "tools/kitgen/FontBaker.h"
+#include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
 #include "tools/kitgen/MainMenuScene.h"
@@ -108,6 +109,7 @@ bool buildKit(KitOutput& out)
     makeMainMenuScene(out);
     makePlayerScenes(out);
     makeMapScenes(out);
+    makeGamePlayScene(out);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/kitgen/Scenes.h"
 
+#include "tools/kitgen/GamePlayScene.h"
+
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 
@@ -336,7 +338,11 @@ std::string collection(const std::vector<SceneNodeText>& templates)
 void makeTemplateCollections(KitOutput& out)
 {
     std::vector<SceneNodeText> templates = commonTemplates();
-    out.addText("scenes/TemplateCollection.qscn", collection(templates));
+    // The play screen loads with the common collection: its lists' templates live there only.
+    std::vector<SceneNodeText> common = templates;
+    for (const SceneNodeText& t : gamePlayTemplates())
+        common.push_back(t);
+    out.addText("scenes/TemplateCollection.qscn", collection(common));
     std::vector<SceneNodeText> menu = templates;
     menu.push_back(playerListTemplate());
     out.addText("scenes/TemplateCollection_menu.qscn", collection(menu));

@@ -69,6 +69,8 @@ TEST(SettingsTest, RanksReadAnySeparatorAndWriteSemicolons)
 {
     const std::pair<const char*, std::vector<s32>> cases[] = {
         {"3;0;2", {3, 0, 2}}, {"3, 0 2", {3, 0, 2}}, {"", {}}, {";;1;", {1}}, {"2;-1", {2, -1}}, {"x3y", {3}},
+        // A digit run past the int range is one entry, whatever value it saturates to.
+        {"1;999999999999;2", {1, 2147483647, 2}}, {"-999999999999;3", {-2147483647, 3}},
     };
     for (const auto& [text, expected] : cases)
     {

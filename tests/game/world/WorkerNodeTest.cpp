@@ -286,10 +286,9 @@ TEST(WorkerNodeTest, PlayerAtAQuestElementCastsMagic)
         player->returnHome(false);
         EXPECT_EQ(player->getState(), WorkerState_AwaitingMagicTarget);
         EXPECT_EQ(player->lastState(), NameId("Magic"));
-        const auto magic = w.placed.owner->all<GMagicEvent>();
-        ASSERT_EQ(magic.size(), 1u);
-        EXPECT_EQ(magic[0]->building, quest);
-        EXPECT_EQ(magic[0]->worker, player);
+        // The level takes the magic event: the worker waits there for the player's click.
+        EXPECT_TRUE(w.placed.owner->all<GMagicEvent>().empty());
+        EXPECT_EQ(w.placed.level->getMagicWorker(), player);
 
         player->addItem(NameId("Gold"), c.gold);
         quest->states.clear();

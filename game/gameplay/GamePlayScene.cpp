@@ -1,0 +1,456 @@
+// GGamePlayScene: identity, event wiring, the binding of the interface nodes, level start and the
+// arrival on the scene.
+#include "game/gameplay/GamePlayScene.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/Profile.h"
+#include "engine/content/TextDictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/XMLReader.h"
+#include "engine/nodes/BaseProgressBarNode.h"
+#include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/CheckBoxNode.h"
+#include "engine/nodes/ListNode.h"
+#include "engine/nodes/TabSceneNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneManager.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
+#include "game/nodes/ProgressBarWithSignNode.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/GameSound.h"
+#include "game/shell/GlobalConfig.h"
+#include "game/shell/LevelConfig.h"
+#include "game/shell/TabsConfig.h"
+#include "game/world/GameLevelScene.h"
+#include "game/world/LevelObjective.h"
+
+namespace
+{
+// Type ids of the hint and inventory nodes, bound by id until their classes are built.
+constexpr s32 kBaseHintsNodeType = 2029;
+constexpr s32 kInventoryNodeType = 2033;
+
+GGamePlayScene::LevelObjectiveReader objectiveReader = nullptr;
+GGamePlayScene::GroupTimesReader groupTimesReader = nullptr;
+
+template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
+{
+    return EventMapEntry{typeId, &callEventMethod<T, Method>};
+}
+
+// The direct child of the name when it is of the class; else null.
+template <class T> T* childOf(const BaseNode* parent, const char* name)
+{
+    return parent ? nodeCast<T>(parent->findChild(NameId(name), 1)) : nullptr;
+}
+
+BaseNode* childOfKind(const BaseNode* parent, const char* name, s32 typeId)
+{
+    BaseNode* node = parent ? parent->findChild(NameId(name), 1) : nullptr;
+    return node && node->isKindOf(typeId) ? node : nullptr;
+}
+
+BaseNode* childAt(const BaseNode* parent, u32 index)
+{
+    return parent && index < parent->getChildCount() ? parent->getChildren()[index] : nullptr;
+}
+
+BaseNode* tabPage(const BaseNode* tabs, s32 number)
+{
+    return tabs ? tabs->findChild(NameId(String("Tab") + String(number)), 1) : nullptr;
+}
+
+void logLine(const StringW& text)
+{
+    CLogger::getInstance()->log(text, 3);
+}
+} // namespace
+
+void GGamePlayScene::setObjectiveReaders(LevelObjectiveReader objective, GroupTimesReader groupTimes)
+{
+    objectiveReader = objective;
+    groupTimesReader = groupTimes;
+}
+
+GGamePlayScene::GGamePlayScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
+    : GSceneClass(ref, parentNode, manager), noTimeLimit(!isHeroicMode())
+{
+    // Game events posted to the scene reach its event map.
+    setEventMask(getEventMask() | EVENT_CATEGORY_GAME);
+    updateObject->setInterval(kUpdateInterval);
+    // One scene per level: the content manager never caches it.
+    flags = ContentSharing::Uncached;
+}
+
+GGamePlayScene::~GGamePlayScene()
+{
+    if (tabsConfig)
+        tabsConfig->drop();
+    GGameApplication* game = GGameApplication::getInstance();
+    SceneManager* overlay = game ? game->getOverlaySceneManager() : nullptr;
+    if (overlay && levelScene)
+    {
+        overlay->replaceScenes(nullptr);
+        if (overlay->getParent())
+            overlay->getParent()->removeChild(overlay);
+    }
+    if (levelScene)
+        levelScene->drop();
+    stopSoundCue(NameId("AlmostEnd"));
+}
+
+const EventMap& GGamePlayScene::getEventMap()
+{
+    using S = GGamePlayScene;
+    static const EventMap map = buildEventMap(&GBaseSceneNode::getEventMap(),
+                                              {
+                                                  entry<S, &S::onLevelObjectivesComplete>(4096),
+                                                  entry<S, &S::onFinalStage>(4106),
+                                                  entry<S, &S::onNothing>(4110),
+                                                  entry<S, &S::onLevelChanged>(4111),
+                                                  entry<S, &S::onWorkersTrained>(4113),
+                                                  entry<S, &S::onResourcesAdded>(4127),
+                                              });
+    return map;
+}
+
+bool GGamePlayScene::onEvent(CEvent* event)
+{
+    return dispatchEvent(event, findEventHandler(getEventMap(), event));
+}
+
+BaseNode* GGamePlayScene::getTab(u32 number) const
+{
+    switch (number)
+    {
+    case 3:
+        return tab3;
+    case 4:
+        return tab4;
+    case 5:
+        return tab5;
+    case 6:
+        return tab6;
+    default:
+        return nullptr;
+    }
+}
+
+void GGamePlayScene::clearBindings()
+{
+    gameMenu = upperPanel = startLevelButton = hintHolder = goldNode = timeNode = inventory = nullptr;
+    goldIncomeText = incomeTableText = progressHintText = nullptr;
+    goldProgressBar = nullptr;
+    attackProgressBar = workersProgressBar = nullptr;
+    timeProgressBar = nullptr;
+    nextStageButton = nullptr;
+    actionsTabScene = selectBuildingGroupTabScene = resourcesTabScene = nullptr;
+    actionsPage1 = actionsPage2 = resourcesPage1 = resourcesPage2 = buildingHint = nullptr;
+    tab3 = tab4 = tab5 = tab6 = nullptr;
+    materialsList = workersList = buyList = sellList = nullptr;
+    progressNode = nullptr;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        buildGroupPages[i] = nullptr;
+        buildLists[i] = nullptr;
+    }
+    for (TextNode*& amount : amountTexts)
+        amount = nullptr;
+    goalCheckBoxes.clear();
+}
+
+void GGamePlayScene::bindInterfaceNodes()
+{
+    clearBindings();
+    BaseNode* stage = findChild(NameId("Scene"), 1);
+    gameMenu = stage ? stage->findChild(NameId("GameMenu"), 1) : nullptr;
+    if (!gameMenu)
+        return;
+    nextStageButton = childOf<ButtonNode>(gameMenu, "NextStageButton");
+    upperPanel = childOf<BaseNode>(gameMenu, "UpperPanel");
+    startLevelButton = childOf<BaseNode>(gameMenu, "StartLevelButton");
+    buildingHint = childOfKind(gameMenu, "BuildingHint", kBaseHintsNodeType);
+
+    goldNode = childOf<BaseNode>(upperPanel, "GoldNode");
+    inventory = childOfKind(upperPanel, "Inventory", kInventoryNodeType);
+    goldIncomeText = childOf<TextNode>(goldNode, "IncomeText");
+    goldProgressBar = childOf<BaseProgressBarNode>(goldNode, "ProgressBar");
+    BaseNode* table = childOf<BaseNode>(childOf<BaseNode>(goldNode, "GoldBurstController"), "IncomeTable");
+    incomeTableText = childOf<TextNode>(childOf<BaseNode>(table, "Clipper"), "IncomeText");
+
+    attackProgressBar = childOf<GProgressBarWithSignNode>(upperPanel, "AttackProgressBar");
+    timeNode = childOf<BaseNode>(upperPanel, "TimeNode");
+    timeProgressBar = childOf<GProgressBarWithCheckpointsNode>(timeNode, "TimeProgressBar");
+    if (timeProgressBar)
+        timeProgressBar->setStateRecursive(NameId(noTimeLimit ? "WithoutTime" : "WithTime"), nullptr, 1);
+
+    const char* amounts[] = {"MaterialsAmountText", "GoldAmountText",    "GuestsText",
+                             "StoneAmountText",     "CrystalAmountText", "FoodAmountText"};
+    for (u32 i = 0; i < 6; ++i)
+        amountTexts[i] = childOf<TextNode>(upperPanel, amounts[i]);
+
+    actionsTabScene = childOf<TabSceneNode>(gameMenu, "ActionsTabScene");
+    if (actionsTabScene)
+    {
+        // The pages are taken by position: build lists first, resources second.
+        actionsPage1 = childAt(actionsTabScene, 0);
+        selectBuildingGroupTabScene = childOf<TabSceneNode>(actionsPage1, "SelectBuildingGroupTabScene");
+        const char* lists[] = {"ApartmentBuildList", "CommercialBuildList", "ServiceBuildList", "MunicipalBuildList"};
+        for (u32 i = 0; selectBuildingGroupTabScene && i < 4; ++i)
+        {
+            buildGroupPages[i] = childAt(selectBuildingGroupTabScene, i);
+            buildLists[i] = childOf<ListNode>(buildGroupPages[i], lists[i]);
+        }
+        actionsPage2 = childAt(actionsTabScene, 1);
+        resourcesTabScene = childOf<TabSceneNode>(actionsPage2, "ResourcesTabScene");
+        if (resourcesTabScene)
+        {
+            resourcesPage1 = childAt(resourcesTabScene, 0);
+            materialsList = childOf<ListNode>(resourcesPage1, "MaterialsList");
+            resourcesPage2 = childAt(resourcesTabScene, 1);
+            workersList = childOf<ListNode>(resourcesPage2, "WorkersList");
+            if (workersList)
+                workersList->setVisible(true);
+            workersProgressBar = childOf<GProgressBarWithSignNode>(resourcesPage2, "ProgressBar");
+            if (workersProgressBar)
+                workersProgressBar->setVisible(false);
+        }
+        tab3 = tabPage(actionsTabScene, 3);
+        progressNode = childOf<ControlNode>(tab3, "ProgressNode");
+        progressHintText = childOf<TextNode>(progressNode, "HintText");
+        tab4 = tabPage(actionsTabScene, 4);
+        if (BaseNode* goals = childOf<BaseNode>(tab4, "GoalsNode"))
+        {
+            // Only the first check box of each line counts.
+            for (BaseNode* line : goals->getChildren())
+                for (BaseNode* part : line->getChildren())
+                    if (CheckBoxNode* box = nodeCast<CheckBoxNode>(part))
+                    {
+                        box->setVisible(false);
+                        box->addPostHandler(this);
+                        goalCheckBoxes.append(box);
+                        break;
+                    }
+        }
+        tab5 = tabPage(actionsTabScene, 5);
+        tab6 = tabPage(actionsTabScene, 6);
+        buyList = childOf<ListNode>(tab6, "BuyList");
+        sellList = childOf<ListNode>(tab6, "SellList");
+    }
+    chooseHintHolder();
+}
+
+void GGamePlayScene::chooseHintHolder()
+{
+    if (!gameMenu)
+        return;
+    const CPropertySet* player = getSelectedPlayer();
+    const bool wide = player && player->getBool(SettingKey::AutoWideMode);
+    hintHolder = gameMenu->findChild(NameId(wide ? "HintHolderWide" : "HintHolder"), 1);
+}
+
+bool GGamePlayScene::onVideoDriverCreated(CEvent* event)
+{
+    GBaseSceneNode::onVideoDriverCreated(event);
+    chooseHintHolder();
+    return false;
+}
+
+bool GGamePlayScene::decideTutorial(bool tutorialOn, s32 tutorialLevel, s32 levelIndex, bool developer)
+{
+    return tutorialOn && (developer || tutorialLevel < levelIndex);
+}
+
+bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
+{
+    if (folder.empty() || !level)
+        return false;
+    BaseNode* stage = findChild(NameId("Scene"), 1);
+    GGameApplication* game = GGameApplication::getInstance();
+    CProfile* player = getSelectedPlayer();
+    IFileSystem* files = game && game->getApplication() ? game->getApplication()->getFileSystem() : nullptr;
+    if (!stage || !game || !game->getOverlaySceneManager() || !player || !files)
+        return false;
+    const StringW configPath = folder + StringW(u"LevelConfiguration.xml");
+    RefPtr<IXMLReader> reader(files->createXMLReader(configPath));
+    if (!reader)
+    {
+        logLine(StringW(u"Unable to find configuration for the level: ") + configPath);
+        return false;
+    }
+    levelFolder = folder;
+    RefPtr<GLevelConfig> config(new GLevelConfig());
+    ReadLevelConfig(*config, *reader);
+    reader = nullptr;
+
+    RefPtr<IXMLReader> tabsReader(files->createXMLReader(StringW(u"scenes/TabsConfiguration.xml")));
+    if (!tabsReader)
+    {
+        logLine(StringW(u"Unable to load tabs configuration."));
+        return false;
+    }
+    if (tabsConfig)
+        tabsConfig->drop();
+    tabsConfig = new GTabsConfig();
+    tabsConfig->read(*tabsReader);
+    tabsReader = nullptr;
+
+    level->grab();
+    if (levelScene)
+        levelScene->drop();
+    levelScene = level;
+
+    tutorialOn = decideTutorial(player->getBool(SettingKey::ShowTutorialOn), player->getInt(SettingKey::ShowTutorialLevel),
+                                player->getInt(SettingKey::LevelIndex), isDeveloperMode());
+    tipsOn = player->getBool(SettingKey::ShowTipsOn);
+
+    if (timeNode)
+        timeNode->setVisible(config->clockShown);
+
+    SceneManager* overlay = game->getOverlaySceneManager();
+    overlay->replaceScenes(level);
+    level->setObjectsConfig(game->getObjectsConfig());
+    level->setLevelConfig(config.get());
+    level->setPaused(false);
+
+    RefPtr<IXMLReader> objectiveDocument(files->createXMLReader(configPath));
+    if (!objectiveDocument)
+    {
+        logLine(StringW(u"Unable to find configuration for the level: ") + configPath);
+        return false;
+    }
+    if (objectiveReader)
+        if (ILevelObjective* objective = objectiveReader(level, objectiveDocument.get()))
+        {
+            level->setLevelObjective(objective);
+            objective->drop();
+        }
+    objectiveDocument = nullptr;
+
+    if (startLevelButton)
+    {
+        CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
+        TextNode* number = nodeCast<TextNode>(startLevelButton->findChild(NameId("TextLevel"), -1));
+        if (number && dictionary)
+            number->setText(dictionary->format(StringW(u"%GamePlay_LEVEL%"), StringW(level->getLevelNumber())));
+        startLevelButton->setStateRecursive(NameId(noTimeLimit ? "TimeOff" : "TimeOn"), nullptr, -1);
+        startLevelButton->setVisible(!introVideoFirst);
+    }
+    return true;
+}
+
+Array<f32> GGamePlayScene::timeBarShares(const Array<s32>& groupTimes)
+{
+    s64 sum = 0;
+    for (s32 time : groupTimes)
+        sum += time;
+    Array<f32> shares;
+    // Groups of no time at all would divide 0 by 0: no checkpoints then.
+    if (sum <= 0)
+        return shares;
+    for (s32 time : groupTimes)
+        shares.append(f32(f64(time) / f64(sum)));
+    return shares;
+}
+
+void GGamePlayScene::layOutTimeBar()
+{
+    if (!timeProgressBar || !levelScene || !levelScene->getLevelConfig())
+        return;
+    const Array<s32> times = groupTimesReader ? groupTimesReader() : Array<s32>();
+    s64 sum = 0;
+    for (s32 time : times)
+        sum += time;
+    timeProgressBar->setMinValue(0.0f);
+    timeProgressBar->setMaxValue(f32(sum > 0 ? sum : 0));
+    timeProgressBar->clearCheckpoints();
+    for (f32 share : timeBarShares(times))
+        timeProgressBar->getCheckpointPositions().push_back(share);
+    timeProgressBar->rebuildCheckpoints();
+    timeProgressBar->setValue(0.0f);
+}
+
+bool GGamePlayScene::onSceneChanged(CEvent* event)
+{
+    if (GBaseSceneNode::onSceneChanged(event))
+        return true;
+    sceneActive = false;
+    const CSceneChangedEvent* changed = eventCast<CSceneChangedEvent>(event);
+    if (!changed)
+        return false;
+    if (changed->newScene == this)
+    {
+        pauseSoundGroup(false, 2);
+        pauseSoundGroup(false, 3);
+        stopSoundCue(NameId("MenuMusic"));
+        GGameApplication* game = GGameApplication::getInstance();
+        const GGlobalConfig* global = game ? game->getGlobalConfig() : nullptr;
+        const s32 setting = global && levelScene ? global->getLevelSettingIndex(levelScene->getLevelNumber()) : 0;
+        musicCue = NameId(String("GameMusicSetting") + String(setting));
+        playSoundCueIfIdle(musicCue);
+        // The first arrival: a return from the menu above finds the level in place.
+        SceneManager* overlay = game ? game->getOverlaySceneManager() : nullptr;
+        BaseNode* stage = findChild(NameId("Scene"), 1);
+        if (changed->forward && overlay && stage && overlay->getParent() != stage)
+        {
+            stage->insertChildAfter(overlay, nullptr);
+            if (levelScene)
+            {
+                levelScene->setSceneLinks(overlay, levelScene);
+                // Only now has the level an owner whose scheduler runs its hook.
+                levelScene->attachHookToOwner();
+            }
+            musicReplayed = false;
+            if (actionsTabScene)
+                actionsTabScene->selectTab(3, false);
+            layOutTimeBar();
+            if (timeProgressBar)
+                timeProgressBar->setStateRecursive(NameId(noTimeLimit ? "WithoutTime" : "WithTime"), nullptr, 1);
+        }
+        update(0);
+        onLevelChanged(nullptr);
+        return true;
+    }
+    if (changed->oldScene == this)
+    {
+        if (levelScene)
+            levelScene->setUpdatesEnabled(false);
+        pauseSoundGroup(true, 2);
+        pauseSoundGroup(true, 3);
+    }
+    return false;
+}
+
+bool GGamePlayScene::onSceneTransitionEnd(CEvent* event)
+{
+    if (GBaseSceneNode::onSceneTransitionEnd(event))
+        return true;
+    const CSceneTransitionEndEvent* ended = eventCast<CSceneTransitionEndEvent>(event);
+    if (!ended)
+        return false;
+    if (ended->newScene == this)
+    {
+        sceneActive = true;
+        if (ended->keepOld)
+            startMode = introVideoFirst ? 2 : 1;
+        if (levelScene)
+            levelScene->setUpdatesEnabled(true);
+        return true;
+    }
+    if (ended->oldScene == this)
+    {
+        if (levelScene)
+            levelScene->setUpdatesEnabled(false);
+        pauseSoundGroup(true, 2);
+    }
+    return false;
+}
+
+s32 GGamePlayScene::getLevelNumber() const
+{
+    return levelScene ? levelScene->getLevelNumber() : 0;
+}

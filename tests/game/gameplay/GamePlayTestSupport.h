@@ -1,0 +1,64 @@
+// The play screen on the kit's scene file (or a variant of its text) over the fixture level: the
+// game's classes registered, the kit's scene, templates and tabs document copied to the stage.
+#pragma once
+
+#include "tests/game/support/LevelHarness.h"
+#include "tests/game/support/SceneText.h"
+
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileStore.h"
+#include "engine/scene/SceneManager.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/main/GameClasses.h"
+#include "game/shell/GameClassRegistry.h"
+
+#include <string>
+
+inline std::string kitText(const char* file)
+{
+    return readTextFile(std::string(QRN_SOURCE_DIR) + "/assets/" + file);
+}
+
+// The scene text with its first occurrence of from replaced.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct PlayStage
+{
+    explicit PlayStage(const LevelPlayer& levelPlayer = LevelPlayer())
+    {
+        copyKitFiles(stage, {"scenes/GamePlayScene.qscn", "scenes/TabsConfiguration.xml", "strings/Dictionary.xml"});
+        addGameClasses();
+        level = loadFixtureLevel(stage, levelPlayer);
+        registerStartUpClasses();
+        registerGameClasses();
+        setupTitleAndDictionary();
+        if (CProfile* selected = player())
+            selected->setBool(SettingKey::AutoWideMode, false);
+    }
+
+    CProfile* player() { return stage.application->getProfileStore()->getSelectedProfile(); }
+
+    // The kit's scene file as the loading scene loads it.
+    RefPtr<GGamePlayScene> loadKitScene()
+    {
+        RefPtr<BaseNode> root(loadSceneNode(stage.game->getContentManager(), StringW(u"scenes/GamePlayScene.qscn"), false));
+        return RefPtr<GGamePlayScene>::shared(nodeCast<GGamePlayScene>(root.get()));
+    }
+
+    // Scene-file text read through the game's node factory.
+    RefPtr<GGamePlayScene> parse(const std::string& text)
+    {
+        RefPtr<BaseNode> root = parseSceneText(text);
+        return RefPtr<GGamePlayScene>::shared(nodeCast<GGamePlayScene>(root.get()));
+    }
+
+    GameStage stage;
+    RefPtr<GGameLevelScene> level;
+};

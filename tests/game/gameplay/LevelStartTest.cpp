@@ -1,0 +1,212 @@
+// Starting a level on the play screen: the documents it needs and the lines it logs without them,
+// the tutorial decision, the first arrival that shows the level under "Scene" with its hook on the
+// scene's scheduler and lays the time bar out, and the way from the first click to a running level.
+#include "tests/game/gameplay/GamePlayTestSupport.h"
+
+#include "engine/core/Logger.h"
+#include "engine/nodes/TabSceneNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/SceneEvents.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
+#include "game/shell/TabsConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+Array<s32> testGroupTimes;
+
+Array<s32> readTestGroupTimes()
+{
+    return testGroupTimes;
+}
+
+struct GroupTimes
+{
+    explicit GroupTimes(std::initializer_list<s32> times)
+    {
+        testGroupTimes.clear();
+        for (s32 time : times)
+            testGroupTimes.append(time);
+        GGamePlayScene::setObjectiveReaders(nullptr, &readTestGroupTimes);
+    }
+    ~GroupTimes() { GGamePlayScene::setObjectiveReaders(nullptr, nullptr); }
+};
+
+const StringW kFolder(u"levels/test/");
+} // namespace
+
+TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* folder;
+        bool removeTabs;
+        bool withLevel;
+        const char* logged;
+    } cases[] = {
+        {"no folder", u"", false, true, nullptr},
+        {"no level", u"levels/test/", false, false, nullptr},
+        {"no level document", u"levels/none/", false, true,
+         "Unable to find configuration for the level: levels/none/LevelConfiguration.xml"},
+        {"no tabs document", u"levels/test/", true, true, "Unable to load tabs configuration."},
+    };
+    for (const Case& c : cases)
+    {
+        PlayStage play;
+        ASSERT_TRUE(play.level);
+        if (c.removeTabs)
+            std::filesystem::remove(play.stage.folder.path + "/assets/scenes/TabsConfiguration.xml");
+        RefPtr<GGamePlayScene> scene = play.loadKitScene();
+        ASSERT_TRUE(scene);
+        CLogCapture log;
+        EXPECT_FALSE(scene->startLevel(StringW(c.folder), c.withLevel ? play.level.get() : nullptr)) << c.name;
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.getText();
+        else
+            EXPECT_TRUE(log.getText().empty()) << c.name << "\n" << log.getText();
+        EXPECT_EQ(scene->getLevel(), nullptr) << c.name;
+    }
+}
+
+TEST(LevelStartTest, StartPutsTheLevelIntoTheOverlayLayerWithItsConfigurations)
+{
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    ASSERT_TRUE(scene);
+    scene->setIntroVideoFirst(true);
+    ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    runGameFor(play.stage, 40);
+    EXPECT_EQ(scene->getLevel(), play.level.get());
+    EXPECT_EQ(scene->getLevelFolder(), kFolder);
+    EXPECT_TRUE(scene->getTabsConfig());
+    EXPECT_EQ(play.stage.game->getOverlaySceneManager()->getActiveScene(), play.level.get());
+    EXPECT_TRUE(play.level->getLevelConfig());
+    EXPECT_EQ(play.level->getObjectsConfig(), play.stage.game->getObjectsConfig());
+    EXPECT_FALSE(play.level->isPaused());
+    EXPECT_EQ(scene->getLevelNumber(), play.level->getLevelNumber());
+    // The start button names the level and hides behind the intro video.
+    const TextNode* number = nodeCast<TextNode>(scene->getStartLevelButton()->findChild(NameId("TextLevel")));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->getText(), StringW(u"Level ").append(play.level->getLevelNumber()));
+    EXPECT_FALSE(scene->getStartLevelButton()->isVisible());
+}
+
+TEST(LevelStartTest, TheTutorialRunsPastItsLevelOrForTheDeveloper)
+{
+    const struct
+    {
+        bool on;
+        s32 tutorialLevel;
+        s32 levelIndex;
+        bool developer;
+        bool runs;
+    } cases[] = {
+        {true, 3, 3, false, false}, {true, 3, 4, false, true}, {true, 3, 3, true, true},
+        {false, 3, 4, true, false}, {true, -1, 0, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GGamePlayScene::decideTutorial(c.on, c.tutorialLevel, c.levelIndex, c.developer), c.runs)
+            << c.tutorialLevel << " " << c.levelIndex << " " << c.developer;
+
+    // The player's settings reach the decision.
+    PlayStage play(LevelPlayer{false, 4});
+    play.player()->setBool(SettingKey::ShowTutorialOn, true);
+    play.player()->setInt(SettingKey::ShowTutorialLevel, 3);
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    runGameFor(play.stage, 40);
+    EXPECT_TRUE(scene->isTutorialOn());
+}
+
+TEST(LevelStartTest, TimeBarSharesAreTheGroupTimesOverTheirSum)
+{
+    const struct
+    {
+        std::vector<s32> times;
+        std::vector<f32> shares;
+    } cases[] = {
+        {{120000, 60000, 60000}, {0.5f, 0.25f, 0.25f}},
+        {{0, 0, 0}, {}},
+        {{}, {}},
+        {{30000}, {1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        Array<s32> times;
+        for (s32 time : c.times)
+            times.append(time);
+        const Array<f32> shares = GGamePlayScene::timeBarShares(times);
+        ASSERT_EQ(shares.getSize(), c.shares.size());
+        for (u32 i = 0; i < shares.getSize(); ++i)
+            EXPECT_FLOAT_EQ(shares[i], c.shares[i]);
+    }
+}
+
+TEST(LevelStartTest, FirstArrivalShowsTheLevelUnderSceneWithItsHookAndLaysOutTheTimeBar)
+{
+    GroupTimes times{120000, 60000, 60000};
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    SceneManager* main = play.stage.game->getSceneManager();
+    ASSERT_TRUE(main->replaceScenes(scene.get()));
+    runGameFor(play.stage, 100);
+
+    SceneManager* overlay = play.stage.game->getOverlaySceneManager();
+    BaseNode* stageNode = scene->findChild(NameId("Scene"), 1);
+    ASSERT_EQ(overlay->getParent(), stageNode);
+    EXPECT_EQ(stageNode->getChildren()[0], overlay);
+    // The level's hook runs on the play screen's scheduler, every 20 ms.
+    ASSERT_TRUE(play.level->getHook());
+    EXPECT_EQ(play.level->getHook()->getScheduler(), scene->getScheduler());
+    EXPECT_EQ(play.level->getHook()->getInterval(), 20u);
+
+    GProgressBarWithCheckpointsNode* bar = scene->getTimeProgressBar();
+    EXPECT_FLOAT_EQ(bar->getMaxValue(), 240000.0f);
+    ASSERT_EQ(bar->getCheckpointPositions().size(), 3u);
+    EXPECT_FLOAT_EQ(bar->getCheckpointPositions()[0], 0.5f);
+    EXPECT_EQ(bar->getCheckpointCount(), 3u);
+    EXPECT_EQ(scene->getActionsTabScene()->getActiveTabIndex(), 3);
+    EXPECT_TRUE(scene->isSceneActive());
+    // Waiting for the first click.
+    EXPECT_EQ(scene->getStartMode(), 1);
+    EXPECT_TRUE(scene->getStartLevelButton()->isVisible());
+    RefPtr<SceneNode> menu(new SceneNode(ContentRef(), nullptr, nullptr));
+    ASSERT_TRUE(scene->pushScene(menu.get(), false));
+    runGameFor(play.stage, 100);
+    ASSERT_EQ(main->getActiveScene(), menu.get());
+    menu->goBack(0);
+    runGameFor(play.stage, 100);
+    ASSERT_EQ(main->getActiveScene(), scene.get());
+    // Back from the menu: the time bar is not laid out again.
+    bar->getCheckpointPositions().push_back(0.1f);
+    runGameFor(play.stage, 100);
+    EXPECT_EQ(bar->getCheckpointPositions().size(), 4u);
+
+    pressControl(scene.get(), scene->getStartLevelButton());
+    EXPECT_EQ(scene->getStartMode(), 2);
+    EXPECT_FALSE(scene->getStartLevelButton()->isVisible());
+    EXPECT_FALSE(play.level->isWaitingForStart());
+    runGameFor(play.stage, 40);
+    EXPECT_EQ(scene->getStartMode(), 0);
+    EXPECT_TRUE(scene->isLevelStarted());
+}
+
+TEST(LevelStartTest, AfterTheIntroVideoTheLevelStartsWithoutAClick)
+{
+    GroupTimes times{0, 0};
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    scene->setIntroVideoFirst(true);
+    ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    ASSERT_TRUE(play.stage.game->getSceneManager()->replaceScenes(scene.get()));
+    runGameFor(play.stage, 200);
+    EXPECT_EQ(scene->getStartMode(), 0);
+    EXPECT_TRUE(scene->isLevelStarted());
+    // Groups without time: no checkpoints, no division by zero.
+    EXPECT_EQ(scene->getTimeProgressBar()->getCheckpointCount(), 0u);
+}

@@ -1,0 +1,153 @@
+// Clicks on the level's field and the route points: selecting, re-selecting and clearing with the
+// selection-changed events they queue, the first click ending the wait for the start, the
+// celebration taking no clicks; the route drawn from the walk path's own points when the spacing is
+// unusable, capped, and not at all without the "Point" template.
+#include "tests/game/world/LevelTestSupport.h"
+
+#include "engine/scene/ControlEvents.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/GlobalConfig.h"
+#include "game/world/LevelEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+bool click(GGameLevelScene* level, BaseNode* control)
+{
+    RefPtr<CClickedEvent> clicked(new CClickedEvent(control));
+    return level->onEvent(clicked.get());
+}
+
+struct ClickLevel : PlacedLevel
+{
+    ClickLevel()
+    {
+        bind();
+        show();
+        placeUnderOwner();
+        flush();
+        owner->events.clear();
+    }
+    GBuildingNode* building(const char* name)
+    {
+        return nodeCast<GBuildingNode>(level->findChild(NameId(name)));
+    }
+    GSelectionChangedEvent* lastSelection()
+    {
+        flush();
+        std::vector<GSelectionChangedEvent*> changes = owner->all<GSelectionChangedEvent>();
+        return changes.empty() ? nullptr : changes.back();
+    }
+};
+} // namespace
+
+TEST(LevelSelectionTest, ClicksSelectReselectAndClearWithTheirEvents)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    GBuildingNode* house = placed.building("Place2");
+    ASSERT_TRUE(house);
+    ASSERT_TRUE(level->isWaitingForStart());
+
+    // Nothing selected, the field clicked: both ends null, not handled; the wait for the start ends.
+    EXPECT_FALSE(click(level, level->getSceneNode()));
+    EXPECT_FALSE(level->isWaitingForStart());
+    GSelectionChangedEvent* change = placed.lastSelection();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->newSelection, nullptr);
+    EXPECT_EQ(change->previousSelection, nullptr);
+
+    EXPECT_TRUE(click(level, house));
+    EXPECT_EQ(level->getSelectedBuilding(), house);
+    EXPECT_TRUE(house->isFocused());
+    change = placed.lastSelection();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->newSelection, house);
+    EXPECT_EQ(change->previousSelection, nullptr);
+
+    // The same building again: still an event, with it on both ends.
+    EXPECT_TRUE(click(level, house));
+    change = placed.lastSelection();
+    EXPECT_EQ(change->newSelection, house);
+    EXPECT_EQ(change->previousSelection, house);
+
+    EXPECT_FALSE(click(level, level->getSceneNode()));
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    EXPECT_FALSE(house->isFocused());
+    change = placed.lastSelection();
+    EXPECT_EQ(change->newSelection, nullptr);
+    EXPECT_EQ(change->previousSelection, house);
+
+    // Other nodes and an event without a control are not this handler's.
+    const size_t before = placed.owner->all<GSelectionChangedEvent>().size();
+    EXPECT_FALSE(click(level, level->getWorkerLayer()));
+    EXPECT_FALSE(click(level, nullptr));
+    placed.flush();
+    EXPECT_EQ(placed.owner->all<GSelectionChangedEvent>().size(), before);
+}
+
+TEST(LevelSelectionTest, TheCelebrationTakesTheClicks)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    level->setEndLevelHappy(true);
+    if (!level->isEndLevelHappy())
+        GTEST_SKIP() << "the level has no celebration time configured";
+    EXPECT_TRUE(click(level, placed.building("Place2")));
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    EXPECT_TRUE(level->isWaitingForStart());
+}
+
+TEST(LevelSelectionTest, RoutePointsFollowTheWalkPathAndNeedTheirTemplate)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    ASSERT_TRUE(level->getPointLayer());
+    // Along the fixture's road.
+    const Vector2 from(16, 48);
+    const Vector2 to(240, 48);
+    Array<Vector2> raw;
+    ASSERT_TRUE(level->findPath(from, to, raw));
+    ASSERT_GT(raw.getSize(), 1u);
+    GGlobalConfig* config = placed.stage.game->getGlobalConfig();
+    const NameId state("PointNorm");
+
+    // Without a "Point" template no route is drawn, whatever the spacing.
+    config->distanceImpendingPoinPath = 0.0f;
+    level->drawPointPath(from, to, state, true);
+    EXPECT_EQ(level->getPointLayer()->getChildCount(), 0u);
+
+    RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentRef(), nullptr, nullptr));
+    BaseNode* point = new BaseNode(ContentRef(), templates.get(), nullptr);
+    point->setName(NameId("Point"));
+    point->drop();
+    templates->postLoad();
+    placed.overlay()->setTemplateCollection(templates.get());
+
+    const f32 spacings[] = {0.0f, -5.0f, std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity()};
+    for (f32 spacing : spacings)
+    {
+        config->distanceImpendingPoinPath = spacing;
+        level->drawPointPath(from, to, state, true);
+        ASSERT_EQ(level->getPathPoints().getSize(), raw.getSize()) << spacing;
+        EXPECT_EQ(level->getVisiblePathPoints(), s32(raw.getSize())) << spacing;
+        u32 visible = 0;
+        for (BaseNode* child : level->getPointLayer()->getChildren())
+            visible += child->isVisible() ? 1 : 0;
+        EXPECT_EQ(visible, raw.getSize()) << spacing;
+    }
+    // A tiny spacing over a long route: the points stop at the cap.
+    config->distanceImpendingPoinPath = 0.001f;
+    level->drawPointPath(from, to, state, true);
+    EXPECT_EQ(level->getPathPoints().getSize(), GGameLevelScene::kMaxPathPoints);
+    // A second part goes on from the last point.
+    config->distanceImpendingPoinPath = 0.0f;
+    level->drawPointPath(from, to, state, true);
+    level->drawPointPath(to, from, NameId("PointDisable"), false);
+    EXPECT_EQ(level->getPathPoints().getSize(), 2 * raw.getSize());
+    placed.overlay()->setTemplateCollection(nullptr);
+}
