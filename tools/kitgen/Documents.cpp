@@ -1,5 +1,6 @@
 #include "tools/kitgen/Documents.h"
 
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/ObjectDocuments.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
@@ -54,6 +55,8 @@ void dictionary(KitOutput& out)
     for (const auto& [key, value] : playerSceneTexts())
         xml.textElement("s", {{"n", key}}, value);
     for (const auto& [key, value] : objectDocumentTexts())
+        xml.textElement("s", {{"n", key}}, value);
+    for (const auto& [key, value] : level1Texts())
         xml.textElement("s", {{"n", key}}, value);
     xml.close();
     out.addText("strings/Dictionary.xml", xml.str());

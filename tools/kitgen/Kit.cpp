@@ -5,6 +5,7 @@
 #include "tools/kitgen/FontBaker.h"
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/MainMenuScene.h"
 #include "tools/kitgen/MapScenes.h"
 #include "tools/kitgen/MenuArt.h"
@@ -36,10 +37,13 @@ std::vector<AtlasBuilder> atlases()
     addGameMenuFrames(result.back());
     result.emplace_back("Characters1", "scenes/Characters/");
     addCharacterFrames(result.back());
+    addLevel1CharacterFrames(result.back());
     result.emplace_back("Buildings", "scenes/Buildings/");
     addBuildingFrames(result.back());
+    addLevel1BuildingFrames(result.back());
     result.emplace_back("Env1", "scenes/Env1/");
     addEnvironmentFrames(result.back());
+    addLevel1EnvironmentFrames(result.back());
     return result;
 }
 
@@ -108,6 +112,8 @@ bool buildKit(KitOutput& out)
     makeMainMenuScene(out);
     makePlayerScenes(out);
     makeMapScenes(out);
+    makeLevel1Documents(out);
+    makeLevel1Scenes(out);
     return true;
 }
 
@@ -117,5 +123,6 @@ bool buildContactSheets(KitOutput& out)
     for (const AtlasBuilder& atlas : atlases())
         ok = out.addPng(atlas.getName() + ".png", atlas.contactSheet(2, 1600)) && ok;
     addMockups(out);
+    addLevel1Mockup(out);
     return ok;
 }

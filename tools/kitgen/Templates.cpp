@@ -1,5 +1,6 @@
 #include "tools/kitgen/Scenes.h"
 
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 
@@ -336,7 +337,10 @@ std::string collection(const std::vector<SceneNodeText>& templates)
 void makeTemplateCollections(KitOutput& out)
 {
     std::vector<SceneNodeText> templates = commonTemplates();
-    out.addText("scenes/TemplateCollection.qscn", collection(templates));
+    std::vector<SceneNodeText> common = templates;
+    for (const SceneNodeText& item : level1CollectionTemplates())
+        common.push_back(item);
+    out.addText("scenes/TemplateCollection.qscn", collection(common));
     std::vector<SceneNodeText> menu = templates;
     menu.push_back(playerListTemplate());
     out.addText("scenes/TemplateCollection_menu.qscn", collection(menu));

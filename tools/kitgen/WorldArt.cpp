@@ -554,6 +554,16 @@ void addBuildingFrames(AtlasBuilder& atlas)
     atlas.add("BrokenSign.png", broken);
 }
 
+Canvas paintWorkerSide(int frame, bool working)
+{
+    const Figure worker{hex(0xE08A2E), hex(0x4A5A7A), gold, true, false};
+    const float legs[4] = {0.45f, 0.0f, -0.45f, 0.0f};
+    const float bobs[4] = {0.0f, -1.5f, 0.0f, -1.5f};
+    const float swings[4] = {-2.4f, -1.6f, -0.6f, -1.6f};
+    const int i = frame & 3;
+    return working ? figure(worker, 0.1f, swings[i], 0, 1.0f) : figure(worker, legs[i], legs[i] * 0.8f, bobs[i], 0);
+}
+
 void addCharacterFrames(AtlasBuilder& atlas)
 {
     const Figure worker{hex(0xE08A2E), hex(0x4A5A7A), gold, true, false};

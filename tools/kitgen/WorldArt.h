@@ -14,3 +14,5 @@ Canvas paintCottage(int width, int height, const Rgba& roof, uint32_t seed);
 Canvas paintWindmill(int width, int height, float sailAngle);
 // The windmill's sails alone, turning around the centre of a 112 x 112 picture (the hub of the mill).
 Canvas paintSails();
+// The worker seen from the side, facing right: frame 0 to 3 of its walk, or of its hammering.
+Canvas paintWorkerSide(int frame, bool working);
