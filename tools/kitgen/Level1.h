@@ -28,6 +28,10 @@ void addLevel1BuildingFrames(AtlasBuilder& atlas);
 void addLevel1EnvironmentFrames(AtlasBuilder& atlas);
 // A picture of the level as the play screen shows it, for looking at the layout.
 void addLevel1Mockup(KitOutput& out);
+// Pieces of the level's art the mock-up shows again.
+Canvas paintLevel1Scaffold(int stage);
+Canvas paintLevel1BrokenOverlay();
+Canvas paintLevel1WorkerFacing(int frame, bool front);
 
 // The layout shared by the level scene, its mock-up and the tests' expectations.
 namespace level1

@@ -135,6 +135,21 @@ Canvas selectorRing()
 }
 } // namespace
 
+Canvas paintLevel1Scaffold(int stage)
+{
+    return scaffold(stage);
+}
+
+Canvas paintLevel1BrokenOverlay()
+{
+    return brokenOverlay();
+}
+
+Canvas paintLevel1WorkerFacing(int frame, bool front)
+{
+    return workerFacing(frame, front);
+}
+
 void addLevel1CharacterFrames(AtlasBuilder& atlas)
 {
     for (int i = 0; i < 4; ++i)

@@ -1,5 +1,6 @@
-// A picture of level 1 as the play screen shows it: the field with its road, the town hall, a cottage
-// on one plot, the scaffold on another, the third plot empty, workers on the road and the goals.
+// A picture of level 1 as the play screen shows it: the field with its road, the town hall, a broken
+// stone cottage on one plot, the scaffold on another, the third plot empty, workers on the road and
+// the goals.
 #include "tools/kitgen/Level1.h"
 
 #include "tools/kitgen/Palette.h"
@@ -39,7 +40,7 @@ void addLevel1Mockup(KitOutput& out)
     field.fill(roundRect(-10, roadY - 18, 1034, roadY + 18, 12), road);
     field.stroke(roundRect(-10, roadY - 18, 1034, roadY + 18, 12), 2.0f, roadDark);
     for (int i = 0; i < 4; ++i)
-        field.draw(paintTree(96, 128, 11 + uint32_t(i), i % 2 == 1), 40 + i * 260, 560 + (i % 2) * 40);
+        field.draw(paintTree(96, 128, 11 + uint32_t(i), i % 2 == 1), 40 + i * 260, 540 + (i % 2) * 40);
 
     // The grid cells the workers walk: the road's cells, marked faintly.
     for (double x = 0; x < level1::kFieldWidth; x += level1::kCellSize)
@@ -49,18 +50,19 @@ void addLevel1Mockup(KitOutput& out)
                      withAlpha(cream, 0.25f));
     }
 
-    standOn(field, paintCottage(150, 140, blueDark, 3), level1::office());
+    // The town hall; a stone cottage, broken; a cottage being built with its workers; an empty plot.
     const auto& places = level1::places();
-    standOn(field, paintCottage(120, 110, red, 7), places[0]);
-    // Plots: a scaffold and an empty one, shown as worked ground.
-    for (size_t i = 1; i < places.size(); ++i)
-    {
-        const level1::Spot& p = places[i];
-        field.fill(ellipse(float(p.x + 80), float(p.y + 118), 70, 22), withAlpha(soil, 0.85f));
-        field.stroke(ellipse(float(p.x + 80), float(p.y + 118), 70, 22), 1.5f, withAlpha(woodOutline, 0.6f));
-    }
-    for (float x : {580.0f, 610.0f, 640.0f})
-        field.draw(paintWorkerSide(int(x) / 30, false), int(x), int(roadY - 58));
+    standOn(field, paintBuilding("TownHall"), level1::office());
+    standOn(field, paintBuilding("House2"), places[0]);
+    field.draw(paintLevel1BrokenOverlay(), int(places[0].x), int(places[0].y));
+    field.draw(paintLevel1Scaffold(1), int(places[1].x), int(places[1].y));
+    for (int i = 0; i < 2; ++i)
+        field.draw(paintWorkerSide(i, true), int(places[1].x) + 30 + i * 60, int(places[1].y) + 80);
+    standOn(field, paintBuilding("BuildPlace"), places[2]);
+    // Workers on the road: one walking away, one towards the viewer, one along it.
+    field.draw(paintLevel1WorkerFacing(0, false), 250, int(roadY) - 60);
+    field.draw(paintLevel1WorkerFacing(1, true), 480, int(roadY) - 60);
+    field.draw(paintWorkerSide(2, false), 700, int(roadY) - 60);
 
     // The goals panel in the top left corner.
     field.draw(parchmentPanel(300, 150), 16, 16);

@@ -535,13 +535,28 @@ Canvas paintSails()
     return sails;
 }
 
+namespace
+{
+const char* const kBuildingKinds[] = {"House1", "House2", "House3",   "Farm",   "Bakery",           "Warehouse",
+                                      "TownHall", "Market", "Sawmill", "Quarry", "ConstructionSite", "BuildPlace"};
+} // namespace
+
+Canvas paintBuilding(const std::string& kind)
+{
+    uint32_t seed = 100;
+    for (const char* each : kBuildingKinds)
+    {
+        if (kind == each)
+            return building(kind, seed);
+        ++seed;
+    }
+    return Canvas();
+}
+
 void addBuildingFrames(AtlasBuilder& atlas)
 {
-    const char* kinds[] = {"House1", "House2", "House3",   "Farm",   "Bakery",           "Warehouse",
-                           "TownHall", "Market", "Sawmill", "Quarry", "ConstructionSite", "BuildPlace"};
-    uint32_t seed = 100;
-    for (const char* kind : kinds)
-        atlas.add(std::string(kind) + ".png", building(kind, seed++));
+    for (const char* kind : kBuildingKinds)
+        atlas.add(std::string(kind) + ".png", paintBuilding(kind));
     atlas.add("Mill.png", paintWindmill(192, 176, -1.0f));
     atlas.add("MillSails.png", paintSails());
     for (int i = 0; i < 4; ++i)
