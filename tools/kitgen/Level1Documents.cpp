@@ -3,6 +3,7 @@
 #include "tools/kitgen/Level1.h"
 
 #include "tools/kitgen/OggEncoding.h"
+#include "tools/kitgen/SoundKit.h"
 #include "tools/kitgen/Synth.h"
 #include "tools/kitgen/XmlText.h"
 
@@ -14,14 +15,6 @@ namespace
 size_t at(float seconds)
 {
     return size_t(seconds * kSampleRate);
-}
-
-uint32_t serialOf(const std::string& path)
-{
-    uint32_t hash = 2166136261u;
-    for (char c : path)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-    return (hash ^ 0x5A5Au) & 0x7FFFFFFFu;
 }
 
 void levelConfiguration(KitOutput& out)
@@ -83,12 +76,7 @@ Samples crack()
 
 Samples bells(const std::vector<float>& pitches, float step, float ring, float peak)
 {
-    Samples s = silence(step * float(pitches.size()) + ring);
-    for (size_t i = 0; i < pitches.size(); ++i)
-        addBell(s, at(step * float(i)), noteFrequency(pitches[i]), ring, 0.5f);
-    addRoom(s, 0.4f, false);
-    normalise(s, peak);
-    return s;
+    return bellChime(pitches, step, ring, peak, 0.4f);
 }
 
 Samples salute()
@@ -171,7 +159,7 @@ struct LevelCue
 void soundPacks(KitOutput& out)
 {
     const auto ogg = [&](const std::string& file, const Samples& samples, float quality) {
-        out.addBytes("sounds/" + file, encodeOggVorbis(samples, kSampleRate, quality, serialOf(file)));
+        out.addBytes("sounds/" + file, encodeOggVorbis(samples, kSampleRate, quality, soundSerial(file)));
     };
     ogg("Level1/Steps.ogg", steps(320.0f, 40), 0.2f);
     ogg("Level1/StepsLight.ogg", steps(520.0f, 44), 0.2f);
