@@ -48,6 +48,8 @@
 #include "game/world/BuildingNode.h"
 #include "game/world/CharacterNode.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/IncomeTask.h"
+#include "game/world/ObjectiveEvents.h"
 #include "game/world/OptimizedViewNode.h"
 #include "game/world/WalkGridNode.h"
 #include "game/world/WorkerNode.h"
@@ -146,6 +148,10 @@ void addGameClasses()
     GDebugStatsScene::setReplayStatusSource(&readReplayStatus);
     // The results screen reads the finished level.
     setLevelOutcomeReader(&readLevelSceneOutcome);
+    // ... and the times of the loaded level's objectives groups.
+    setObjectiveGroupBonusesReader([] { return Array<s32>(getObjectiveGroupTimes()); });
+    // Built buildings earn through the income task.
+    installIncomeTask();
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
     hooks.selectClip1 = [](SceneNode* scene)

@@ -98,6 +98,7 @@ public:
     BuildingDescription* getTargetDescription() const;
     void setProblem(s32 problem, bool force);
     s32 getProblem() const { return problem; }
+    s32 getSavedProblem() const { return savedProblem; }
     BaseNode* getProblemIcon() const { return problemIcon; }
     bool canTakeOrder() const;
     bool isReadyForTask() const;
@@ -380,4 +381,11 @@ public:
     // Appearing again after a drop, or showing at once.
     virtual void restartAppear() {}
     virtual void setNormalState() {}
+    // World points the location covers on the road.
+    virtual const Array<Vector2>& getUnwalkablePoints() const { return noPoints; }
+    virtual void setFirstOnRoad(bool) {}
+    virtual void setImpending(bool) {}
+
+private:
+    static inline const Array<Vector2> noPoints;
 };

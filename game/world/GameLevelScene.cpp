@@ -89,6 +89,7 @@ GGameLevelScene::~GGameLevelScene()
         if (CSoundManager* sounds = host->getSoundManager())
             sounds->stopGroup(2);
     }
+    clearModifiers();
     pathFinder.free();
 }
 
@@ -129,6 +130,7 @@ const EventMap& GGameLevelScene::getEventMap()
                                                        entry<S, &S::onUnhovered>(59),
                                                        entry<S, &S::onFocused>(61),
                                                        entry<S, &S::onUnfocused>(63),
+                                                       entry<S, &S::onLevelModifier>(4143),
                                                    });
     return map;
 }
@@ -452,25 +454,6 @@ void GGameLevelScene::addExtraGuests(s32 count)
 }
 
 // Totals and the drawn route.
-
-void GGameLevelScene::recalculate()
-{
-    if (!levelConfig || !objectsConfig)
-        return;
-    totalIncome = 0.0f;
-    servedIncome = 0;
-    servedGuests = 0;
-    totalGuests = 0;
-    if (!stageEnded)
-        levelConfig->settings.reset();
-    {
-        ServedPass pass(this);
-        for (GBuildingNode* building : getActiveBuildings())
-            building->recomputeBonuses();
-    }
-    queueToParent(new GLevelChangedEvent());
-    checkObjective(false);
-}
 
 void GGameLevelScene::clearNextPathPoint()
 {

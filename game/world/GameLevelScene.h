@@ -18,6 +18,7 @@
 class GBuildingNode;
 class GGameLevelScene;
 class GLevelConfig;
+class GLevelModifier;
 class GMajorOfficeNode;
 class GObjectsConfig;
 class GOnRoadLocationNode;
@@ -135,7 +136,15 @@ public:
     bool isOnLastObjective() const;
 
     // Totals and highlights.
+    // Resets the level settings, applies the level's, the order-taking buildings' and, after a
+    // stage end, the end-of-stage modifiers, then recounts income and guests and refreshes
+    // walkability.
     void recalculate();
+    void clearModifiers();
+    bool onLevelModifier(CEvent* event);
+    const Map<NameId, GLevelModifier*>& getLevelModifiers() const { return levelModifiers; }
+    // The stage-end flag: the end-of-stage modifiers apply while it is set.
+    void setStageEnded(bool value);
     void clearNextPathPoint();
     void hideFirstPathPoint();
     // Nodes put into "Highlight" one entry (smallest key first) per "HighlightNextOnroadTime".
@@ -150,6 +159,15 @@ public:
     // Paths on the walk grid: points from b back to a, and the cell count of the path.
     bool findPath(const Vector2& a, const Vector2& b, Array<Vector2>& out);
     s32 getPathLength(const Vector2& a, const Vector2& b);
+    // The cost grid from the roads and the places that stand on them; starts the income of a
+    // building that has just become reachable.
+    void refreshWalkability();
+    void setPlacesBlocking(u8 cost, GOnRoadLocationNode* skipped);
+    // The idle on-road locations on the route from the office to the building, or to the point.
+    Array<GOnRoadLocationNode*> findPathToBuilding(GBuildingNode* building);
+    Array<GOnRoadLocationNode*> findLocationsOnRoute(const Vector2& target);
+    // Buildings under the smoke of an unfinished on-road location cannot be clicked.
+    void applySmokeAreas();
     // The route to a point that cannot be reached yet, and its removal; the play screen's magic
     // handling fills these in.
     virtual void showImpendingPath(const Vector2&) {}
@@ -223,6 +241,8 @@ public:
     static NameId nameUserStageCompleteObjective();
 
 private:
+    // The idle locations with an unwalkable point strictly inside one of the cells, once per cell.
+    Array<GOnRoadLocationNode*> locationsInCells(const List<PathCell>& cells);
     void bindBuildings();
     void bindOnRoadLocations();
     void bindPlace(GBuildingNode* building, bool keepInPlay);
@@ -285,6 +305,7 @@ private:
     GLevelHook* hook;                          // one reference
     GBuildingNode* selectedBuilding = nullptr; // a building of the level
     ServedListsCache servedCache;
+    Map<NameId, GLevelModifier*> levelModifiers; // one reference each
 };
 
 // The level number and group results of a level scene; false for any other node. The program

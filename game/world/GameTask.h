@@ -1,24 +1,63 @@
 // A worker order in progress: what the building holds while its action state is not idle. The
-// building asks it for its progress and target and finishes it; the task classes fill it in.
+// building asks it for its progress and target and finishes it; the level's own scheduler advances
+// it every 30 ms or more of level time.
 #pragma once
 
+#include "engine/core/EventListener.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/ScheduledObject.h"
+#include "engine/core/String.h"
 #include "engine/core/Types.h"
 
+class BaseNode;
 class BuildingDescription;
 class GBuildingNode;
 class GGameLevelScene;
 
-class GGameTask : public CRefCounted
+class GGameTask : public CEventListener, public CScheduledObject
 {
 public:
+    static constexpr u32 kInterval = 30;
+
+    // A task on nothing: scheduled nowhere (test doubles).
+    GGameTask();
+    // Joins the level's own scheduler; holds the description, which a reload of the objects
+    // configuration may drop from under the level.
+    GGameTask(GGameLevelScene* level, GBuildingNode* building, BuildingDescription* description);
+    ~GGameTask() override;
+
     // Ends the task's work; a task that sets its building back to idle may lose its last
     // reference there, so callers hold one for the call.
     virtual void finish() {}
     virtual f32 getProgress() const { return 0.0f; }
-    virtual void setValue(s32) {}
+    virtual void setValue(s32 v) { value = v != 0; }
+    virtual StringW getClassName() const;
+    virtual StringW describe() const { return StringW(); }
     // The description the building is being built or destroyed toward; null for other tasks.
     virtual BuildingDescription* getDescription() const { return nullptr; }
+    // The stage machine: the elapsed level milliseconds since the last call; false drops the
+    // task from the scheduler.
+    virtual bool update(u32) { return false; }
+    bool onTimer(u32 elapsedMs) override { return update(elapsedMs); }
+
+    GGameLevelScene* getLevel() const { return level; }
+    GBuildingNode* getBuilding() const { return building; }
+    BuildingDescription* getTaskDescription() const { return description; }
+    BaseNode* getEffectsLayer() const { return effectsLayer; }
+    bool getHoldFlag() const { return value; }
+    // A task its building dropped (another order replaced it) must neither pay nor finish.
+    bool isRunningTask() const;
+
+protected:
+    // The elapsed time scaled by a level factor: dt when the product is not above 0 or not
+    // finite, and never beyond what an int holds.
+    static s32 scaledStep(f32 factor, u32 dt);
+
+    GGameLevelScene* level = nullptr;   // not a reference
+    GBuildingNode* building = nullptr;  // not a reference
+    BuildingDescription* description = nullptr; // one reference
+    BaseNode* effectsLayer = nullptr;   // not a reference
+    bool value = false;
 };
 
 // Makes the income task of a building (one reference for the caller). Installed by the tasks;
