@@ -72,7 +72,7 @@ TEST_F(Level1Documents, BuildingsHaveTheirLevelsCostsTextsAndTheHireOffer)
         s32 level;
         const char* next;
         s32 buildGold, buildMaterials, repairGold, repairMaterials, incomeGold;
-    } cottages[] = {{"Cottage1", 1, "Cottage2", 60, 20, 15, 5, 10}, {"Cottage2", 2, nullptr, 120, 40, 15, 5, 20}};
+    } cottages[] = {{"Cottage1", 1, "Cottage2", 10, 30, 5, 10, 25}, {"Cottage2", 2, nullptr, 20, 40, 5, 10, 50}};
     for (const auto& c : cottages)
     {
         const BuildingDescription* d = config.findBuilding(NameId(c.name));
@@ -122,8 +122,8 @@ TEST_F(Level1Documents, LevelStartsWithItsWorkersStockAndTheBreakingRequest)
     EXPECT_EQ(config->workerCharacter, NameId("Worker1"));
     EXPECT_EQ(config->startingWorkers, 3);
     EXPECT_EQ(config->initialResources.getSize(), 2u);
-    EXPECT_EQ(config->initialResources.findValue(NameId("Gold")), 300);
-    EXPECT_EQ(config->initialResources.findValue(NameId("Materials")), 100);
+    EXPECT_EQ(config->initialResources.findValue(NameId("Gold")), 100);
+    EXPECT_EQ(config->initialResources.findValue(NameId("Materials")), 120);
 
     ASSERT_EQ(config->getRandomEvents().getSize(), 1u);
     const auto* request = dynamic_cast<const GRegularBrokenBuildingRequest*>(config->getRandomEvents().get(0));

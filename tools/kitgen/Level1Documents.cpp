@@ -23,10 +23,11 @@ void levelConfiguration(KitOutput& out)
     xml.open("Level");
     xml.leaf("Description", {{"Value", "%Level1_Description%"}});
     xml.leaf("Workers", {{"Name", "Worker1"}, {"Value", "3"}});
-    // Enough for two cottages, the upgrade of one and a repair, with a little left to earn.
+    // Enough for two cottages, the upgrade of one and a repair; the gold goal lies above the start,
+    // so it is earned.
     xml.open("InitResources");
-    xml.leaf("Gold", {{"Value", "300"}});
-    xml.leaf("Materials", {{"Value", "100"}});
+    xml.leaf("Gold", {{"Value", "100"}});
+    xml.leaf("Materials", {{"Value", "120"}});
     xml.close();
     // A stone cottage breaks again and again, so the repair goal always finds one to mend; a
     // cottage breaks only after ten seconds of rest, so the period is short.
@@ -39,7 +40,7 @@ void levelConfiguration(KitOutput& out)
     xml.open("Objectives");
     xml.open("Stage");
     xml.open("ObjectivesGroup", {{"Time", "300"}, {"Hint", "%Level1_Hint%"}});
-    xml.leaf("Objective", {{"Type", "Gold"}, {"Value", "60"}, {"InfoStr", "%Obj_Level1Gold%"}});
+    xml.leaf("Objective", {{"Type", "Gold"}, {"Value", "110"}, {"InfoStr", "%Obj_Level1Gold%"}});
     xml.leaf("Objective", {{"Type", "HaveTypedBuildingsCount"},
                            {"BuildingTypes", "Cottage2"},
                            {"Value", "1"},
@@ -223,7 +224,7 @@ const std::vector<std::pair<std::string, std::string>>& level1Texts()
         {"MoneyDollar", "$#p"},
         {"Level1_Description", "A clearing by the river: the first cottages of the valley."},
         {"Level1_Hint", "Click an empty plot, then the cottage button, to build."},
-        {"Obj_Level1Gold", "Save 60 gold"},
+        {"Obj_Level1Gold", "Save 110 gold"},
         {"Obj_Level1StoneCottage", "Turn a cottage into a stone cottage"},
         {"Obj_Level1Repair", "Repair a broken cottage"},
     };

@@ -67,7 +67,7 @@ void addLevel1Mockup(KitOutput& out)
     // The goals panel in the top left corner.
     field.draw(parchmentPanel(300, 150), 16, 16);
     write(field, "Level 1", 22, 36, 50, ink);
-    write(field, "Save 60 gold         45/60", 16, 36, 82, ink);
+    write(field, "Save 110 gold        55/110", 16, 36, 82, ink);
     write(field, "Build a stone cottage  0/1", 16, 36, 108, ink);
     write(field, "Repair a broken cottage 0/1", 16, 36, 134, ink);
     out.addPng("mockups/Level1.png", field);
