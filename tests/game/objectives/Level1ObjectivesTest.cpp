@@ -13,9 +13,11 @@
 #include "game/shell/RequestList.h"
 #include "game/world/ObjectiveEvents.h"
 #include "tests/game/world/LevelTestSupport.h"
+#include "tests/support/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,6 +169,7 @@ struct KitLevelOne
 struct RunResult
 {
     std::vector<s32> events;
+    std::vector<std::string> sounds; // the files the kit's cues played, in order
     u32 brokenAt = 0;
     u32 endedAt = 0;
 };
@@ -178,6 +181,7 @@ RunResult playLevelOne()
     if (CRandom* random = CServiceRegistry::getInstance()->getRandom())
         *random = CRandom();
     RunResult result;
+    FakeSound::playLog().clear();
     KitLevelOne run;
     EXPECT_TRUE(run.ready());
     if (!run.ready())
@@ -210,6 +214,7 @@ RunResult playLevelOne()
     }, 300000);
     result.events = run.objectiveEvents();
     result.brokenAt = brokenAt;
+    result.sounds = FakeSound::playLog();
     result.endedAt = now;
     return result;
 }
@@ -228,6 +233,10 @@ TEST(Level1ObjectivesTest, TheOrdersWinTheLevelInTheGroupsTimeAndTwoRunsAgree)
     EXPECT_LT(first.endedAt, 300000u);
     const RunResult second = playLevelOne();
     EXPECT_EQ(second.events, first.events);
+    // The cues of the kit's packs: the break, the goals, the celebration.
+    for (const char* file : {"sounds/Level1/Crack.ogg", "sounds/ObjectiveComplete.ogg", "sounds/Level1/Salute.ogg"})
+        EXPECT_NE(std::find(first.sounds.begin(), first.sounds.end(), file), first.sounds.end()) << file;
+    EXPECT_EQ(second.sounds, first.sounds);
     EXPECT_EQ(second.brokenAt, first.brokenAt);
     EXPECT_EQ(second.endedAt, first.endedAt);
 }
