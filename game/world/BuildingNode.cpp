@@ -138,6 +138,8 @@ GBuildingNode::~GBuildingNode()
 {
     holdReference(previousDescription, nullptr);
     holdReference(previewDescription, nullptr);
+    if (task)
+        task->detachBuilding();
     holdReference(task, nullptr);
     holdReference(stateCue, nullptr);
     description->drop();
@@ -241,6 +243,12 @@ BaseNode* GBuildingNode::findBound(NameId name) const
     if (BaseNode* own = findChild(name, 1))
         return own;
     return templateRoot ? templateRoot->findChild(name, 1) : nullptr;
+}
+
+BaseNode* GBuildingNode::findTemplate(NameId name) const
+{
+    TemplateCollectionNode* collection = templateCollectionOf(this);
+    return collection ? collection->getTemplate(name) : nullptr;
 }
 
 BaseNode* GBuildingNode::cloneTemplate(NameId name, BaseNode* parentNode) const
@@ -1159,41 +1167,6 @@ bool GBuildingNode::adjustHighlightCount(bool up)
 }
 
 // The major office and the on-road location.
-
-GMajorOfficeNode::GMajorOfficeNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBuildingNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GMajorOfficeNode::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GMajorOfficeNode>(this, parentNode, manager);
-}
-
-const StringW& GMajorOfficeNode::getTypeName() const
-{
-    static const StringW name(u"GMajorOfficeNode");
-    return name;
-}
-
-const StringW& GMajorOfficeNode::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GMajorOfficeNode::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GMajorOfficeNode::isKindOf(s32 id) const
-{
-    return id == TypeId || GBuildingNode::isKindOf(id);
-}
-
-void GMajorOfficeNode::spawnDefaultWorkers(s32) {}
-
-void GMajorOfficeNode::spawnStartWorkers() {}
 
 GOnRoadLocationNode::GOnRoadLocationNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : GBuildingNode(ref, parentNode, manager)

@@ -17,6 +17,9 @@ class GGameTask;
 class GOnRoadLocationNode;
 struct RandomResourceDescription;
 class GSplineNode;
+class GWalkerGroups;
+class ProduceItemData;
+class TextNode;
 class GWorkerNode;
 class SoundCue;
 class UniqUpgradeDescription;
@@ -90,6 +93,12 @@ public:
     void clearUpgradesAndProblem();
     void afterOffersCleared() {}
 
+    // A clone of the named template of the scene's collection under parent, not saved; null
+    // without the collection, the template or the parent.
+    BaseNode* cloneTemplate(NameId name, BaseNode* parent) const;
+    // The named template of the scene's collection, or null.
+    BaseNode* findTemplate(NameId name) const;
+
     // Action state, problem and icons.
     void setActionState(s32 state, GGameTask* task);
     s32 getActionState() const { return actionState; }
@@ -162,7 +171,7 @@ public:
     void addIncomingWorker(GWorkerNode* worker);
     void removeWorkerFromKindList(GWorkerNode* worker);
     virtual void onWorkerEntered(GWorkerNode* worker);
-    void onWorkerLeft(GWorkerNode* worker);
+    virtual void onWorkerLeft(GWorkerNode* worker);
     // How far the last worker to leave has walked: speed x time / 1024, in 64 bits and saturated.
     s32 distanceCovered() const;
     // The arrival point, else the first arrival position, else (0, 0).
@@ -194,7 +203,7 @@ public:
     Map<NameId, s32> getDestroyCost(BuildingDescription* d = nullptr) const;
     // The build-workers map, else one entry of the worker kind for getBuildWorkers.
     Map<NameId, s32> getBuildWorkerRequirement(BuildingDescription* d = nullptr) const;
-    s32 getLevelWorkersPresent() const;
+    virtual s32 getLevelWorkersPresent() const;
     u32 getIncomingKindCount() const { return incomingWorkers.getSize(); }
     bool hasWorkers(const Map<NameId, s32>& requirement) const;
     void holdWorkers();
@@ -261,9 +270,6 @@ protected:
     bool onBuildingBuilt(CEvent* event);
     // The building's direct child of that name, else the template content's.
     BaseNode* findBound(NameId name) const;
-    // A clone of the named template of the scene's collection under parent, not saved; null
-    // without the collection, the template or the parent.
-    BaseNode* cloneTemplate(NameId name, BaseNode* parent) const;
     void bindArrivalPositions();
     void showUnreachableMarkerState(bool problemBlocks);
 
@@ -339,13 +345,35 @@ private:
     Map<NameId, s32> costFor(BuildingActionDescription BuildingDescription::*action, BuildingDescription* d) const;
 };
 
-// The player's office: sends the workers out. Only what the level's set-up asks of it so far.
+// The office's four quest tools: each shown enabled while the level holds it.
+class OfficeToolDisplays
+{
+public:
+    static constexpr u32 kCount = 4;
+    static const NameId& toolName(u32 index);
+
+    void bind(BaseNode* tools);
+    void clear();
+    void setToolEnabled(NameId tool, bool enabled);
+    void refreshFromStock(const GGameLevelScene* level);
+    bool isEnabled(NameId tool) const;
+
+private:
+    ControlNode* nodes[kCount] = {};
+    bool enabled[kCount] = {};
+};
+
+// The player's office: owns the level's workers, turns the player's orders into tasks and sends
+// the workers out with the cost; hires workers, shows what returning workers bring, plays the
+// teleports between stages and assembles the collected item sets.
 class GMajorOfficeNode : public GBuildingNode
 {
 public:
     static constexpr s32 TypeId = GAME_TYPE_MAJOR_OFFICE_NODE;
+    static constexpr s32 kHiredTextMs = 5000;
 
     GMajorOfficeNode(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
+    ~GMajorOfficeNode() override;
 
     using BaseNode::clone;
     BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
@@ -353,9 +381,133 @@ public:
     const StringW& getClassName() const override;
     s32 getTypeId() const override;
     bool isKindOf(s32 id) const override;
+    static const EventMap& getEventMap();
+    bool onEvent(CEvent* event) override;
+    bool onStateFinished(CEvent* event) override;
+    bool onFinalStage(CEvent* event);
+    void instantiateTemplate() override;
+    void finishTask() override;
+    void resetState() override;
+    void onWorkerEntered(GWorkerNode* worker) override;
+    void onWorkerLeft(GWorkerNode* worker) override;
+    void refreshReachability() override;
+    bool update(u32 elapsedMs) override;
 
+    // Workers.
+    void spawnWorkers(NameId kind, s32 count);
     virtual void spawnDefaultWorkers(s32 count);
     virtual void spawnStartWorkers();
+    // Every kind at least as numerous as at the other office; its walker groups cleared.
+    void takeOverWorkers(GMajorOfficeNode* other);
+    void adoptWorker(GWorkerNode* worker);
+    void clearWorkers();
+    s32 countWorkers() const;
+    s32 countWorkersPresent() const;
+    s32 countWorkersInState6() const;
+    s32 getDefaultKindWorkerCount() const;
+    // Workers of the kind walking home with nothing of their own.
+    s32 countIncomingIdle(NameId kind) const;
+    s32 countIncomingIdleDefault() const;
+    s32 getAvailableWorkers(NameId kind = NameId()) const override;
+    s32 getLevelWorkersPresent() const override;
+    const Map<NameId, Array<GWorkerNode*>>& getWorkersByKind() const { return workersByKind; }
+    Map<NameId, s32> countWorkersByKind() const;
+    s32 computeWorkersLimit() const;
+    s32 guestsNeededForWorkers(s32 count) const;
+    void updateWorkersText();
+
+    // Hiring: the item's required resources are paid at once, its workers come after its time.
+    bool startWorkersPurchase(const ProduceItemData* item);
+    s32 getHireTimer() const { return hireTimer; }
+
+    // Teleports between stages.
+    bool isTeleportReady() const { return teleportReady; }
+    bool isTeleportPending() const { return teleportPending; }
+    NameId getTeleportState() const { return teleportState; }
+    void setTeleportState(NameId state);
+    void teleportOut();
+    // The workers still out, or 0 when the teleport started.
+    s32 teleportIn(bool playCue);
+    void updateQuestCharacter();
+    void refreshCharacters();
+
+    // Displays of what returning workers bring.
+    struct IncomeEntry
+    {
+        NameId name;
+        s32 amount = 0;
+        bool shown = false;
+        bool item = false;
+    };
+    void showIncome(const Map<NameId, s32>& amounts);
+    const Array<IncomeEntry>& getIncomeQueue() const { return incomeQueue; }
+    void setShownItems(const Map<NameId, s32>& amounts);
+    const Array<NameId>& getShownItems() const { return shownItems; }
+    void refreshQuestItemDisplays();
+    const OfficeToolDisplays& getToolDisplays() const { return toolDisplays; }
+
+    // Collected item sets.
+    void collectCompletedSets();
+    void craftCollectedItem(NameId set);
+    const Map<NameId, s32>& getCompletedSets() const { return completedSets; }
+
+    // Worker requests of the tasks. The requirement holds a count per worker kind; each kind sends
+    // up to its own count, the cost shared among all of them. A requirement of no worker spends
+    // the cost here. False, with nothing changed, when the stock, the workers or the way fall short.
+    bool requestWorkers(GBuildingNode* target, const Map<NameId, s32>& cost, const Map<NameId, s32>& requirement);
+    // The same test without any change: what an order asks before it makes its task.
+    bool canSupply(GBuildingNode* target, const Map<NameId, s32>& cost, const Map<NameId, s32>& requirement) const;
+    bool payForOffice(GMajorOfficeNode* target, const Map<NameId, s32>& cost, s32 count);
+    // {the target's worker kind: count}.
+    static Map<NameId, s32> requirementOf(const GBuildingNode* target, s32 count);
+
+    // Affordability: the target reachable, the stock and the free workers enough.
+    bool canAffordBuild(GBuildingNode* building, BuildingDescription* description) const;
+    bool canAffordUniqUpgrade(GBuildingNode* building, UniqUpgradeDescription* upgrade) const;
+    bool canAffordRepair(GBuildingNode* building, BuildingDescription* description) const;
+    bool canAffordLoad(GBuildingNode* building, BuildingDescription* description) const;
+    bool canAffordDestroy(GBuildingNode* building, BuildingDescription* description) const;
+    // Orders: true when the task was made and supplied. Work under way on the building (a build,
+    // destroy, clean, service or unique upgrade) refuses them.
+    bool orderBuild(GBuildingNode* building, BuildingDescription* description);
+    bool orderUpgrade(GBuildingNode* building, BuildingDescription* description);
+    bool orderUniqUpgrade(GBuildingNode* building, NameId type);
+    bool orderRepair(GBuildingNode* building);
+    bool orderLoad(GBuildingNode* building);
+
+private:
+    void dispatch(GWorkerNode* worker, GBuildingNode* target, bool redirect, Map<NameId, s32>& shares,
+                  Map<NameId, s32>& remainder);
+    // Builds the building task of an order and gives it to the building; false when the office
+    // could not supply it (the task is cancelled).
+    bool startBuildTask(GBuildingNode* building, BuildingDescription* description, UniqUpgradeDescription* upgrade,
+                        s32 state);
+    // The entry's state on the office and its amount in the income text; busy until the next hook.
+    void showIncomeEntry(IncomeEntry& entry);
+    void releaseWorkers();
+
+    Map<NameId, Array<GWorkerNode*>> workersByKind; // one reference each
+    Map<NameId, s32> completedSets;
+    Array<NameId> shownItems;
+    TextNode* officeWorkersText = nullptr;
+    TextNode* hiredText = nullptr;
+    BaseProgressBarNode* hiringBar = nullptr;
+    TextNode* secondWorkersText = nullptr;
+    TextNode* incomeText = nullptr;
+    BaseNode* characterContainer = nullptr;
+    GWalkerGroups* walkerGroups; // owned
+    Array<IncomeEntry> incomeQueue;
+    bool incomeBusy = false;
+    bool showingItem = false;
+    s32 hireTotal = 0;
+    s32 hireTimer = -1;
+    s32 hireCount = 0;
+    s32 hiredTextTimer = -1;
+    OfficeToolDisplays toolDisplays;
+    bool questCharacterMissing = false;
+    bool teleportPending = false;
+    bool teleportReady = true;
+    NameId teleportState;
 };
 
 // A place on the road that workers clear, or a resource dropped there.

@@ -131,7 +131,18 @@ const EventMap& GGameLevelScene::getEventMap()
                                                        entry<S, &S::onUnhovered>(59),
                                                        entry<S, &S::onFocused>(61),
                                                        entry<S, &S::onUnfocused>(63),
+                                                       entry<S, &S::onResourcesEarned>(4112),
+                                                       entry<S, &S::onMajorOfficeEvent>(4113),
+                                                       entry<S, &S::onBuildingBuilt>(4119),
+                                                       entry<S, &S::onBuildingRepaired>(4131),
+                                                       entry<S, &S::onFireExtinguished>(4132),
+                                                       entry<S, &S::onBuildingLoaded>(4133),
+                                                       entry<S, &S::onBrokenBuildingRequest>(4140),
+                                                       entry<S, &S::onPauseRequest>(4142),
                                                        entry<S, &S::onLevelModifier>(4143),
+                                                       entry<S, &S::onBuildingExistsQuery>(4144),
+                                                       entry<S, &S::onWeatherEvent>(4145),
+                                                       entry<S, &S::onFireBuildingRequest>(4147),
                                                    });
     return map;
 }

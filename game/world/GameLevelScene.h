@@ -15,6 +15,7 @@
 #include "game/world/PathFinderGrid.h"
 #include "game/world/ServeAreas.h"
 
+class BuildingDescription;
 class GBuildingNode;
 class GGameLevelScene;
 class GLevelConfig;
@@ -112,6 +113,19 @@ public:
     bool onFocused(CEvent* event);
     bool onUnfocused(CEvent* event);
 
+    // Handlers of the game events of tasks, requests and the tutorial.
+    bool onBuildingBuilt(CEvent* event);
+    bool onBuildingRepaired(CEvent* event);
+    bool onBuildingLoaded(CEvent* event);
+    bool onFireExtinguished(CEvent* event);
+    bool onResourcesEarned(CEvent* event);
+    bool onMajorOfficeEvent(CEvent* event);
+    bool onBrokenBuildingRequest(CEvent* event);
+    bool onFireBuildingRequest(CEvent* event);
+    bool onPauseRequest(CEvent* event);
+    bool onBuildingExistsQuery(CEvent* event);
+    bool onWeatherEvent(CEvent* event);
+
     // Flags of the level's flow.
     void setPaused(bool value) { paused = value; }
     bool isPaused() const { return paused; }
@@ -185,6 +199,8 @@ public:
     const Array<GOnRoadLocationNode*>& getImpendingLocations() const { return impendingLocations; }
     const Array<Vector2>& getPathPoints() const { return pathPoints; }
     static constexpr u32 kMaxPathPoints = 512;
+    // The served markers of a building's serve areas; the play screen's selection fills it in.
+    virtual void hideServedMarkers(GBuildingNode*, BuildingDescription*) {}
 
     // The stock.
     s32 getResourceAmount(NameId name) const;
@@ -254,6 +270,8 @@ public:
     static NameId nameUserStageCompleteObjective();
 
 private:
+    bool onServiceDone(GBuildingNode* building, s32 historyKind);
+    bool onProblemRequest(CEvent* event, s32 problem);
     // The idle locations with an unwalkable point strictly inside one of the cells, once per cell.
     Array<GOnRoadLocationNode*> locationsInCells(const List<PathCell>& cells);
     void bindBuildings();

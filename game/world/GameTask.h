@@ -47,6 +47,8 @@ public:
     bool getHoldFlag() const { return value; }
     // A task its building dropped (another order replaced it) must neither pay nor finish.
     bool isRunningTask() const;
+    // The building is going away while the scheduler may still hold the task: it runs no more.
+    void detachBuilding() { building = nullptr; }
 
 protected:
     // The elapsed time scaled by a level factor: dt when the product is not above 0 or not

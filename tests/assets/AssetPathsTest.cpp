@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -556,4 +557,336 @@ TEST(AssetPaths, PlayScreenHasTheStatesItsPanelsPlayAndTheGoalsLineTemplate)
     const XmlElement* box = findChildNode(*line, "GoalCheckBoxNode");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->attr("Type"), "CheckBoxNode");
+}
+
+namespace
+{
+// The kit's dictionary keys and texts.
+std::map<std::string, std::string> dictionaryTexts()
+{
+    std::map<std::string, std::string> texts;
+    for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
+        texts[s.attr("n")] = s.text;
+    return texts;
+}
+
+// The building descriptions of the objects configuration, by name.
+std::map<std::string, const XmlElement*> descriptionsOf(const XmlElement& objects)
+{
+    std::map<std::string, const XmlElement*> result;
+    for (const XmlElement& b : objects.children)
+        if (b.name == "Building" && b.child("Name"))
+            result[b.child("Name")->attr("Value")] = &b;
+    return result;
+}
+
+std::string valueOf(const XmlElement& element, const std::string& child)
+{
+    const XmlElement* c = element.child(child);
+    return c ? c->attr("Value") : std::string();
+}
+
+// "%Key%" -> "Key"; the empty text when the text is not of that form.
+std::string percentKey(const std::string& text)
+{
+    return text.size() > 2 && text.front() == '%' && text.back() == '%' ? text.substr(1, text.size() - 2) : std::string();
+}
+
+// A state ends when one of its animators has an end: key frames that never jump back.
+bool stateEnds(const XmlElement& node, const std::string& name)
+{
+    const XmlElement* states = node.child("States");
+    if (!states)
+        return false;
+    for (const XmlElement& s : states->children)
+        if (s.attr("Name") == name)
+            for (const XmlElement& item : s.children)
+                if (item.attr("Type") == "KeyFrame")
+                {
+                    bool loops = false;
+                    for (const XmlElement& key : item.children)
+                        loops = loops || key.has("g");
+                    if (!loops)
+                        return true;
+                }
+    return false;
+}
+} // namespace
+
+TEST(AssetPaths, LevelOneNamesFilesDescriptionsTemplatesAndTextsThatExist)
+{
+    for (const char* path : {"levels/level1/Level.qscn", "levels/level1/Templates.qscn",
+                             "levels/level1/LevelConfiguration.xml", "sounds/SoundPackLevel1.xml",
+                             "sounds/CommonPhrases.xml", "scenes/TabsConfiguration.xml", "scenes/VideoScene.qscn",
+                             "levels/common/WorkersConfiguration.xml", "levels/common/MarketConfiguration.xml"})
+        EXPECT_TRUE(kitFiles().count(path)) << path;
+    // The loading scene opens the environment atlas of the level's setting.
+    const XmlElement global = readKitXml("levels/common/GlobalConfig.xml");
+    ASSERT_TRUE(global.child("Settings") && !global.child("Settings")->children.empty());
+    const std::string setting = global.child("Settings")->children[0].attr("Name");
+    EXPECT_TRUE(kitFiles().count("atlases/" + setting + ".xml")) << setting;
+    // The first-level video is the scene's "Clip1".
+    EXPECT_TRUE(findChildNode(readKitXml("scenes/VideoScene.qscn"), "Clip1") ||
+                readKitFile("scenes/VideoScene.qscn").find("\"Clip1\"") != std::string::npos);
+
+    const XmlElement objects = readKitXml("levels/common/BuildingsConfiguration.xml");
+    const std::map<std::string, const XmlElement*> descriptions = descriptionsOf(objects);
+    const std::map<std::string, std::string> texts = dictionaryTexts();
+    const XmlElement common = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement templates = readKitXml("levels/level1/Templates.qscn");
+    EXPECT_EQ(templates.attr("Type"), "TemplateCollectionNode");
+
+    for (const auto& [name, d] : descriptions)
+    {
+        // Display names are bare keys, descriptions "%Key%": both in the dictionary.
+        const std::string display = valueOf(*d, "DisplayName");
+        EXPECT_FALSE(texts.count(display) ? texts.at(display).empty() : true) << name << " shows " << display;
+        const std::string key = percentKey(valueOf(*d, "Description"));
+        EXPECT_TRUE(texts.count(key)) << name << " describes itself as " << valueOf(*d, "Description");
+        if (const XmlElement* upgrades = d->child("Upgrades"))
+            for (const XmlElement& next : upgrades->children)
+                EXPECT_TRUE(descriptions.count(next.attr("Value"))) << name << " upgrades to " << next.attr("Value");
+        if (d->child("ButtonTemplate"))
+            EXPECT_TRUE(findChildNode(common, valueOf(*d, "ButtonTemplate"))) << valueOf(*d, "ButtonTemplate");
+        if (const XmlElement* items = d->child("ProduceItems"))
+            for (const XmlElement& item : items->children)
+                if (item.has("Button"))
+                    EXPECT_TRUE(findChildNode(common, item.attr("Button"))) << item.attr("Button");
+        // Each description's look, with the states the building and its orders set.
+        const XmlElement* look = findChildNode(templates, name);
+        ASSERT_TRUE(look) << "no template " << name;
+        for (const std::string& state : {std::string("Reflect"), std::string("Jump"), std::string("Focus"),
+                                         std::string("KillFocus"), std::string("Done"), std::string("AfterBuild"), setting})
+            EXPECT_TRUE(stateNames(*look).count(state)) << name << " lacks the state " << state;
+        const XmlElement* bar = findChildNode(*look, "ProgressBar");
+        ASSERT_TRUE(bar) << name;
+        EXPECT_EQ(bar->attr("Type"), "GProgressBarWithSignNode");
+        for (const char* icon : {"IncomeIcon", "RepairIcon", "MaterialIcon", "CrystalIcon", "FoodIcon", "PutOutFireIcon"})
+            EXPECT_TRUE(stateNames(*bar).count(icon) && stateNames(*findChildNode(*bar, "Sign")).count(icon)) << icon;
+    }
+    for (const char* name : {"Construction", "ConstructionSelector", "Point", "Worker1", "WorkersText", "GoldBurst",
+                             "UnreachableMarker", "License", "RepairIcon"})
+        EXPECT_TRUE(findChildNode(templates, name)) << "no template " << name;
+    EXPECT_EQ(findChildNode(templates, "ConstructionSelector")->attr("Type"), "SpriteNode");
+
+    const XmlElement tabs = readKitXml("scenes/TabsConfiguration.xml");
+    for (const XmlElement& tab : tabs.children)
+    {
+        const std::string type = tab.attr("Type");
+        EXPECT_TRUE(type == "Apartment" || type == "Commercial" || type == "Service" || type == "Municipal") << type;
+        EXPECT_LE(tab.children.size(), 6u) << type;
+        for (const XmlElement& entry : tab.children)
+            EXPECT_TRUE(descriptions.count(entry.attr("Template"))) << type << ": " << entry.attr("Template");
+    }
+
+    const XmlElement level = readKitXml("levels/level1/LevelConfiguration.xml");
+    std::set<std::string> workerKinds;
+    for (const XmlElement& w : readKitXml("levels/common/WorkersConfiguration.xml").children)
+        if (w.name == "Worker")
+            workerKinds.insert(valueOf(w, "Name"));
+    ASSERT_TRUE(level.child("Workers"));
+    EXPECT_TRUE(workerKinds.count(level.child("Workers")->attr("Name"))) << level.child("Workers")->attr("Name");
+    EXPECT_TRUE(texts.count(percentKey(valueOf(level, "Description"))));
+    level.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.has("InfoStr") || e.has("Hint"))
+        {
+            const std::string text = e.has("InfoStr") ? e.attr("InfoStr") : e.attr("Hint");
+            EXPECT_TRUE(texts.count(percentKey(text))) << text;
+        }
+        if (e.has("BuildingTypes"))
+            EXPECT_TRUE(descriptions.count(e.attr("BuildingTypes"))) << e.attr("BuildingTypes");
+    });
+    for (const char* key : {"Obj_Income", "Obj_IncomeFull", "Obj_Workers", "Obj_HaveGuests", "Obj_Happiness", "MoneyDollar"})
+    {
+        ASSERT_TRUE(texts.count(key)) << key;
+        EXPECT_NE(texts.at(key).find("#p"), std::string::npos) << key;
+    }
+}
+
+TEST(AssetPaths, LevelOneSceneHasTheLayersTheLevelBinds)
+{
+    const XmlElement level = readKitXml("levels/level1/Level.qscn");
+    EXPECT_EQ(level.attr("Type"), "GGameLevelScene");
+    const XmlElement* scene = findChildNode(level, "Scene");
+    ASSERT_TRUE(scene);
+    const XmlElement* grid = findChildNode(*scene, "WGrid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->attr("Type"), "GWGridNode");
+    EXPECT_FALSE(propertyOf(*grid, "CellSize").empty());
+    EXPECT_FALSE(propertyOf(*grid, "Bounds").empty());
+    const XmlElement* roads = findChildNode(*scene, "SplineRoads");
+    ASSERT_TRUE(roads);
+    int visibleRoads = 0;
+    for (const XmlElement& road : roads->children)
+        if (road.name == "SceneNode" && road.attr("Type") == "GSplineNode" && propertyOf(road, "Visible") != "false")
+            ++visibleRoads;
+    EXPECT_GE(visibleRoads, 1);
+    // Any other class than ControlNode leaves the level's lists empty.
+    for (const char* layer : {"Buildings", "OnRoadLocations"})
+    {
+        ASSERT_TRUE(findChildNode(*scene, layer)) << layer;
+        EXPECT_EQ(findChildNode(*scene, layer)->attr("Type"), "ControlNode") << layer;
+    }
+    ASSERT_TRUE(findChildNode(*scene, "Effects"));
+
+    const XmlElement objects = readKitXml("levels/common/BuildingsConfiguration.xml");
+    const std::map<std::string, const XmlElement*> descriptions = descriptionsOf(objects);
+    int offices = 0, places = 0;
+    for (const XmlElement& b : findChildNode(*scene, "Buildings")->children)
+    {
+        if (b.name != "SceneNode")
+            continue;
+        const std::string templateName = propertyOf(b, "TemplateName");
+        ASSERT_TRUE(descriptions.count(templateName)) << propertyOf(b, "Name") << " names " << templateName;
+        EXPECT_NE(propertyOf(b, "Visible"), "false");
+        EXPECT_NE(propertyOf(b, "Enabled"), "false");
+        EXPECT_NE(propertyOf(b, "CanBeHit"), "false");
+        EXPECT_FALSE(propertyOf(b, "Bounds").empty()) << propertyOf(b, "Name");
+        if (b.attr("Type") == "GMajorOfficeNode")
+        {
+            ++offices;
+            EXPECT_EQ(valueOf(*descriptions.at(templateName), "Type"), "MajorOffice");
+        }
+        else if (b.attr("Type") == "GBuildingNode" && templateName == "BuildingPlace")
+        {
+            ++places;
+        }
+    }
+    EXPECT_EQ(offices, 1);
+    EXPECT_EQ(places, 3);
+}
+
+TEST(AssetPaths, LevelOneTemplatesHaveTheChildrenAndStatesTheWorldLooksFor)
+{
+    const XmlElement templates = readKitXml("levels/level1/Templates.qscn");
+    const XmlElement* office = findChildNode(templates, "MajorOffice");
+    ASSERT_TRUE(office);
+    for (const char* holder : {"WorkersAmount", "WorkersAmountAnimation", "ObjectsIncomeControl"})
+    {
+        ASSERT_TRUE(findChildNode(*office, holder)) << holder;
+        EXPECT_EQ(findChildNode(*findChildNode(*office, holder), "Text")->attr("Type"), "TextNode") << holder;
+    }
+    EXPECT_EQ(findChildNode(*findChildNode(*office, "WorkersAmount"), "IncomeWorkersText")->attr("Type"), "TextNode");
+    for (const char* child : {"GoldBurst", "CharacterContainer"})
+        EXPECT_TRUE(findChildNode(*office, child)) << child;
+    ASSERT_TRUE(findChildNode(*office, "WorkersProgressBar"));
+    EXPECT_EQ(findChildNode(*office, "WorkersProgressBar")->attr("Type"), "GEllipseProgressBarNode");
+    const XmlElement* tools = findChildNode(*office, "Tools");
+    ASSERT_TRUE(tools);
+    for (const char* tool : {"QuestHammer", "QuestAxe", "QuestPickAxe", "QuestGardenScissors"})
+    {
+        ASSERT_TRUE(findChildNode(*tools, tool)) << tool;
+        EXPECT_EQ(findChildNode(*tools, tool)->attr("Type"), "ControlNode") << tool;
+    }
+
+    // Every construction state is there and ends, or the build stalls.
+    const XmlElement* construction = findChildNode(templates, "Construction");
+    ASSERT_TRUE(construction);
+    EXPECT_TRUE(findChildNode(*construction, "ProgressBar"));
+    for (const char* state : {"PreBuild1", "PreBuild2", "PreBuild3", "PostBuild1", "PostBuild2", "PostBuild3", "Worker1",
+                              "Worker2", "Worker3", "Build", "End"})
+        EXPECT_TRUE(stateEnds(*construction, state)) << state;
+
+    const XmlElement* worker = findChildNode(templates, "Worker1");
+    ASSERT_TRUE(worker);
+    const XmlElement* body = findChildNode(*worker, "Body");
+    ASSERT_TRUE(body);
+    for (const char* state : {"MoveRight", "MoveRightUp", "MoveUp", "MoveLeftUp", "MoveLeft", "MoveLeftDown", "MoveDown",
+                              "MoveRightDown", "Stand", "Hold", "Happy", "WorkRightHammer", "WorkUpHammer",
+                              "WorkLeftHammer", "WorkDownHammer"})
+        EXPECT_TRUE(stateNames(*body).count(state)) << state;
+    ASSERT_TRUE(findChildNode(*worker, "CarryIcon"));
+    for (const char* resource : {"Gold", "Materials"})
+        EXPECT_TRUE(stateNames(*findChildNode(*worker, "CarryIcon")).count(resource)) << resource;
+    for (const char* state : {"PointNorm", "PointDisable"})
+        EXPECT_TRUE(stateNames(*findChildNode(templates, "Point")).count(state)) << state;
+    EXPECT_EQ(findChildNode(*findChildNode(templates, "WorkersText"), "Text")->attr("Type"), "TextNode");
+}
+
+TEST(AssetPaths, EveryCueTheGameAndTheLevelPlayIsInAPackWithItsFiles)
+{
+    std::map<std::string, const XmlElement*> cues;
+    std::vector<XmlElement> packs;
+    for (const char* pack : {"sounds/SoundPack.xml", "sounds/SoundPackLevel1.xml", "sounds/CommonPhrases.xml"})
+        packs.push_back(readKitXml(pack));
+    const char* packNames[] = {"sounds/SoundPack.xml", "sounds/SoundPackLevel1.xml", "sounds/CommonPhrases.xml"};
+    for (size_t i = 0; i < packs.size(); ++i)
+    {
+        ASSERT_EQ(packs[i].name, "SoundPack") << packNames[i];
+        for (const XmlElement& cue : packs[i].children)
+        {
+            EXPECT_TRUE(cues.emplace(cue.attr("Name"), &cue).second) << "two cues " << cue.attr("Name");
+            for (const XmlElement& sound : cue.children)
+                EXPECT_TRUE(kitFiles().count(resolveAgainst(packNames[i], sound.attr("Filename")))) << sound.attr("Filename");
+        }
+    }
+    // The walking cues of the character kinds, the level's events, the objectives and the results.
+    for (const char* name : {"RunWorker", "RunTobin", "RunCat", "RunMirela", "Broken", "UpgradedHouse", "ObjectToMajor",
+                             "WorkersTrained", "Salute", "Applause", "TimeOver", "Rain", "Destroying", "Dirigible",
+                             "Fire", "AntimagicTaken", "AntimagicUsed", "GameMusicSetting0", "ObjectiveComplete",
+                             "LevelCompleted", "AlmostEnd", "Income", "Building", "ButtonMissed", "ButtonClick",
+                             "ButtonOver"})
+        EXPECT_TRUE(cues.count(name)) << name;
+    // The results screen pauses groups 2 and 3: its own cues play in group 0.
+    for (const char* name : {"ObjectiveComplete", "LevelCompleted"})
+        EXPECT_EQ(cues.at(name)->attr("GroupID"), "0") << name;
+    const XmlElement* music = cues.at("GameMusicSetting0");
+    EXPECT_EQ(music->attr("GroupID"), "1");
+    EXPECT_EQ(music->attr("Loop"), "true");
+    EXPECT_EQ(music->attr("StreamingType"), "1");
+    for (const char* name : {"RunWorker", "Broken", "Rain", "Salute"})
+        EXPECT_EQ(cues.at(name)->attr("GroupID"), "2") << name;
+    // Cues the descriptions name for their buildings.
+    for (const XmlElement& b : readKitXml("levels/common/BuildingsConfiguration.xml").children)
+        for (const char* field : {"BuiltSoundCueName", "SelectedSoundCueName", "ProducingSoundCueName"})
+            if (b.child(field))
+                EXPECT_TRUE(cues.count(b.child(field)->attr("Value"))) << b.child(field)->attr("Value");
+}
+
+// Readers that read up to an element's end tag run on past the element written in the empty form.
+TEST(AssetPaths, ElementsReadToTheirEndTagAreNeverWrittenEmpty)
+{
+    // By document: the elements its readers read to their end tags.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> readers = {
+        {"LevelConfiguration.xml", {"Level", "InitResources", "InitPersonages", "CollectedItem", "RandomEvents",
+                                    "Objectives", "Stage", "ObjectivesGroup", "ObjectivesGroupBonus"}},
+        {"BuildingsConfiguration.xml", {"ObjectsConfiguration", "Building", "Upgrades", "ProduceItems", "Item", "Build",
+                                        "Repair", "Load", "Destroy", "PutOutFire"}},
+        {"WorkersConfiguration.xml", {"ObjectsConfiguration", "Worker"}},
+        {"MarketConfiguration.xml", {"ObjectsConfiguration"}},
+        {"GlobalConfig.xml", {"Settings", "EndStageModifiers"}},
+        {"TabsConfiguration.xml", {"TabsConfiguration", "Tab"}},
+        {".xml", {"SoundPack", "SoundCue"}},
+    };
+    int documents = 0;
+    for (const std::string& file : kitFiles())
+    {
+        if (!(file.rfind("levels/", 0) == 0 || file.rfind("sounds/", 0) == 0 || file == "scenes/TabsConfiguration.xml"))
+            continue;
+        const auto reader = std::find_if(readers.begin(), readers.end(), [&](const auto& r) {
+            return endsWith(file, r.first) && (r.first != ".xml" || file.rfind("sounds/", 0) == 0);
+        });
+        if (reader == readers.end())
+            continue;
+        ++documents;
+        const std::string text = readKitFile(file);
+        // The global configuration's level settings: each "Setting" there is read to its end tag (the
+        // loading pictures' "Setting" elements are not).
+        const size_t settings = text.find("<Settings>");
+        const std::string settingsText =
+            settings == std::string::npos ? std::string() : text.substr(settings, text.find("</Settings>") - settings);
+        for (size_t at = settingsText.find("<Setting "); at != std::string::npos; at = settingsText.find("<Setting ", at + 1))
+            EXPECT_NE(settingsText[settingsText.find('>', at) - 1], '/') << file << " writes a level setting in the empty form";
+        for (const std::string& name : reader->second)
+            for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at + 1))
+            {
+                const size_t after = at + 1 + name.size();
+                if (after >= text.size() || (text[after] != ' ' && text[after] != '/' && text[after] != '>'))
+                    continue;
+                const size_t end = text.find('>', at);
+                ASSERT_NE(end, std::string::npos) << file;
+                EXPECT_NE(text[end - 1], '/') << file << " writes " << name << " in the empty form";
+            }
+    }
+    EXPECT_GE(documents, 8);
 }

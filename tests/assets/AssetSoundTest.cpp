@@ -46,13 +46,19 @@ TEST(KitSounds, ThePackPlaysThroughTheSoundManagerOnOpenAL)
     RefPtr<CEvent> created(new CAudioDriverCreatedEvent(driver.get()));
     world.processors->deliverEvent(DELIVER_HANDLE_THEN_DOWN, created.get());
 
+    // The common pack and those the loading scene opens for level 1: every cue with every variant.
+    for (const char* path : {"sounds/SoundPackLevel1.xml", "sounds/CommonPhrases.xml", "sounds/SoundPack.xml"})
+    {
+        RefPtr<SoundPack> each(loadContentAs<SoundPack>(world.manager.get(), wideText(path), false));
+        ASSERT_TRUE(each) << path;
+        const XmlElement described = readKitXml(path);
+        ASSERT_EQ(each->getCues().getSize(), described.children.size()) << path;
+        for (u32 i = 0; i < each->getCues().getSize(); ++i)
+            EXPECT_EQ(each->getCues()[i]->getVariantCount(), described.children[i].children.size())
+                << described.children[i].attr("Name");
+    }
     RefPtr<SoundPack> pack(loadContentAs<SoundPack>(world.manager.get(), StringW(u"sounds/SoundPack.xml"), false));
     ASSERT_TRUE(pack);
-    const XmlElement described = readKitXml("sounds/SoundPack.xml");
-    ASSERT_EQ(pack->getCues().getSize(), described.children.size());
-    for (u32 i = 0; i < pack->getCues().getSize(); ++i)
-        EXPECT_EQ(pack->getCues()[i]->getVariantCount(), described.children[i].children.size())
-            << described.children[i].attr("Name");
 
     RefPtr<Listener> application(new Listener());
     RefPtr<CSoundManager> sounds(new CSoundManager(driver.get(), application.get()));

@@ -145,6 +145,9 @@ TEST(KitScenes, EveryControlOfASceneIsReachedByInput)
             continue;
         RefPtr<BaseNode> root = kit.loadScene(file);
         ASSERT_TRUE(root) << file;
+        // A level's template collection is never on screen: its templates are cloned into controls.
+        if (root->isKindOf(TemplateCollectionNode::TypeId))
+            continue;
         std::vector<std::string> cutOff;
         collectCutOffControls(root.get(), nodeCast<ControlNode>(root.get()) != nullptr, "", cutOff);
         EXPECT_TRUE(cutOff.empty()) << file << ": " << ::testing::PrintToString(cutOff);

@@ -1,6 +1,7 @@
 #include "tools/kitgen/Documents.h"
 
 #include "tools/kitgen/GamePlayScene.h"
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/ObjectDocuments.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
@@ -57,6 +58,8 @@ void dictionary(KitOutput& out)
     for (const auto& [key, value] : objectDocumentTexts())
         xml.textElement("s", {{"n", key}}, value);
     for (const auto& [key, value] : gamePlaySceneTexts())
+        xml.textElement("s", {{"n", key}}, value);
+    for (const auto& [key, value] : level1Texts())
         xml.textElement("s", {{"n", key}}, value);
     xml.close();
     out.addText("strings/Dictionary.xml", xml.str());
@@ -290,7 +293,10 @@ void readme(KitOutput& out)
                 "\n"
                 "Conventions:\n"
                 "- Atlas frames are named from the asset root (\"scenes/Common/ButtonGreenNormal.png\"); scene\n"
-                "  files in `scenes/` name them relative to themselves (\"Common/ButtonGreenNormal.png\").\n"
+                "  files in `scenes/` name them relative to themselves (\"Common/ButtonGreenNormal.png\"), a\n"
+                "  level's files in `levels/levelN/` likewise (\"../../scenes/Env1/GrassTile.png\").\n"
+                "- A level N is its folder `levels/levelN/` (\"Level.qscn\", \"Templates.qscn\",\n"
+                "  \"LevelConfiguration.xml\") and its sound pack \"sounds/SoundPackLevelN.xml\".\n"
                 "- Animation frames end in four digits (\"WorkerWalk0000.png\" to \"WorkerWalk0003.png\").\n"
                 "- Depth: scene content stays below 800; message-box templates draw at 800 to 830; the game\n"
                 "  cursor draws at 10000.\n");

@@ -6,6 +6,7 @@
 #include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Landscape.h"
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/MainMenuScene.h"
 #include "tools/kitgen/MapScenes.h"
 #include "tools/kitgen/MenuArt.h"
@@ -37,10 +38,13 @@ std::vector<AtlasBuilder> atlases()
     addGameMenuFrames(result.back());
     result.emplace_back("Characters1", "scenes/Characters/");
     addCharacterFrames(result.back());
+    addLevel1CharacterFrames(result.back());
     result.emplace_back("Buildings", "scenes/Buildings/");
     addBuildingFrames(result.back());
+    addLevel1BuildingFrames(result.back());
     result.emplace_back("Env1", "scenes/Env1/");
     addEnvironmentFrames(result.back());
+    addLevel1EnvironmentFrames(result.back());
     return result;
 }
 
@@ -110,6 +114,8 @@ bool buildKit(KitOutput& out)
     makePlayerScenes(out);
     makeMapScenes(out);
     makeGamePlayScene(out);
+    makeLevel1Documents(out);
+    makeLevel1Scenes(out);
     return true;
 }
 
@@ -119,5 +125,6 @@ bool buildContactSheets(KitOutput& out)
     for (const AtlasBuilder& atlas : atlases())
         ok = out.addPng(atlas.getName() + ".png", atlas.contactSheet(2, 1600)) && ok;
     addMockups(out);
+    addLevel1Mockup(out);
     return ok;
 }

@@ -32,6 +32,7 @@ void buildings(KitOutput& out)
     value(xml, "Type", "BuildingPlace");
     value(xml, "Level", "0");
     value(xml, "DisplayName", "Building_BuildingPlace");
+    value(xml, "Description", "%Building_BuildingPlace_Desc%");
     value(xml, "CanBeDestroyed", "false");
     xml.close();
 
@@ -41,6 +42,7 @@ void buildings(KitOutput& out)
     value(xml, "Type", "MajorOffice");
     value(xml, "Level", "1");
     value(xml, "DisplayName", "Building_MajorOffice");
+    value(xml, "Description", "%Building_MajorOffice_Desc%");
     value(xml, "CanBeDestroyed", "false");
     value(xml, "Workers", "3");
     value(xml, "IncomeGold", "10");
@@ -54,14 +56,16 @@ void buildings(KitOutput& out)
     xml.close();
     xml.close();
 
-    // A cottage in two levels.
+    // A cottage in two levels. Building costs mostly materials, so the gold a town saves comes from
+    // its cottages' income (outside a serve area a fifth of "IncomeGold", rounded).
     const struct
     {
         const char* name;
         const char* level;
         const char* next;
-        int buildGold, buildMaterials, repairGold, incomeGold, guests;
-    } cottages[] = {{"Cottage1", "1", "Cottage2", 60, 20, 15, 8, 4}, {"Cottage2", "2", nullptr, 120, 40, 30, 15, 8}};
+        int buildGold, buildMaterials, repairGold, repairMaterials, incomeGold, guests;
+    } cottages[] = {{"Cottage1", "1", "Cottage2", 10, 30, 5, 10, 25, 4},
+                    {"Cottage2", "2", nullptr, 20, 40, 5, 10, 50, 8}};
     for (const auto& cottage : cottages)
     {
         xml.open("Building");
@@ -69,6 +73,7 @@ void buildings(KitOutput& out)
         value(xml, "Type", "Apartment");
         value(xml, "Level", cottage.level);
         value(xml, "DisplayName", std::string("Building_") + cottage.name);
+        value(xml, "Description", std::string("%Building_") + cottage.name + "_Desc%");
         value(xml, "ButtonTemplate", std::string("Build") + cottage.name + "Button");
         if (cottage.next)
         {
@@ -77,7 +82,7 @@ void buildings(KitOutput& out)
             xml.close();
         }
         action(xml, "Build", 6000, 2, {{"Gold", cottage.buildGold}, {"Materials", cottage.buildMaterials}});
-        action(xml, "Repair", 3000, 1, {{"Gold", cottage.repairGold}});
+        action(xml, "Repair", 3000, 1, {{"Gold", cottage.repairGold}, {"Materials", cottage.repairMaterials}});
         value(xml, "Income", "30");
         value(xml, "IncomeGold", std::to_string(cottage.incomeGold));
         value(xml, "GuestsCount", std::to_string(cottage.guests));
@@ -117,7 +122,7 @@ void tabs(KitOutput& out)
     XmlText xml;
     xml.open("TabsConfiguration");
     const std::vector<std::pair<std::string, std::vector<std::string>>> lists = {
-        {"Apartment", {"Cottage1"}}, {"Commercial", {}}, {"Service", {}}, {"Municipal", {"MajorOffice"}}};
+        {"Apartment", {"Cottage1"}}, {"Commercial", {}}, {"Service", {}}, {"Municipal", {}}};
     for (const auto& [type, entries] : lists)
     {
         xml.open("Tab", {{"Type", type}});
@@ -137,6 +142,10 @@ const std::vector<std::pair<std::string, std::string>>& objectDocumentTexts()
         {"Building_MajorOffice", "Town hall"},
         {"Building_Cottage1", "Cottage"},
         {"Building_Cottage2", "Stone cottage"},
+        {"Building_BuildingPlace_Desc", "An empty plot: choose what to build here."},
+        {"Building_MajorOffice_Desc", "The town hall hires workers and sends them out to build and mend."},
+        {"Building_Cottage1_Desc", "A small timber cottage. Its family pays a little gold now and then."},
+        {"Building_Cottage2_Desc", "A roomy stone cottage for a bigger family, paying more gold."},
     };
     return texts;
 }

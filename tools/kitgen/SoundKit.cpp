@@ -14,15 +14,6 @@ size_t at(float seconds)
     return size_t(seconds * kSampleRate);
 }
 
-// A stream serial number of its own for every file, fixed so that the bytes repeat.
-uint32_t serialFor(const std::string& path)
-{
-    uint32_t hash = 2166136261u;
-    for (char c : path)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash & 0x7FFFFFFFu;
-}
-
 Samples click(float pitch, uint32_t seed)
 {
     Samples s = silence(0.12f);
@@ -51,12 +42,7 @@ Samples missed()
 
 Samples chime(const std::vector<float>& pitches, float step, float ring, float peak)
 {
-    Samples s = silence(step * float(pitches.size()) + ring);
-    for (size_t i = 0; i < pitches.size(); ++i)
-        addBell(s, at(step * float(i)), noteFrequency(pitches[i]), ring, 0.5f);
-    addRoom(s, 0.5f, false);
-    normalise(s, peak);
-    return s;
+    return bellChime(pitches, step, ring, peak, 0.5f);
 }
 
 Samples fanfare()
@@ -204,6 +190,14 @@ struct Cue
 };
 } // namespace
 
+uint32_t soundSerial(const std::string& path)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : path)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash & 0x7FFFFFFFu;
+}
+
 Samples videoSoundtrack(float seconds, bool rising)
 {
     Samples s = silence(seconds);
@@ -221,7 +215,7 @@ Samples videoSoundtrack(float seconds, bool rising)
 void makeSounds(KitOutput& out)
 {
     const auto ogg = [&](const std::string& file, const Samples& samples, float quality) {
-        out.addBytes("sounds/" + file, encodeOggVorbis(samples, kSampleRate, quality, serialFor(file)));
+        out.addBytes("sounds/" + file, encodeOggVorbis(samples, kSampleRate, quality, soundSerial(file)));
     };
     ogg("ButtonClick1.ogg", click(1150.0f, 1), 0.3f);
     ogg("ButtonClick2.ogg", click(1000.0f, 2), 0.3f);

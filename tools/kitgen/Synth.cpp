@@ -185,3 +185,13 @@ std::vector<Note> parseTune(const std::string& text, float startBeat)
     }
     return notes;
 }
+
+Samples bellChime(const std::vector<float>& pitches, float step, float ring, float peak, float room)
+{
+    Samples s = silence(step * float(pitches.size()) + ring);
+    for (size_t i = 0; i < pitches.size(); ++i)
+        addBell(s, size_t(step * float(i) * kSampleRate), noteFrequency(pitches[i]), ring, 0.5f);
+    addRoom(s, room, false);
+    normalise(s, peak);
+    return s;
+}

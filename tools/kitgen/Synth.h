@@ -28,6 +28,10 @@ void addKnock(Samples& out, size_t start, float fromHz, float toHz, float second
 // Noise through a one-pole low-pass filter, with an envelope that rises and falls.
 void addNoise(Samples& out, size_t start, float seconds, float gain, float cutoffHz, uint32_t seed);
 
+// Bells struck one after another, step seconds apart, each ringing for ring seconds, in a room of the
+// given echo mix, scaled to peak.
+Samples bellChime(const std::vector<float>& pitches, float step, float ring, float peak, float room);
+
 // Feedback echoes that wrap around the end, so that a loop's tail sounds at its start.
 void addRoom(Samples& samples, float mix, bool wrap);
 // Scales so that the loudest sample reaches peak.

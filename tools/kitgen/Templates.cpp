@@ -1,7 +1,7 @@
 #include "tools/kitgen/Scenes.h"
 
 #include "tools/kitgen/GamePlayScene.h"
-
+#include "tools/kitgen/Level1.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
 
@@ -342,6 +342,8 @@ void makeTemplateCollections(KitOutput& out)
     std::vector<SceneNodeText> common = templates;
     for (const SceneNodeText& t : gamePlayTemplates())
         common.push_back(t);
+    for (const SceneNodeText& item : level1CollectionTemplates())
+        common.push_back(item);
     out.addText("scenes/TemplateCollection.qscn", collection(common));
     std::vector<SceneNodeText> menu = templates;
     menu.push_back(playerListTemplate());

@@ -535,13 +535,28 @@ Canvas paintSails()
     return sails;
 }
 
+namespace
+{
+const char* const kBuildingKinds[] = {"House1", "House2", "House3",   "Farm",   "Bakery",           "Warehouse",
+                                      "TownHall", "Market", "Sawmill", "Quarry", "ConstructionSite", "BuildPlace"};
+} // namespace
+
+Canvas paintBuilding(const std::string& kind)
+{
+    uint32_t seed = 100;
+    for (const char* each : kBuildingKinds)
+    {
+        if (kind == each)
+            return building(kind, seed);
+        ++seed;
+    }
+    return Canvas();
+}
+
 void addBuildingFrames(AtlasBuilder& atlas)
 {
-    const char* kinds[] = {"House1", "House2", "House3",   "Farm",   "Bakery",           "Warehouse",
-                           "TownHall", "Market", "Sawmill", "Quarry", "ConstructionSite", "BuildPlace"};
-    uint32_t seed = 100;
-    for (const char* kind : kinds)
-        atlas.add(std::string(kind) + ".png", building(kind, seed++));
+    for (const char* kind : kBuildingKinds)
+        atlas.add(std::string(kind) + ".png", paintBuilding(kind));
     atlas.add("Mill.png", paintWindmill(192, 176, -1.0f));
     atlas.add("MillSails.png", paintSails());
     for (int i = 0; i < 4; ++i)
@@ -552,6 +567,16 @@ void addBuildingFrames(AtlasBuilder& atlas)
     inked(broken, roundRect(21, 8, 27, 25, 3), solid(red), 1.0f);
     inked(broken, circle(24, 30, 3.2f), solid(red), 1.0f);
     atlas.add("BrokenSign.png", broken);
+}
+
+Canvas paintWorkerSide(int frame, bool working)
+{
+    const Figure worker{hex(0xE08A2E), hex(0x4A5A7A), gold, true, false};
+    const float legs[4] = {0.45f, 0.0f, -0.45f, 0.0f};
+    const float bobs[4] = {0.0f, -1.5f, 0.0f, -1.5f};
+    const float swings[4] = {-2.4f, -1.6f, -0.6f, -1.6f};
+    const int i = frame & 3;
+    return working ? figure(worker, 0.1f, swings[i], 0, 1.0f) : figure(worker, legs[i], legs[i] * 0.8f, bobs[i], 0);
 }
 
 void addCharacterFrames(AtlasBuilder& atlas)

@@ -4,6 +4,8 @@
 
 #include "tools/kitgen/AtlasBuilder.h"
 
+#include <string>
+
 void addBuildingFrames(AtlasBuilder& atlas);
 void addCharacterFrames(AtlasBuilder& atlas);
 void addEnvironmentFrames(AtlasBuilder& atlas);
@@ -14,3 +16,8 @@ Canvas paintCottage(int width, int height, const Rgba& roof, uint32_t seed);
 Canvas paintWindmill(int width, int height, float sailAngle);
 // The windmill's sails alone, turning around the centre of a 112 x 112 picture (the hub of the mill).
 Canvas paintSails();
+// A building of the "Buildings" atlas by its frame name ("House1", "TownHall", ...), with the seed the
+// atlas paints it with.
+Canvas paintBuilding(const std::string& kind);
+// The worker seen from the side, facing right: frame 0 to 3 of its walk, or of its hammering.
+Canvas paintWorkerSide(int frame, bool working);

@@ -1,6 +1,6 @@
 // The level map end to end on the sample kit and the stepped clock: from the main menu's New Game
-// to the map, the mode selection above it and back, then level 1 chosen and played, which the game
-// cannot show yet (the level world comes later): the loading scene says so and returns to the map.
+// to the map, the mode selection above it and back, then Play on the player's next level, level 2,
+// whose folder the kit does not have: the loading scene names the missing level and returns to the map.
 #include "GameProfiles.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,10 @@ constexpr int kTimeout = 120000;
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kModeX = 512, kModeY = 712;
 constexpr int kPlayX = 880, kPlayY = 712;
-// The first level's marker, turned to the middle of the map.
-constexpr int kLevel1X = 540, kLevel1Y = 325;
 // A point of open meadow on the map.
 constexpr int kMeadowX = 198, kMeadowY = 450;
 
-// A windowed player past the first level's opening: New Game leads to the map.
+// A windowed player who passed level 1: New Game leads to the map, on level 2.
 bool storeMapPlayer(const GameFolders& folders)
 {
     SavedProfiles profiles(folders);
@@ -27,6 +25,8 @@ bool storeMapPlayer(const GameFolders& folders)
     CProfile* player = profiles->getSelectedProfile();
     player->setBool(SettingKey::FullScreen, false);
     player->setBool(SettingKey::PlayFirstLevel, false);
+    player->setInt(SettingKey::MaxUnlockedLevelIndex, 0);
+    player->setInt(SettingKey::LevelIndex, 1);
     return profiles->saveUserFile();
 }
 } // namespace
@@ -48,16 +48,16 @@ TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)
         .screenshot().wait(5)
         .key(27)                         // back to the map
         .wait(60)
-        .click(kLevel1X, kLevel1Y)       // level 1 chosen
-        .wait(10)
-        .click(kPlayX, kPlayY)           // Play
+        .click(kPlayX, kPlayY)           // Play: level 2
         .wait(500)                       // the level cannot load: back to the map
         .screenshot().wait(5)
         .quit();
     ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
     const std::string log = run.log();
-    EXPECT_NE(log.find("Unable to load level scene: levels/level1/Level.qscn"), std::string::npos) << log;
+    // Level 1 is in the kit now; the missing folder of level 2 is named.
+    EXPECT_NE(log.find("Unable to load level scene: levels/level2/Level.qscn"), std::string::npos) << log;
+    EXPECT_EQ(log.find("levels/level1/"), std::string::npos) << log;
     // The loading scene read the kit's objects documents, all of them whole.
     EXPECT_EQ(log.find("Objects configuration"), std::string::npos) << log;
 

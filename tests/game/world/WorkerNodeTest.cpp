@@ -1,6 +1,7 @@
 // The worker node on the fixture level: its states with their body states and walking sound, the
 // distance kept behind a worker that left the same building, the stage-end celebration, the player's
 // magic at a quest element, the carry icon, and a walk from the office to a house and back.
+#include "game/shell/PauseRequestEvent.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/LevelEvents.h"
 #include "tests/game/world/BuildingTestSupport.h"
@@ -211,7 +212,9 @@ TEST(WorkerNodeTest, StandingLeavesAtOnceWhenTheSpeedFactorIsNotOne)
 {
     WorkerLevel w;
     ASSERT_TRUE(w.ready());
-    w.placed.config->settings.workerSpeedFactor = 1.5f;
+    // Through a modifier: the office's recomputations reset the settings to their defaults.
+    RefPtr<CEvent> modifier(new GLevelModifierEvent(1.5f, NameId("WorkerSpeedM")));
+    w.placed.level->onEvent(modifier.get());
     RecordingWorker* worker = w.spawn();
     worker->goTo(w.house, false);
     worker->stand();

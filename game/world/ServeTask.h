@@ -1,0 +1,66 @@
+// The worker jobs that remove a building's problem: loading it, repairing it or putting out its
+// fire. The office sends the workers with the cost; the task waits for them, counts the service
+// time on the building's bar, reports the service to the level and sends the workers home.
+#pragma once
+
+#include "engine/core/Map.h"
+#include "engine/nodes/BaseProgressBarNode.h"
+#include "game/world/GameTask.h"
+
+class GGameTaskServe : public GGameTask
+{
+public:
+    ~GGameTaskServe() override;
+
+    void finish() override;
+    f32 getProgress() const override;
+    StringW getClassName() const override;
+    StringW describe() const override;
+    bool update(u32 dt) override;
+
+    // Whether the office sent the workers (and took the cost) when the task was made.
+    bool isSupplied() const { return supplied; }
+    s32 getStage() const { return stage; }
+    s32 getRequiredWorkers() const { return requiredWorkers; }
+    const Map<NameId, s32>& getRequirement() const { return requirement; }
+    s32 getRecordedProblem() const { return recordedProblem; }
+
+protected:
+    GGameTaskServe(GGameLevelScene* level, GBuildingNode* building, BuildingDescription* description);
+    // Asks the office for the workers of the building's kind with the cost, and shows the icon.
+    void request(const Map<NameId, s32>& cost, s32 workers, s32 time, NameId barState);
+
+    virtual void onServiceDone();
+    virtual void onFinished();
+
+    NodeWeakPtr<BaseProgressBarNode> progressBar;
+    Map<NameId, s32> requirement;
+    s32 stage = 1;
+    s32 requiredWorkers = 0;
+    f32 serviceTime = 0.0f;
+    f32 elapsed = 0.0f;
+    s32 recordedProblem = 0;
+    bool supplied = false;
+};
+
+class GGameTaskLoad : public GGameTaskServe
+{
+public:
+    GGameTaskLoad(GGameLevelScene* level, GBuildingNode* building, BuildingDescription* description);
+    StringW getClassName() const override;
+
+protected:
+    void onServiceDone() override;
+    void onFinished() override;
+};
+
+class GGameTaskRepair : public GGameTaskServe
+{
+public:
+    GGameTaskRepair(GGameLevelScene* level, GBuildingNode* building, BuildingDescription* description);
+    StringW getClassName() const override;
+
+protected:
+    void onServiceDone() override;
+    void onFinished() override;
+};
