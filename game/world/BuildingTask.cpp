@@ -2,6 +2,7 @@
 
 #include "engine/content/SoundManager.h"
 #include "engine/core/Logger.h"
+#include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -37,6 +38,8 @@ struct Names
     NameId worker2{"Worker2"};
     NameId worker3{"Worker3"};
     NameId focus{"Focus"};
+    NameId constructionSelector{"ConstructionSelector"};
+    NameId selector{"Selector"};
     NameId upgradedHouse{"UpgradedHouse"};
 };
 
@@ -111,6 +114,22 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
 
     if (building->getTemplateName() != building->getDescription()->name)
         building->setTemplateName(building->getDescription()->name);
+
+    // The selection ring of the building under construction.
+    SpriteNode* selector = nodeCast<SpriteNode>(building->findTemplate(n.constructionSelector));
+    if (selector && building->getTemplateRoot())
+    {
+        BaseNode* root = building->getTemplateRoot();
+        if (BaseNode* old = root->findChild(n.selector, 0))
+            root->removeChild(old);
+        if (BaseNode* clone = building->cloneTemplate(n.constructionSelector, root))
+        {
+            if (SpriteNode* sprite = nodeCast<SpriteNode>(clone))
+                sprite->setBlendType(1);
+            setRecursive(clone, n.focus);
+            clone->setName(n.selector);
+        }
+    }
 
     if (hasUsableConstruction(building))
     {

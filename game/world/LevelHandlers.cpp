@@ -37,12 +37,6 @@ LevelHistoryEntry historyOf(s32 kind, const GBuildingNode* building, const Build
     return entry;
 }
 
-bool matchesFilter(const GBuildingNode* building, const GRequestEvent& request)
-{
-    if (!request.buildingTypes.isEmpty() && request.buildingTypes.linearSearch(building->getDescription()->name) < 0)
-        return false;
-    return request.placeNames.isEmpty() || request.placeNames.linearSearch(building->getName()) >= 0;
-}
 } // namespace
 
 bool GGameLevelScene::onBuildingBuilt(CEvent* event)
@@ -138,7 +132,8 @@ bool GGameLevelScene::onProblemRequest(CEvent* event, s32 problem)
     {
         if (building->canTakeOrder() &&
             (request->force || building->getDescription()->kind == BuildingKind_Apartment) &&
-            building->getRestTimer() >= 10000 && matchesFilter(building, *request))
+            building->getRestTimer() >= 10000 &&
+            matchesRequestFilter(building, request->buildingTypes, request->placeNames))
             candidates.append(building);
     };
     for (GBuildingNode* building : mainBuildings)
