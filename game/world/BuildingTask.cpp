@@ -48,18 +48,6 @@ const Names& names()
     static const Names n;
     return n;
 }
-
-void setRecursive(BaseNode* node, NameId state)
-{
-    if (node)
-        node->setStateRecursive(state, &ControlNode::fallbackState, 1);
-}
-
-void playCue(NameId cue)
-{
-    if (CSoundManager* sounds = soundManager())
-        sounds->play(cue, false, 0);
-}
 } // namespace
 
 const EventMap& GGameTaskBuilding::getEventMap()
@@ -93,7 +81,7 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
     if (hookedLayer)
         hookedLayer->addPostHandler(this);
     building->addPostHandler(this);
-    setRecursive(building, n.done);
+    setGroupState(building, n.done);
     building->saveUpgradeState();
     building->updateLicenseMarker(0);
 
@@ -109,8 +97,7 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
         cost = building->getBuildCost(description);
     }
     required = sumPositiveCounts(requirement);
-    GMajorOfficeNode* office = level ? level->getMajorOffice() : nullptr;
-    supplied = office && office->requestWorkers(building, cost, requirement);
+    requestWorkers(cost);
 
     if (building->getTemplateName() != building->getDescription()->name)
         building->setTemplateName(building->getDescription()->name);
@@ -126,7 +113,7 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
         {
             if (SpriteNode* sprite = nodeCast<SpriteNode>(clone))
                 sprite->setBlendType(1);
-            setRecursive(clone, n.focus);
+            setGroupState(clone, n.focus);
             clone->setName(n.selector);
         }
     }
@@ -205,7 +192,7 @@ StringW GGameTaskBuilding::describe() const
 
 void GGameTaskBuilding::setConstructionState(NameId state)
 {
-    setRecursive(construction, state);
+    setGroupState(construction, state);
 }
 
 bool GGameTaskBuilding::update(u32 dt)
@@ -265,7 +252,7 @@ bool GGameTaskBuilding::update(u32 dt)
         building->setVisible(true);
         building->setTemplateName(description->name);
         if (building->isFocused())
-            setRecursive(building, n.focus);
+            setGroupState(building, n.focus);
         building->clearOfferedUniqUpgrade();
         building->clearOfferedLevel();
         building->afterOffersCleared();
@@ -332,7 +319,7 @@ void GGameTaskBuilding::end()
     detachConstruction();
     RefPtr<BuildingDescription> built = RefPtr<BuildingDescription>::shared(description);
     target->setLevelDescription(built.get(), false, true);
-    setRecursive(target, n.afterBuild);
+    setGroupState(target, n.afterBuild);
     postBuildTaskDone(owner, new GBuildTaskDoneEvent(target, built.get()));
     if (target->isFocused() && owner)
     {
@@ -347,10 +334,10 @@ void GGameTaskBuilding::end()
         target->applyUniqUpgrade(upgrade);
         if (owner)
             owner->recalculate();
-        playCue(n.upgradedHouse);
+        playWorldCue(n.upgradedHouse);
     }
     else if (built->kind == BuildingKind_Apartment && built->level > 1)
-        playCue(n.upgradedHouse);
+        playWorldCue(n.upgradedHouse);
     else
         target->playStateSound(built->builtSoundCue);
     target->showWorkersCount(0);

@@ -140,6 +140,7 @@ const EventMap& GGameLevelScene::getEventMap()
                                                        entry<S, &S::onResourcesEarned>(4112),
                                                        entry<S, &S::onMajorOfficeEvent>(4113),
                                                        entry<S, &S::onBuildingBuilt>(4119),
+                                                       entry<S, &S::onOnRoadLocationBuilt>(4120),
                                                        entry<S, &S::onBuildingRepaired>(4131),
                                                        entry<S, &S::onFireExtinguished>(4132),
                                                        entry<S, &S::onBuildingLoaded>(4133),

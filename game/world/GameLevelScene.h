@@ -125,6 +125,7 @@ public:
     bool onBuildingExistsQuery(CEvent* event);
     bool onWeatherEvent(CEvent* event);
     bool onBuildingCleaned(CEvent* event);
+    bool onOnRoadLocationBuilt(CEvent* event);
     bool onBuildingDestroyed(CEvent* event);
     bool onResourcesRequest(CEvent* event);
     // Stages and objectives groups as the objectives report them.

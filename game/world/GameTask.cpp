@@ -56,3 +56,10 @@ s32 GGameTask::scaledStep(f32 factor, u32 dt)
     const s32 step = static_cast<s32>(product);
     return step > 0 ? step : static_cast<s32>(dt);
 }
+
+bool GGameTask::requestWorkers(const Map<NameId, s32>& cost)
+{
+    GMajorOfficeNode* office = level && building ? level->getMajorOffice() : nullptr;
+    supplied = office && office->requestWorkers(building, cost, requirement);
+    return supplied;
+}

@@ -6,6 +6,7 @@
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/BuildingTask.h"
+#include "game/world/GameTask.h"
 #include "game/world/GameLevelScene.h"
 #include "game/shell/UniqUpgradeDescription.h"
 #include "game/world/ServeTask.h"
@@ -379,7 +380,7 @@ namespace
 {
 // Gives the task to the building; a task the office could not supply is cancelled as its own
 // finish cancels it, so that the building never waits for workers that will not come.
-template <class Task> bool handOver(GBuildingNode* building, Task* task, s32 state)
+bool handOver(GBuildingNode* building, GGameTask* task, s32 state)
 {
     RefPtr<GGameTask> held(task);
     building->setActionState(state, task);

@@ -4,6 +4,7 @@
 #include "game/shell/BuildingDescription.h"
 #include "game/world/BuildingTask.h"
 #include "game/shell/RequestEvents.h"
+#include "game/shell/UniqUpgradeDescription.h"
 #include "game/world/IncomeTask.h"
 #include "tests/game/world/OfficeTestSupport.h"
 
@@ -260,4 +261,25 @@ TEST(MajorOfficeTest, BuildBreakAndRepairRunTheSameTwice)
         EXPECT_EQ(BuildingProblem_None, w.place->getProblem());
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A unique upgrade that needs no worker still costs: paid when its task is made.
+TEST(MajorOfficeTest, UniqueUpgradeWithoutWorkersPaysAndHoldsItsUpgrade)
+{
+    OfficeLevel w;
+    ASSERT_TRUE(w.ready());
+    UniqUpgradeDescription* upgrade = w.placed.objects->findUniqUpgrade(NameId("Up1"), NameId("House1"));
+    ASSERT_NE(nullptr, upgrade);
+    EXPECT_FALSE(w.office->orderUniqUpgrade(w.house, NameId("Up2")));
+    const s32 references = upgrade->getRefCount();
+    ASSERT_TRUE(w.office->orderUniqUpgrade(w.house, NameId("Up1")));
+    EXPECT_EQ(143, w.stock(GameNames::Gold));
+    EXPECT_EQ(3, w.atHome());
+    EXPECT_EQ(BuildingAction_UniqUpgrading, w.house->getActionState());
+    EXPECT_GT(upgrade->getRefCount(), references) << "the task holds it against a reload";
+    ASSERT_TRUE(w.runUntil([&] { return w.house->getActionState() == BuildingAction_EarningIncome; }));
+    EXPECT_TRUE(w.house->hasUniqUpgrade(NameId("Fountain")));
+    EXPECT_EQ(references, upgrade->getRefCount());
+    EXPECT_FALSE(w.office->orderUniqUpgrade(w.house, NameId("Up1"))) << "one unique upgrade a building";
+    EXPECT_EQ(143, w.stock(GameNames::Gold));
 }
