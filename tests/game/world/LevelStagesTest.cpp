@@ -4,6 +4,7 @@
 #include "game/shell/BuildingDescription.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/ObjectiveEvents.h"
+#include "tests/game/world/BuildingTestSupport.h"
 #include "tests/game/world/OfficeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,63 @@ TEST(LevelStagesTest, PulledDownOrCleanedBuildingsDropTheirBonus)
         ASSERT_TRUE(dropped.contains(NameId(c.resource))) << c.name;
         EXPECT_EQ(c.amount, dropped.findValue(NameId(c.resource))) << c.name;
     }
+}
+
+// Two stages at two offices: the second takes over the first's workers, the first teleports its
+// workers over when its stage ends, the second teleports out as its stage starts.
+TEST(LevelStagesTest, StagesMoveTheWorkersToTheNextOffice)
+{
+    BuildingWorld world;
+    world.addTemplate("Office");
+    GMajorOfficeNode* offices[2] = {};
+    const char* groups[2] = {"Stage1", "Stage2"};
+    for (s32 i = 0; i < 2; ++i)
+    {
+        auto* group = new ControlNode(ContentRef(), world.buildings, world.manager.get());
+        group->drop();
+        group->setName(NameId(groups[i]));
+        offices[i] = new GMajorOfficeNode(ContentRef(), group, world.manager.get());
+        offices[i]->drop();
+        offices[i]->setName(NameId(i == 0 ? "Office1" : "Office2"));
+        offices[i]->postLoad();
+        offices[i]->setSceneLinks(world.manager.get(), world.level.get());
+    }
+    world.bind();
+    GGameLevelScene* level = world.level.get();
+    RefPtr<GObjectsConfig> objects(new GObjectsConfig());
+    objects->read(readerOver(officeObjectsXml()).get());
+    RefPtr<GLevelConfig> config(new GLevelConfig());
+    ReadLevelConfig(*config, *readerOver(officeLevelXml(2)));
+    level->setObjectsConfig(objects.get());
+    level->setLevelConfig(config.get());
+    for (GMajorOfficeNode* office : offices)
+        world.give(office, RefPtr<BuildingDescription>::shared(objects->findBuilding(NameId("Office"))), "Office");
+    RefPtr<FakeObjective> objective(new FakeObjective());
+    objective->groups.append(NameId("Stage1"));
+    objective->groups.append(NameId("Stage2"));
+    level->setLevelObjective(objective.get());
+    ASSERT_EQ(2u, level->getStageOffices().getSize());
+    EXPECT_TRUE(level->nextStageHasOtherOffice(1));
+
+    auto* first = new GStagePreStartEvent();
+    first->buildingsGroup = NameId("Stage1");
+    first->firstStage = true;
+    feed(level, first);
+    ASSERT_EQ(offices[0], level->getMajorOffice());
+    EXPECT_EQ(2, offices[0]->getDefaultKindWorkerCount());
+    feed(level, stageStart(nullptr, 0));
+
+    // The end of the first stage sends the workers over once all are home.
+    level->setStageEnded(true);
+    EXPECT_FALSE(offices[0]->isTeleportReady());
+    auto* second = new GStagePreStartEvent();
+    second->buildingsGroup = NameId("Stage2");
+    feed(level, second);
+    ASSERT_EQ(offices[1], level->getMajorOffice());
+    EXPECT_EQ(2, offices[1]->getDefaultKindWorkerCount());
+    feed(level, stageStart(nullptr, 1));
+    EXPECT_EQ(NameId("TeleportOut"), offices[1]->getTeleportState());
+    EXPECT_FALSE(level->isStageEnded());
+    level->setLevelObjective(nullptr);
+    level->setScheduler(nullptr);
 }
