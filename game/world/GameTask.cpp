@@ -63,3 +63,18 @@ bool GGameTask::requestWorkers(const Map<NameId, s32>& cost)
     supplied = office && office->requestWorkers(building, cost, requirement);
     return supplied;
 }
+
+namespace
+{
+OfficeTaskFactory officeTaskFactory = nullptr;
+}
+
+void setOfficeTaskFactory(OfficeTaskFactory factory)
+{
+    officeTaskFactory = factory;
+}
+
+OfficeTaskFactory getOfficeTaskFactory()
+{
+    return officeTaskFactory;
+}

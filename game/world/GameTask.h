@@ -78,3 +78,18 @@ using IncomeTaskFactory = GGameTask* (*)(GGameLevelScene* level, GBuildingNode* 
                                          BuildingDescription* description);
 void setIncomeTaskFactory(IncomeTaskFactory factory);
 IncomeTaskFactory getIncomeTaskFactory();
+
+// The clean, destroy and produce-item tasks, made by their own code (one reference for the
+// caller). Each asks the office for its workers through GGameTask::requestWorkers, whose answer
+// the order reads. Without a factory those orders are refused.
+enum class OfficeTaskKind
+{
+    Clean,
+    Destroy,
+    Produce,
+};
+class ProduceItemData;
+using OfficeTaskFactory = GGameTask* (*)(OfficeTaskKind kind, GGameLevelScene* level, GBuildingNode* building,
+                                         BuildingDescription* description, const ProduceItemData* item);
+void setOfficeTaskFactory(OfficeTaskFactory factory);
+OfficeTaskFactory getOfficeTaskFactory();
