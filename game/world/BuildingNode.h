@@ -467,6 +467,7 @@ public:
     bool canAffordRepair(GBuildingNode* building, BuildingDescription* description) const;
     bool canAffordLoad(GBuildingNode* building, BuildingDescription* description) const;
     bool canAffordDestroy(GBuildingNode* building, BuildingDescription* description) const;
+    bool canAffordProduce(GBuildingNode* building, const ProduceItemData* item) const;
     // Orders: true when the task was made and supplied. Work under way on the building (a build,
     // destroy, clean, service or unique upgrade) refuses them.
     bool orderBuild(GBuildingNode* building, BuildingDescription* description);
@@ -474,6 +475,10 @@ public:
     bool orderUniqUpgrade(GBuildingNode* building, NameId type);
     bool orderRepair(GBuildingNode* building);
     bool orderLoad(GBuildingNode* building);
+    // Each tests the cost and the workers its task will ask for before anything is posted or made.
+    bool orderProduce(GBuildingNode* building, const ProduceItemData* item);
+    bool orderDestroy(GBuildingNode* building);
+    bool orderClean(GBuildingNode* building);
 
 private:
     void dispatch(GWorkerNode* worker, GBuildingNode* target, bool redirect, Map<NameId, s32>& shares,

@@ -2,6 +2,7 @@
 
 #include "engine/content/SoundManager.h"
 #include "engine/core/Logger.h"
+#include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -37,6 +38,8 @@ struct Names
     NameId worker2{"Worker2"};
     NameId worker3{"Worker3"};
     NameId focus{"Focus"};
+    NameId constructionSelector{"ConstructionSelector"};
+    NameId selector{"Selector"};
     NameId upgradedHouse{"UpgradedHouse"};
 };
 
@@ -44,18 +47,6 @@ const Names& names()
 {
     static const Names n;
     return n;
-}
-
-void setRecursive(BaseNode* node, NameId state)
-{
-    if (node)
-        node->setStateRecursive(state, &ControlNode::fallbackState, 1);
-}
-
-void playCue(NameId cue)
-{
-    if (CSoundManager* sounds = soundManager())
-        sounds->play(cue, false, 0);
 }
 } // namespace
 
@@ -90,7 +81,7 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
     if (hookedLayer)
         hookedLayer->addPostHandler(this);
     building->addPostHandler(this);
-    setRecursive(building, n.done);
+    setGroupState(building, n.done);
     building->saveUpgradeState();
     building->updateLicenseMarker(0);
 
@@ -106,11 +97,26 @@ GGameTaskBuilding::GGameTaskBuilding(GGameLevelScene* owner, GBuildingNode* targ
         cost = building->getBuildCost(description);
     }
     required = sumPositiveCounts(requirement);
-    GMajorOfficeNode* office = level ? level->getMajorOffice() : nullptr;
-    supplied = office && office->requestWorkers(building, cost, requirement);
+    requestWorkers(cost);
 
     if (building->getTemplateName() != building->getDescription()->name)
         building->setTemplateName(building->getDescription()->name);
+
+    // The selection ring of the building under construction.
+    SpriteNode* selector = nodeCast<SpriteNode>(building->findTemplate(n.constructionSelector));
+    if (selector && building->getTemplateRoot())
+    {
+        BaseNode* root = building->getTemplateRoot();
+        if (BaseNode* old = root->findChild(n.selector, 0))
+            root->removeChild(old);
+        if (BaseNode* clone = building->cloneTemplate(n.constructionSelector, root))
+        {
+            if (SpriteNode* sprite = nodeCast<SpriteNode>(clone))
+                sprite->setBlendType(1);
+            setGroupState(clone, n.focus);
+            clone->setName(n.selector);
+        }
+    }
 
     if (hasUsableConstruction(building))
     {
@@ -186,7 +192,7 @@ StringW GGameTaskBuilding::describe() const
 
 void GGameTaskBuilding::setConstructionState(NameId state)
 {
-    setRecursive(construction, state);
+    setGroupState(construction, state);
 }
 
 bool GGameTaskBuilding::update(u32 dt)
@@ -246,7 +252,7 @@ bool GGameTaskBuilding::update(u32 dt)
         building->setVisible(true);
         building->setTemplateName(description->name);
         if (building->isFocused())
-            setRecursive(building, n.focus);
+            setGroupState(building, n.focus);
         building->clearOfferedUniqUpgrade();
         building->clearOfferedLevel();
         building->afterOffersCleared();
@@ -313,7 +319,7 @@ void GGameTaskBuilding::end()
     detachConstruction();
     RefPtr<BuildingDescription> built = RefPtr<BuildingDescription>::shared(description);
     target->setLevelDescription(built.get(), false, true);
-    setRecursive(target, n.afterBuild);
+    setGroupState(target, n.afterBuild);
     postBuildTaskDone(owner, new GBuildTaskDoneEvent(target, built.get()));
     if (target->isFocused() && owner)
     {
@@ -328,10 +334,10 @@ void GGameTaskBuilding::end()
         target->applyUniqUpgrade(upgrade);
         if (owner)
             owner->recalculate();
-        playCue(n.upgradedHouse);
+        playWorldCue(n.upgradedHouse);
     }
     else if (built->kind == BuildingKind_Apartment && built->level > 1)
-        playCue(n.upgradedHouse);
+        playWorldCue(n.upgradedHouse);
     else
         target->playStateSound(built->builtSoundCue);
     target->showWorkersCount(0);

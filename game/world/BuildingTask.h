@@ -29,11 +29,8 @@ public:
     bool update(u32 dt) override;
     bool onStateFinished(CEvent* event);
 
-    // Whether the office sent the workers (and took the cost) when the task was made.
-    bool isSupplied() const { return supplied; }
     s32 getStage() const { return stage; }
     s32 getRequiredWorkers() const { return required; }
-    const Map<NameId, s32>& getRequirement() const { return requirement; }
     BaseNode* getConstructionNode() const { return construction; }
 
 private:
@@ -45,11 +42,9 @@ private:
     NodeWeakPtr<BaseProgressBarNode> bar;
     UniqUpgradeDescription* upgrade = nullptr; // one reference
     BaseNode* hookedLayer = nullptr;           // one reference
-    Map<NameId, s32> requirement;
     s32 waiting = 0;
     s32 stage = 0;
     s32 required = 0;
     f32 elapsed = 0.0f;
     f32 total = 0.0f;
-    bool supplied = false;
 };

@@ -125,6 +125,24 @@ public:
     bool onPauseRequest(CEvent* event);
     bool onBuildingExistsQuery(CEvent* event);
     bool onWeatherEvent(CEvent* event);
+    bool onBuildingCleaned(CEvent* event);
+    bool onOnRoadLocationBuilt(CEvent* event);
+    bool onBuildingDestroyed(CEvent* event);
+    bool onResourcesRequest(CEvent* event);
+    // Stages and objectives groups as the objectives report them.
+    bool onStagePreStart(CEvent* event);
+    bool onStageStart(CEvent* event);
+    bool onStageChanged(CEvent* event);
+    bool onGroupActivated(CEvent* event);
+    bool onGroupCompleted(CEvent* event);
+    bool onObjectiveActivated(CEvent* event);
+    bool onObjectiveCompleted(CEvent* event);
+    // The office of a stage (-1: the next one) when it is another than the current office.
+    bool nextStageHasOtherOffice(s32 index) const;
+    bool hasMajorOfficeWorkers(NameId kind, s32 count) const;
+    // Empty lists match every building.
+    static bool matchesRequestFilter(const GBuildingNode* building, const Array<NameId>& types,
+                                     const Array<NameId>& places);
 
     // Flags of the level's flow.
     void setPaused(bool value) { paused = value; }
@@ -201,6 +219,11 @@ public:
     static constexpr u32 kMaxPathPoints = 512;
     // The served markers of a building's serve areas; the play screen's selection fills it in.
     virtual void hideServedMarkers(GBuildingNode*, BuildingDescription*) {}
+    // The stage snapshot and the on-road groups and hidden objects of the stages; the on-road
+    // locations and the play screen's selection fill these in.
+    virtual void saveInitialState(NameId) {}
+    virtual void showOnRoadGroup(NameId, bool) {}
+    virtual void hideObjects(const Array<NameId>&) {}
 
     // The stock.
     s32 getResourceAmount(NameId name) const;

@@ -56,3 +56,25 @@ s32 GGameTask::scaledStep(f32 factor, u32 dt)
     const s32 step = static_cast<s32>(product);
     return step > 0 ? step : static_cast<s32>(dt);
 }
+
+bool GGameTask::requestWorkers(const Map<NameId, s32>& cost)
+{
+    GMajorOfficeNode* office = level && building ? level->getMajorOffice() : nullptr;
+    supplied = office && office->requestWorkers(building, cost, requirement);
+    return supplied;
+}
+
+namespace
+{
+OfficeTaskFactory officeTaskFactory = nullptr;
+}
+
+void setOfficeTaskFactory(OfficeTaskFactory factory)
+{
+    officeTaskFactory = factory;
+}
+
+OfficeTaskFactory getOfficeTaskFactory()
+{
+    return officeTaskFactory;
+}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/core/EventListener.h"
+#include "engine/core/Map.h"
+#include "engine/core/NameId.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/ScheduledObject.h"
 #include "engine/core/String.h"
@@ -49,17 +51,25 @@ public:
     bool isRunningTask() const;
     // The building is going away while the scheduler may still hold the task: it runs no more.
     void detachBuilding() { building = nullptr; }
+    // Whether the office sent the workers (and took the cost) when the task was made.
+    bool isSupplied() const { return supplied; }
+    // The workers the task waits for, by kind.
+    const Map<NameId, s32>& getRequirement() const { return requirement; }
 
 protected:
     // The elapsed time scaled by a level factor: dt when the product is not above 0 or not
     // finite, and never beyond what an int holds.
     static s32 scaledStep(f32 factor, u32 dt);
+    // Asks the level's office for the requirement's workers carrying the cost; sets the supplied flag.
+    bool requestWorkers(const Map<NameId, s32>& cost);
 
     GGameLevelScene* level = nullptr;   // not a reference
     GBuildingNode* building = nullptr;  // not a reference
     BuildingDescription* description = nullptr; // one reference
     BaseNode* effectsLayer = nullptr;   // not a reference
     bool value = false;
+    Map<NameId, s32> requirement;
+    bool supplied = false;
 };
 
 // Makes the income task of a building (one reference for the caller). Installed by the tasks;
@@ -68,3 +78,18 @@ using IncomeTaskFactory = GGameTask* (*)(GGameLevelScene* level, GBuildingNode* 
                                          BuildingDescription* description);
 void setIncomeTaskFactory(IncomeTaskFactory factory);
 IncomeTaskFactory getIncomeTaskFactory();
+
+// The clean, destroy and produce-item tasks, made by their own code (one reference for the
+// caller). Each asks the office for its workers through GGameTask::requestWorkers, whose answer
+// the order reads. Without a factory those orders are refused.
+enum class OfficeTaskKind
+{
+    Clean,
+    Destroy,
+    Produce,
+};
+class ProduceItemData;
+using OfficeTaskFactory = GGameTask* (*)(OfficeTaskKind kind, GGameLevelScene* level, GBuildingNode* building,
+                                         BuildingDescription* description, const ProduceItemData* item);
+void setOfficeTaskFactory(OfficeTaskFactory factory);
+OfficeTaskFactory getOfficeTaskFactory();

@@ -34,12 +34,6 @@ const Names& names()
     return n;
 }
 
-void setRecursive(BaseNode* node, NameId state)
-{
-    if (node)
-        node->setStateRecursive(state, &ControlNode::fallbackState, 1);
-}
-
 s32 floorToInt(f64 value)
 {
     if (!std::isfinite(value) || value <= 0.0)
@@ -61,7 +55,7 @@ GGameTaskCalculateIncome::GGameTaskCalculateIncome(GGameLevelScene* owner, GBuil
     if (level)
         level->recalculate();
     if (building && !building->isKindOf(GMajorOfficeNode::TypeId))
-        setRecursive(building, names().done);
+        setGroupState(building, names().done);
     timer = kDefaultPeriod;
     if (description && !description->getProduceItems().isEmpty() && description->getProduceItems()[0]->time != 0)
         timer = description->getProduceItems()[0]->time;
@@ -143,29 +137,29 @@ void GGameTaskCalculateIncome::setUpDisplay()
     const BuildingDescription* d = building->getDescription();
     if (d->kind == BuildingKind_Apartment)
     {
-        setRecursive(shown, n.incomeIcon);
+        setGroupState(shown, n.incomeIcon);
         showAmount(building->computeIncome());
-        setRecursive(amountText.get(), n.show);
+        setGroupState(amountText.get(), n.show);
     }
     else if (d->kind == BuildingKind_Commercial && isTreasury(building))
     {
-        setRecursive(shown, n.crystalIcon);
+        setGroupState(shown, n.crystalIcon);
         showAmount(treasuryCrystal());
-        setRecursive(amountText.get(), n.show);
+        setGroupState(amountText.get(), n.show);
     }
     else if (!d->getProduceItems().isEmpty() && !d->getProduceItems()[0]->produced.isEmpty())
     {
         const Map<NameId, s32>& produced = d->getProduceItems()[0]->produced;
         const NameId first = produced.begin()->key;
         if (first == GameNames::Materials)
-            setRecursive(shown, n.materialIcon);
+            setGroupState(shown, n.materialIcon);
         else if (first == GameNames::Crystal)
-            setRecursive(shown, n.crystalIcon);
+            setGroupState(shown, n.crystalIcon);
         else if (first == GameNames::Food)
-            setRecursive(shown, n.foodIcon);
+            setGroupState(shown, n.foodIcon);
         showAmount(isTreasury(building) ? floorToInt(levelGuests() * static_cast<f64>(d->guestsBonus))
                                         : produced.begin()->value);
-        setRecursive(amountText.get(), n.show);
+        setGroupState(amountText.get(), n.show);
     }
     if (isFocusedOrHovered(building))
         shown->setTintColor(Color(0xFFFFFFFFu));

@@ -22,12 +22,6 @@
 
 namespace
 {
-void play(NameId cue, bool exclusive)
-{
-    if (CSoundManager* sounds = soundManager())
-        sounds->play(cue, exclusive, 0);
-}
-
 LevelHistoryEntry historyOf(s32 kind, const GBuildingNode* building, const BuildingDescription* d)
 {
     LevelHistoryEntry entry;
@@ -37,12 +31,6 @@ LevelHistoryEntry historyOf(s32 kind, const GBuildingNode* building, const Build
     return entry;
 }
 
-bool matchesFilter(const GBuildingNode* building, const GRequestEvent& request)
-{
-    if (!request.buildingTypes.isEmpty() && request.buildingTypes.linearSearch(building->getDescription()->name) < 0)
-        return false;
-    return request.placeNames.isEmpty() || request.placeNames.linearSearch(building->getName()) >= 0;
-}
 } // namespace
 
 bool GGameLevelScene::onBuildingBuilt(CEvent* event)
@@ -103,7 +91,7 @@ bool GGameLevelScene::onFireExtinguished(CEvent* event)
     // A fire put out leaves the building broken.
     building->setProblem(BuildingProblem_Broken, false);
     recalculate();
-    play(GameNames::Broken, false);
+    playWorldCue(GameNames::Broken, false);
     return false;
 }
 
@@ -138,7 +126,8 @@ bool GGameLevelScene::onProblemRequest(CEvent* event, s32 problem)
     {
         if (building->canTakeOrder() &&
             (request->force || building->getDescription()->kind == BuildingKind_Apartment) &&
-            building->getRestTimer() >= 10000 && matchesFilter(building, *request))
+            building->getRestTimer() >= 10000 &&
+            matchesRequestFilter(building, request->buildingTypes, request->placeNames))
             candidates.append(building);
     };
     for (GBuildingNode* building : mainBuildings)
@@ -152,7 +141,7 @@ bool GGameLevelScene::onProblemRequest(CEvent* event, s32 problem)
     GBuildingNode* chosen = candidates[random ? random->nextMWC() % candidates.getSize() : 0];
     chosen->setProblem(problem, request->force);
     if (!request->silent && chosen->getProblem() == problem)
-        play(problem == BuildingProblem_Broken ? GameNames::Broken : GameNames::Fire, false);
+        playWorldCue(problem == BuildingProblem_Broken ? GameNames::Broken : GameNames::Fire, false);
     recalculate();
     RefPtr<CEvent> changed(new GLevelChangedEvent());
     if (BaseNode* above = getParent())
@@ -211,6 +200,37 @@ bool GGameLevelScene::onWeatherEvent(CEvent* event)
     weatherTimer = s32(std::clamp<s64>(total, 0, INT32_MAX));
     const GGlobalConfig* global = globalConfig();
     if (global && global->getLevelSettingIndex(levelNumber) == 0)
-        play(NameId("Rain"), true);
+        playWorldCue(NameId("Rain"), true);
     return true;
+}
+
+bool GGameLevelScene::onOnRoadLocationBuilt(CEvent* event)
+{
+    const GOnRoadLocationBuiltEvent* built = eventCast<GOnRoadLocationBuiltEvent>(event);
+    GBuildingNode* location = built ? built->location : nullptr;
+    if (location && isQuestElement(location))
+        playWorldCue(NameId("AntimagicTaken"), false);
+    if (GOnRoadLocationNode* onRoad = nodeCast<GOnRoadLocationNode>(location))
+    {
+        const s32 materials = built->reward.findValue(GameNames::Materials);
+        const s32 gold = built->reward.findValue(GameNames::Gold);
+        if (materials > 0)
+        {
+            LevelHistoryEntry entry = historyOf(7, onRoad, built->description);
+            entry.amount = materials;
+            addHistory(entry);
+        }
+        if (gold > 0)
+        {
+            LevelHistoryEntry entry = historyOf(8, onRoad, built->description);
+            entry.amount = gold;
+            addHistory(entry);
+        }
+        addHistory(historyOf(0, onRoad, built->description));
+    }
+    recalculate();
+    refreshWalkability();
+    applySmokeAreas();
+    stockChanged = true;
+    return false;
 }

@@ -114,6 +114,10 @@ bool GGameLevelScene::onLevelModifier(CEvent* event)
 void GGameLevelScene::setStageEnded(bool ended)
 {
     stageEnded = ended;
+    // The next stage plays at another office: this one sends its workers over once they are home.
+    if (ended && majorOffice && !(levelObjective && levelObjective->isOneChildLeft()) &&
+        nextStageHasOtherOffice(currentGroup.stageIndex + 1))
+        majorOffice->teleportIn(true);
     for (GOnRoadLocationNode* place : buildingPlaces)
         if (place->isVisibleAndEnabled())
             place->setCanBeHit(!ended);

@@ -4,8 +4,10 @@
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/ObjectsConfig.h"
+#include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/BuildingTask.h"
+#include "game/world/GameTask.h"
 #include "game/world/GameLevelScene.h"
 #include "game/shell/UniqUpgradeDescription.h"
 #include "game/world/ServeTask.h"
@@ -379,13 +381,15 @@ namespace
 {
 // Gives the task to the building; a task the office could not supply is cancelled as its own
 // finish cancels it, so that the building never waits for workers that will not come.
-template <class Task> bool handOver(GBuildingNode* building, Task* task, s32 state)
+bool handOver(GBuildingNode* building, GGameTask* task, s32 state)
 {
     RefPtr<GGameTask> held(task);
     building->setActionState(state, task);
     if (task->isSupplied())
         return true;
     task->finish();
+    if (building->getTask() == task)
+        building->setActionState(BuildingAction_Idle, nullptr);
     return false;
 }
 } // namespace
@@ -510,6 +514,66 @@ bool GMajorOfficeNode::orderLoad(GBuildingNode* building)
         return false;
     if (!handOver(building, new GGameTaskLoad(levelScene, building, building->getDescription()),
                   BuildingAction_Servicing))
+        return false;
+    levelScene->recalculate();
+    return true;
+}
+
+bool GMajorOfficeNode::canAffordProduce(GBuildingNode* building, const ProduceItemData* item) const
+{
+    if (!building || !item || !building->isReachable() || !levelScene)
+        return false;
+    return levelScene->hasResources(item->required) &&
+           getAvailableWorkers(building->getWorkerKind()) >= item->workers;
+}
+
+bool GMajorOfficeNode::orderProduce(GBuildingNode* building, const ProduceItemData* item)
+{
+    OfficeTaskFactory factory = getOfficeTaskFactory();
+    if (!factory || !building || !item || !building->getDescription() || isBusy(building) ||
+        !canAffordProduce(building, item) ||
+        !canSupply(building, item->required, requirementOf(building, item->workers)))
+        return false;
+    GGameTask* task = factory(OfficeTaskKind::Produce, levelScene, building, building->getDescription(), item);
+    if (!task || !handOver(building, task, BuildingAction_Producing))
+        return false;
+    levelScene->recalculate();
+    return true;
+}
+
+bool GMajorOfficeNode::orderDestroy(GBuildingNode* building)
+{
+    OfficeTaskFactory factory = getOfficeTaskFactory();
+    GObjectsConfig* objects = levelScene ? levelScene->getObjectsConfig() : nullptr;
+    BuildingDescription* current = building ? building->getDescription() : nullptr;
+    BuildingDescription* place = objects ? objects->findBuilding(NameId("BuildingPlace")) : nullptr;
+    if (!factory || !place || !current || current->level == 0 || isBusy(building) ||
+        !canAffordDestroy(building, current))
+        return false;
+    // The cost too, before anything is told: the task's constructor already clears the building.
+    if (!canSupply(building, building->getDestroyCost(current),
+                   requirementOf(building, building->getDestroyWorkers(current))))
+        return false;
+    postDestroyOrdered(new GDestroyOrderedEvent(building));
+    GGameTask* task = factory(OfficeTaskKind::Destroy, levelScene, building, place, nullptr);
+    if (!task || !handOver(building, task, BuildingAction_Destroying))
+        return false;
+    levelScene->recalculate();
+    return true;
+}
+
+bool GMajorOfficeNode::orderClean(GBuildingNode* building)
+{
+    OfficeTaskFactory factory = getOfficeTaskFactory();
+    GObjectsConfig* objects = levelScene ? levelScene->getObjectsConfig() : nullptr;
+    BuildingDescription* current = building ? building->getDescription() : nullptr;
+    BuildingDescription* place = objects ? objects->findBuilding(NameId("BuildingPlace")) : nullptr;
+    if (!factory || !place || !current || isBusy(building) || !building->isReachable() ||
+        !canSupply(building, building->getDestroyCost(current),
+                   requirementOf(building, building->getDestroyWorkers(current))))
+        return false;
+    GGameTask* task = factory(OfficeTaskKind::Clean, levelScene, building, place, nullptr);
+    if (!task || !handOver(building, task, BuildingAction_Cleaning))
         return false;
     levelScene->recalculate();
     return true;

@@ -55,18 +55,6 @@ const Names& names()
     return n;
 }
 
-void playCue(NameId cue)
-{
-    if (CSoundManager* sounds = soundManager())
-        sounds->play(cue, false, 0);
-}
-
-void setRecursive(BaseNode* node, NameId state)
-{
-    if (node)
-        node->setStateRecursive(state, &ControlNode::fallbackState, 1);
-}
-
 StringW groupedAmount(s32 amount)
 {
     return formatGroupedInteger(amount, thousandsDelimiter);
@@ -149,7 +137,7 @@ bool GMajorOfficeNode::onEvent(CEvent* event)
 
 bool GMajorOfficeNode::onFinalStage(CEvent*)
 {
-    setRecursive(characterContainer, names().happyAll);
+    setGroupState(characterContainer, names().happyAll);
     return false;
 }
 
@@ -198,7 +186,7 @@ void GMajorOfficeNode::resetState()
     teleportReady = true;
     incomeQueue.clear();
     incomeBusy = false;
-    setRecursive(this, names().hideIncome);
+    setGroupState(this, names().hideIncome);
     refreshCharacters();
 }
 
@@ -241,8 +229,8 @@ bool GMajorOfficeNode::update(u32 elapsedMs)
             hiredTextTimer = kHiredTextMs;
             if (hiredText)
                 hiredText->setText(StringW(("+" + std::to_string(hireCount)).c_str()));
-            setRecursive(this, names().progressDisappear);
-            playCue(names().workersTrained);
+            setGroupState(this, names().progressDisappear);
+            playWorldCue(names().workersTrained);
             hireTimer = -1;
             spawnDefaultWorkers(hireCount);
             if (levelScene)
@@ -256,10 +244,10 @@ bool GMajorOfficeNode::update(u32 elapsedMs)
     }
     if (incomeBusy)
     {
-        setRecursive(this, showingItem ? names().questIncome : names().objectIncome);
+        setGroupState(this, showingItem ? names().questIncome : names().objectIncome);
         showingItem = false;
         if (incomeQueue.isEmpty() || incomeQueue[0].name != names().burstGold)
-            playCue(names().objectToMajor);
+            playWorldCue(names().objectToMajor);
         incomeBusy = false;
     }
     if (hired)
@@ -286,7 +274,7 @@ bool GMajorOfficeNode::startWorkersPurchase(const ProduceItemData* item)
         hiringBar->setMinValue(0.0f);
         hiringBar->setValue(0.0f);
     }
-    setRecursive(this, names().progressAppear);
+    setGroupState(this, names().progressAppear);
     return true;
 }
 
@@ -323,7 +311,7 @@ void GMajorOfficeNode::clearWorkers()
     walkerGroups->clear();
     releaseWorkers();
     presentWorkers.clear();
-    setRecursive(characterContainer, names().hideAll);
+    setGroupState(characterContainer, names().hideAll);
 }
 
 s32 GMajorOfficeNode::countWorkers() const
@@ -439,14 +427,14 @@ void GMajorOfficeNode::updateWorkersText()
 void GMajorOfficeNode::setTeleportState(NameId state)
 {
     teleportState = state;
-    setRecursive(this, state);
+    setGroupState(this, state);
     teleportReady = false;
 }
 
 void GMajorOfficeNode::teleportOut()
 {
     setTeleportState(names().teleportOut);
-    playCue(names().antimagicTaken);
+    playWorldCue(names().antimagicTaken);
 }
 
 s32 GMajorOfficeNode::teleportIn(bool playsCue)
@@ -459,7 +447,7 @@ s32 GMajorOfficeNode::teleportIn(bool playsCue)
         return missing;
     }
     if (playsCue)
-        playCue(names().antimagicTaken);
+        playWorldCue(names().antimagicTaken);
     setTeleportState(names().teleportIn);
     teleportPending = false;
     teleportReady = false;
@@ -510,7 +498,7 @@ void GMajorOfficeNode::refreshCharacters()
 void GMajorOfficeNode::showIncomeEntry(IncomeEntry& entry)
 {
     showingItem = entry.item;
-    setRecursive(this, entry.name);
+    setGroupState(this, entry.name);
     if (incomeText && !entry.item)
         incomeText->setText(groupedAmount(entry.amount));
     incomeBusy = true;
@@ -524,7 +512,7 @@ void GMajorOfficeNode::showIncome(const Map<NameId, s32>& amounts)
     {
         if (isQuestToolItem(entry.key))
         {
-            playCue(names().objectToMajor);
+            playWorldCue(names().objectToMajor);
             continue;
         }
         if (isResourceName(entry.key))

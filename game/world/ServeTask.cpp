@@ -60,8 +60,7 @@ void GGameTaskServe::request(const Map<NameId, s32>& cost, s32 workers, s32 time
     requiredWorkers = workers;
     serviceTime = f32(time);
     requirement = GMajorOfficeNode::requirementOf(building, workers);
-    GMajorOfficeNode* office = level ? level->getMajorOffice() : nullptr;
-    supplied = office && office->requestWorkers(building, cost, requirement);
+    requestWorkers(cost);
     if (BaseProgressBarNode* bar = progressBar.get())
     {
         if (BaseNode* text = bar->findChild(NameId("Text"), 0))

@@ -18,11 +18,8 @@ public:
     StringW describe() const override;
     bool update(u32 dt) override;
 
-    // Whether the office sent the workers (and took the cost) when the task was made.
-    bool isSupplied() const { return supplied; }
     s32 getStage() const { return stage; }
     s32 getRequiredWorkers() const { return requiredWorkers; }
-    const Map<NameId, s32>& getRequirement() const { return requirement; }
     s32 getRecordedProblem() const { return recordedProblem; }
 
 protected:
@@ -34,13 +31,11 @@ protected:
     virtual void onFinished();
 
     NodeWeakPtr<BaseProgressBarNode> progressBar;
-    Map<NameId, s32> requirement;
     s32 stage = 1;
     s32 requiredWorkers = 0;
     f32 serviceTime = 0.0f;
     f32 elapsed = 0.0f;
     s32 recordedProblem = 0;
-    bool supplied = false;
 };
 
 class GGameTaskLoad : public GGameTaskServe

@@ -156,3 +156,22 @@ TEST(LevelHandlersTest, PauseModifierQueryAndWeather)
     EXPECT_GE(level->getWeatherTimer(), 5000);
     EXPECT_LE(level->getWeatherTimer(), 9000);
 }
+
+TEST(LevelHandlersTest, OnRoadLocationBuiltRecordsItsReward)
+{
+    OfficeLevel w;
+    ASSERT_TRUE(w.ready());
+    GGameLevelScene* level = w.placed.level.get();
+    auto* location = new GOnRoadLocationNode(ContentRef(), w.house->getParent(), w.house->getSceneManager());
+    location->drop();
+    location->setName(NameId("Stone7"));
+    level->setStockChanged(false);
+    feed(level, new GOnRoadLocationBuiltEvent(location, w.find("BuildingPlace"), nameCounts({{"Materials", 5}, {"Gold", 0}})));
+    const auto& history = level->getHistory();
+    ASSERT_EQ(2u, history.getSize());
+    EXPECT_EQ(7, history[0].kind);
+    EXPECT_EQ(5, history[0].amount);
+    EXPECT_EQ(0, history[1].kind);
+    EXPECT_EQ(NameId("Stone7"), history[1].name);
+    EXPECT_TRUE(level->isStockChanged());
+}

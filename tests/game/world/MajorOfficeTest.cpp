@@ -3,12 +3,15 @@
 // factor; the worker kinds of one requirement; a task its building replaced.
 #include "game/shell/BuildingDescription.h"
 #include "game/world/BuildingTask.h"
+#include "game/shell/RequestEvents.h"
+#include "game/shell/UniqUpgradeDescription.h"
 #include "game/world/IncomeTask.h"
 #include "tests/game/world/OfficeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -199,4 +202,84 @@ TEST(MajorOfficeTest, CancelledBuildReturnsThePlaceAndRecomputes)
     EXPECT_EQ(nullptr, w.place->getTask());
     EXPECT_EQ(NameId("BuildingPlace"), w.place->getDescription()->name);
     EXPECT_EQ(nullptr, w.place->findChild(NameId("Construction"), 0));
+}
+
+namespace
+{
+// A whole road of an order: built, earning, forced to break, repaired, earning again. Returns the
+// level's state as text: stock, history, totals and every worker's state and position.
+std::string buildBreakRepair(OfficeLevel& w)
+{
+    if (!w.office->orderBuild(w.place, w.find("House1")) ||
+        !w.runUntil([&] { return isBuilt(w.place); }) || !w.runUntil([&] { return w.atHome() == 3; }, 5000))
+        return "not built";
+    w.run(16000);
+    w.placed.config->settings.buildingsCanBreak = true;
+    RefPtr<GRequestEvent> request(new GBrokenBuildingRequestEvent());
+    request->force = true;
+    request->placeNames.append(NameId("Place1"));
+    w.placed.level->onEvent(request.get());
+    if (w.place->getProblem() != BuildingProblem_Broken)
+        return "not broken";
+    w.run(200);
+    const s32 brokenGold = w.stock(GameNames::Gold);
+    w.run(16000);
+    if (w.stock(GameNames::Gold) != brokenGold)
+        return "earned while broken";
+    if (!w.office->orderRepair(w.place) ||
+        !w.runUntil([&] { return w.place->getActionState() == BuildingAction_EarningIncome; }))
+        return "not repaired";
+    w.runUntil([&] { return w.atHome() == 3; }, 5000);
+    w.run(16000);
+    std::string state;
+    for (const auto& entry : w.placed.level->getStock())
+        state += std::string(entry.key.getName().c_str()) + "=" + std::to_string(entry.value) + ";";
+    for (const LevelHistoryEntry& entry : w.placed.level->getHistory())
+        state += "h" + std::to_string(entry.kind) + entry.type.getName().c_str() + ";";
+    state += "income=" + std::to_string(w.placed.level->getTotalIncome()) + ";";
+    for (GWorkerNode* worker : w.office->getWorkersByKind().findValue(kWorker))
+        state += "w" + std::to_string(worker->getState()) + "@" + std::to_string(worker->getPosition().x) + ";";
+    return state;
+}
+} // namespace
+
+TEST(MajorOfficeTest, BuildBreakAndRepairRunTheSameTwice)
+{
+    std::string runs[2];
+    for (std::string& run : runs)
+    {
+        OfficeLevel w;
+        ASSERT_TRUE(w.ready());
+        run = buildBreakRepair(w);
+        // Built, repaired, earning, everyone home: 150 - 10 for the build, then the income.
+        EXPECT_EQ(3, w.atHome());
+        EXPECT_EQ(36, w.stock(GameNames::Materials)) << "the repair's four";
+        EXPECT_GT(w.stock(GameNames::Gold), 142) << run;
+        ASSERT_EQ(2u, w.placed.level->getHistory().getSize()) << run;
+        EXPECT_EQ(0, w.placed.level->getHistory()[0].kind);
+        EXPECT_EQ(2, w.placed.level->getHistory()[1].kind);
+        EXPECT_EQ(BuildingProblem_None, w.place->getProblem());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A unique upgrade that needs no worker still costs: paid when its task is made.
+TEST(MajorOfficeTest, UniqueUpgradeWithoutWorkersPaysAndHoldsItsUpgrade)
+{
+    OfficeLevel w;
+    ASSERT_TRUE(w.ready());
+    UniqUpgradeDescription* upgrade = w.placed.objects->findUniqUpgrade(NameId("Up1"), NameId("House1"));
+    ASSERT_NE(nullptr, upgrade);
+    EXPECT_FALSE(w.office->orderUniqUpgrade(w.house, NameId("Up2")));
+    const s32 references = upgrade->getRefCount();
+    ASSERT_TRUE(w.office->orderUniqUpgrade(w.house, NameId("Up1")));
+    EXPECT_EQ(143, w.stock(GameNames::Gold));
+    EXPECT_EQ(3, w.atHome());
+    EXPECT_EQ(BuildingAction_UniqUpgrading, w.house->getActionState());
+    EXPECT_GT(upgrade->getRefCount(), references) << "the task holds it against a reload";
+    ASSERT_TRUE(w.runUntil([&] { return w.house->getActionState() == BuildingAction_EarningIncome; }));
+    EXPECT_TRUE(w.house->hasUniqUpgrade(NameId("Fountain")));
+    EXPECT_EQ(references, upgrade->getRefCount());
+    EXPECT_FALSE(w.office->orderUniqUpgrade(w.house, NameId("Up1"))) << "one unique upgrade a building";
+    EXPECT_EQ(143, w.stock(GameNames::Gold));
 }

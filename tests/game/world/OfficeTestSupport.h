@@ -30,6 +30,8 @@ inline const char* officeObjectsXml()
     <Upgrades><NextLevelName Value="House2"/></Upgrades></Building>
   <Building><Name Value="House2"/><Type Value="Apartment"/><Level Value="2"/><IncomeGold Value="20"/>
     <Build><Time Value="1000"/><Workers Value="2"/><Gold Value="20"/></Build></Building>
+  <UniqUpgrade><Name Value="Fountain"/><Type Value="Up1"/><BuildingTypes Value="House1"/>
+    <Build><Time Value="600"/><Workers Value="0"/><Gold Value="7"/></Build></UniqUpgrade>
 </ObjectsConfiguration>)";
 }
 
