@@ -11,6 +11,15 @@ function(qrn_platform_sources out)
   set(${out} ${${out}} PARENT_SCOPE)
 endfunction()
 
+# The library folders compiled in unity batches: a few .cpp files per compiler run share the parsing
+# of their headers. A folder joins once its files' own helpers have names that differ from each other
+# (two files' helpers of one name would clash in a batch).
+option(QRN_UNITY "Compile the library folders of QRN_UNITY_FOLDERS in unity batches" ON)
+set(QRN_UNITY_FOLDERS
+    engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
+    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
+set(QRN_UNITY_BATCH_SIZE 8 CACHE STRING "How many .cpp files a unity batch holds (0: a whole folder)")
+
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -21,6 +30,10 @@ function(qrn_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(QRN_UNITY AND folder IN_LIST QRN_UNITY_FOLDERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QRN_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL] [TIMEOUT s]): one test program of every .cpp in the
