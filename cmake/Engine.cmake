@@ -48,6 +48,8 @@ function(qrn_test_folder name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test file includes GoogleTest, the dearest header of all to parse: compile it once per program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   target_compile_definitions(${name} PRIVATE
     QRN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
