@@ -19,6 +19,10 @@ set(QRN_UNITY_FOLDERS
     engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
     engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
 set(QRN_UNITY_BATCH_SIZE 8 CACHE STRING "How many .cpp files a unity batch holds (0: a whole folder)")
+# The test folders (under tests/, display tests with their folder) batched the same way.
+set(QRN_UNITY_TEST_FOLDERS
+    engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
+    engine/app engine/platform)
 
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)
@@ -50,6 +54,15 @@ function(qrn_test_folder name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test file includes GoogleTest, the dearest header of all to parse: compile it once per program.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # A folder's tests are batched like the folder they test.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/display$" "" folder "${folder}")
+  if(QRN_UNITY AND folder IN_LIST QRN_UNITY_TEST_FOLDERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QRN_UNITY_BATCH_SIZE})
+    # A batch includes the test files, so gcc takes a fixture of a file's anonymous namespace that
+    # its tests derive from for one of a header's.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     QRN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
