@@ -22,7 +22,7 @@ set(QRN_UNITY_BATCH_SIZE 8 CACHE STRING "How many .cpp files a unity batch holds
 # The test folders (under tests/, display tests with their folder) batched the same way.
 set(QRN_UNITY_TEST_FOLDERS
     engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
-    engine/app engine/platform)
+    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
 
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)
