@@ -81,7 +81,8 @@ TEST(TextDictionaryTest, FormatReplacesFourMarkersAfterExpansion)
     EXPECT_EQ(u16Text(dictionary->format(u"#p of #P", u"3", u"5")), u"3 of 5");
     EXPECT_EQ(u16Text(dictionary->format(u"%Score%!", u"3", u"5")), u"3 of 5!");
     EXPECT_EQ(u16Text(dictionary->format(u"#p#p#p#p#p", u"a", u"b", u"c", u"d")), u"abcd#p");
-    EXPECT_EQ(u16Text(dictionary->format(u"#p and %Ok%", u"%Ok%")), u"%Ok% and OK"); // arguments stay as given
+    // Arguments stay as given.
+    EXPECT_EQ(u16Text(dictionary->format(u"#p and %Ok%", u"%Ok%")), u"%Ok% and OK");
     EXPECT_EQ(u16Text(dictionary->format(u"#", u"x")), u"#");
     EXPECT_EQ(u16Text(dictionary->format(u"end #", u"x")), u"end #");
     EXPECT_EQ(u16Text(dictionary->format(u"#p")), u"");

@@ -270,7 +270,7 @@ class ManagedDrawNode : public BaseNode
 {
 public:
     ManagedDrawNode(const char* name, BaseNode* parentNode, f32 z, uintptr_t texture,
-             std::vector<std::string>* drawLog)
+                    std::vector<std::string>* drawLog)
         : BaseNode(ContentRef(), parentNode, nullptr), key(texture), log(drawLog)
     {
         setName(NameId(name));
