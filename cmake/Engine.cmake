@@ -11,6 +11,19 @@ function(qrn_platform_sources out)
   set(${out} ${${out}} PARENT_SCOPE)
 endfunction()
 
+# The library folders compiled in unity batches: a few .cpp files per compiler run share the parsing
+# of their headers. A folder joins once its files' own helpers have names that differ from each other
+# (two files' helpers of one name would clash in a batch).
+option(QRN_UNITY "Compile the library folders of QRN_UNITY_FOLDERS in unity batches" ON)
+set(QRN_UNITY_FOLDERS
+    engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
+    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
+set(QRN_UNITY_BATCH_SIZE 8 CACHE STRING "How many .cpp files a unity batch holds (0: a whole folder)")
+# The test folders (under tests/, display tests with their folder) batched the same way.
+set(QRN_UNITY_TEST_FOLDERS
+    engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
+    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
+
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -21,6 +34,10 @@ function(qrn_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(QRN_UNITY AND folder IN_LIST QRN_UNITY_FOLDERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QRN_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL] [TIMEOUT s]): one test program of every .cpp in the
@@ -35,6 +52,17 @@ function(qrn_test_folder name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test file includes GoogleTest, the dearest header of all to parse: compile it once per program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # A folder's tests are batched like the folder they test.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/display$" "" folder "${folder}")
+  if(QRN_UNITY AND folder IN_LIST QRN_UNITY_TEST_FOLDERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QRN_UNITY_BATCH_SIZE})
+    # A batch includes the test files, so gcc takes a fixture of a file's anonymous namespace that
+    # its tests derive from for one of a header's.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     QRN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

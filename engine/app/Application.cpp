@@ -29,13 +29,6 @@ CApplication::Factory factory = nullptr;
 // Inactive windows update at most this often, and no tick catches up more than this.
 constexpr u32 kInactiveStep = 200;
 constexpr u32 kMaxLag = 200;
-
-template <typename T> void release(T*& object)
-{
-    if (object)
-        object->drop();
-    object = nullptr;
-}
 } // namespace
 
 bool VideoMode::operator<(const VideoMode& other) const
@@ -109,18 +102,18 @@ CApplication::~CApplication()
     // The list holds no references.
     listeners.clear();
     // Before the driver: the cues' sounds give their sources back to it.
-    release(soundManager);
-    release(audioDriver);
-    release(videoDriver);
-    release(profileStore);
-    release(contentProcessors);
-    release(fileSystem);
-    release(videoModes);
-    release(timer);
-    release(properties);
-    release(renderEvent);
-    release(updateEvent);
-    release(mouseMoveEvent);
+    dropReference(soundManager);
+    dropReference(audioDriver);
+    dropReference(videoDriver);
+    dropReference(profileStore);
+    dropReference(contentProcessors);
+    dropReference(fileSystem);
+    dropReference(videoModes);
+    dropReference(timer);
+    dropReference(properties);
+    dropReference(renderEvent);
+    dropReference(updateEvent);
+    dropReference(mouseMoveEvent);
     if (instance == this)
         setInstance(nullptr);
 }
@@ -430,7 +423,7 @@ void CApplication::releaseVideoDriver()
     CVideoDriverReleasedEvent* released = new CVideoDriverReleasedEvent();
     post(released);
     released->drop();
-    release(videoDriver);
+    dropReference(videoDriver);
 }
 
 bool CApplication::installAudioDriver(IAudioDriver* driver)
@@ -456,5 +449,5 @@ void CApplication::releaseAudioDriver()
     post(released);
     released->drop();
     removeListener(audioDriver);
-    release(audioDriver);
+    dropReference(audioDriver);
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-CServiceRegistry* instance = nullptr;
+CServiceRegistry* registryInstance = nullptr;
 // Objects destroyed at exit after the registry find no registry rather than a destroyed one.
 bool destroyed = false;
 
@@ -21,22 +21,15 @@ template <typename T> void share(T* object)
 {
     SharedService<T>::install(object);
 }
-
-template <typename T> void release(T*& object)
-{
-    if (object)
-        object->drop();
-    object = nullptr;
-}
 } // namespace
 
 CServiceRegistry* CServiceRegistry::getInstance()
 {
-    if (instance || destroyed)
-        return instance;
+    if (registryInstance || destroyed)
+        return registryInstance;
     static CServiceRegistry registry;
-    instance = &registry;
-    return instance;
+    registryInstance = &registry;
+    return registryInstance;
 }
 
 CServiceRegistry::CServiceRegistry()
@@ -64,7 +57,7 @@ CServiceRegistry::CServiceRegistry()
 
 CServiceRegistry::~CServiceRegistry()
 {
-    instance = nullptr;
+    registryInstance = nullptr;
     destroyed = true;
     setPropertyTypeRegistry(nullptr);
     share<CSoundLoaderRegistry>(nullptr);
@@ -73,11 +66,11 @@ CServiceRegistry::~CServiceRegistry()
     share<CNodeFactory>(nullptr);
     share<CEmitterFactory>(nullptr);
     share<CRandom>(nullptr);
-    release(propertyTypes);
-    release(soundLoaders);
-    release(dictionary);
-    release(imageCodecs);
-    release(nodeFactory);
-    release(emitterFactory);
-    release(random);
+    dropReference(propertyTypes);
+    dropReference(soundLoaders);
+    dropReference(dictionary);
+    dropReference(imageCodecs);
+    dropReference(nodeFactory);
+    dropReference(emitterFactory);
+    dropReference(random);
 }

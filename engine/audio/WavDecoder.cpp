@@ -1,5 +1,6 @@
 #include "engine/audio/WavDecoder.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/io/ReadFile.h"
 
 #include <climits>
@@ -7,16 +8,6 @@
 
 namespace
 {
-u16 readU16(const u8* bytes)
-{
-    return u16(bytes[0] | (bytes[1] << 8));
-}
-
-u32 readU32(const u8* bytes)
-{
-    return u32(bytes[0]) | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
-}
-
 bool isTag(const u8* bytes, const char* tag)
 {
     for (int i = 0; i < 4; ++i)
@@ -49,22 +40,22 @@ bool skip(IReadFile* file, u64 count)
 
 u16 WavDescription::getChannels() const
 {
-    return readU16(formatBlock + 2);
+    return readLittleU16(formatBlock + 2);
 }
 
 u32 WavDescription::getSampleRate() const
 {
-    return readU32(formatBlock + 4);
+    return readLittleU32(formatBlock + 4);
 }
 
 u16 WavDescription::getBitsPerSample() const
 {
-    return readU16(formatBlock + 14);
+    return readLittleU16(formatBlock + 14);
 }
 
 u32 WavDescription::getChannelMask() const
 {
-    return readU32(formatBlock + 20);
+    return readLittleU32(formatBlock + 20);
 }
 
 s32 WavDescription::getFormat() const
@@ -98,13 +89,13 @@ bool WavDescription::scan(IReadFile* file)
     u8 chunk[8];
     while (file->read(chunk, 8) == 8)
     {
-        const u32 size = readU32(chunk + 4);
+        const u32 size = readLittleU32(chunk + 4);
         bool complete = true;
         if (isTag(chunk, "fmt ") && size <= sizeof formatBlock)
         {
             u8 block[sizeof formatBlock] = {};
             complete = file->read(block, s32(size)) == s32(size);
-            const u16 tag = readU16(block);
+            const u16 tag = readLittleU16(block);
             if (complete && tag == 1)
             {
                 kind = Pcm;

@@ -29,6 +29,12 @@ inline s32 minInt(s32 a, s32 b)
     return a < b ? a : b;
 }
 
+// -1 for a negative value, else 1 (also for zero).
+inline f32 signOf(f32 value)
+{
+    return value < 0.0f ? -1.0f : 1.0f;
+}
+
 // True when b lies in [a - tolerance, a + tolerance].
 inline bool equalsWithin(f32 a, f32 b, f32 tolerance)
 {

@@ -156,3 +156,11 @@ template <class T> void holdReference(T*& field, std::type_identity_t<T>* value)
         field->drop();
     field = value;
 }
+
+// A plain pointer field gives up its reference, if it holds one, and is cleared.
+template <class T> void dropReference(T*& field)
+{
+    if (field)
+        field->drop();
+    field = nullptr;
+}

@@ -236,3 +236,11 @@ StringW operator+(const wchar* a, const StringW& b);
 // One shared empty string of each width, for lookups that find nothing.
 const String& getEmptyString();
 const StringW& getEmptyStringW();
+
+// The narrow text widened byte by byte, as assignFromNarrow does.
+inline StringW widenText(const String& text)
+{
+    StringW wide;
+    wide.assignFromNarrow(text.c_str(), s32(text.length()));
+    return wide;
+}

@@ -1,21 +1,12 @@
 #include "engine/image/JpgaImageLoader.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/image/JpegImageLoader.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/ReadFileWindow.h"
 
 #include <cstring>
-
-namespace
-{
-
-u32 readU32(const u8* p)
-{
-    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
-
-} // namespace
 
 bool CJpgaImageLoader::isALoadableFileExtension(const StringW& extension) const
 {
@@ -35,9 +26,9 @@ CSoftwareImage* CJpgaImageLoader::loadImage(IReadFile* file, const ContentRef& r
     u8 header[HeaderSize];
     if (file->read(header, s32(HeaderSize)) != s32(HeaderSize))
         return nullptr;
-    if (readU32(header + 4) != Version)
+    if (readLittleU32(header + 4) != Version)
         return nullptr;
-    const u32 colourEnd = readU32(header + 8);
+    const u32 colourEnd = readLittleU32(header + 8);
     const s32 fileSize = file->getSize();
     if (colourEnd < HeaderSize || colourEnd > u32(fileSize))
     {

@@ -1,10 +1,9 @@
 #include "engine/image/PngImageLoader.h"
 
 #include "engine/core/Logger.h"
+#include "engine/image/PngSupport.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/ReadFile.h"
-
-#include <png.h>
 
 #include <climits>
 #include <new>
@@ -15,28 +14,6 @@
 
 namespace
 {
-
-void logWithName(const char* prefix, const StringW& name, s32 level)
-{
-    CLogger::getInstance()->log(StringW(prefix) + name, level);
-}
-
-void logPngFatal(const char* message)
-{
-    CLogger::getInstance()->log(String("PNG FATAL ERROR: ") + String(message ? message : ""), 3);
-}
-
-void pngError(png_structp png, png_const_charp message)
-{
-    logPngFatal(message);
-    png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp)
-{
-    // Warnings (unknown chunks, sRGB profiles) do not stop the decoding.
-}
-
 void pngRead(png_structp png, png_bytep data, size_t length)
 {
     IReadFile* file = static_cast<IReadFile*>(png_get_io_ptr(png));
@@ -114,7 +91,6 @@ struct PngReadStructs
             png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
-
 } // namespace
 
 CSoftwareImage* decodePngImage(IReadFile* file, const ContentRef& ref)
@@ -126,26 +102,26 @@ CSoftwareImage* decodePngImage(IReadFile* file, const ContentRef& ref)
     png_byte signature[8];
     if (file->read(signature, 8) != 8)
     {
-        logWithName("Can't read png file: ", name, 3);
+        logPngProblem("Can't read png file: ", name);
         return nullptr;
     }
     if (png_sig_cmp(signature, 0, 8) != 0)
     {
-        logWithName("Not really a png: ", name, 3);
+        logPngProblem("Not really a png: ", name);
         return nullptr;
     }
 
     PngReadStructs structs;
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFatalError, pngIgnoreWarning);
     if (!structs.png)
     {
-        logWithName("Internal PNG create read struct failure: ", name, 3);
+        logPngProblem("Internal PNG create read struct failure: ", name);
         return nullptr;
     }
     structs.info = png_create_info_struct(structs.png);
     if (!structs.info)
     {
-        logWithName("Internal PNG create info struct failure: ", name, 3);
+        logPngProblem("Internal PNG create info struct failure: ", name);
         return nullptr;
     }
     png_set_read_fn(structs.png, file, pngRead);
@@ -165,7 +141,7 @@ CSoftwareImage* decodePngImage(IReadFile* file, const ContentRef& ref)
     if (png_get_rowbytes(structs.png, structs.info) !=
         size_t(header.width) * getBytesPerPixelFromFormat(format))
     {
-        logWithName("Internal PNG create image struct failure: ", name, 3);
+        logPngProblem("Internal PNG create image struct failure: ", name);
         return nullptr;
     }
 
@@ -173,13 +149,13 @@ CSoftwareImage* decodePngImage(IReadFile* file, const ContentRef& ref)
         new CSoftwareImage(ref, format, Dimension2D<u32>(header.width, header.height)));
     if (!image->getData())
     {
-        logWithName("Internal PNG create image struct failure: ", name, 3);
+        logPngProblem("Internal PNG create image struct failure: ", name);
         return nullptr;
     }
     png_bytep* rows = new (std::nothrow) png_bytep[header.height];
     if (!rows)
     {
-        logWithName("Internal PNG create row pointers failure: ", name, 3);
+        logPngProblem("Internal PNG create row pointers failure: ", name);
         return nullptr;
     }
     for (u32 y = 0; y < header.height; ++y)

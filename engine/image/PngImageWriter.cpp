@@ -2,11 +2,10 @@
 
 #include "engine/core/Logger.h"
 #include "engine/image/ColorConverter.h"
+#include "engine/image/PngSupport.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/io/PathUtils.h"
 #include "engine/io/WriteFile.h"
-
-#include <png.h>
 
 #include <climits>
 #include <vector>
@@ -15,25 +14,6 @@
 
 namespace
 {
-
-void logWithName(const char* prefix, const StringW& name)
-{
-    CLogger::getInstance()->log(StringW(prefix) + name, 3);
-}
-
-void logPngFatal(const char* message)
-{
-    CLogger::getInstance()->log(String("PNG FATAL ERROR: ") + String(message ? message : ""), 3);
-}
-
-void pngError(png_structp png, png_const_charp message)
-{
-    logPngFatal(message);
-    png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
 void pngWrite(png_structp png, png_bytep data, size_t length)
 {
     IWriteFile* file = static_cast<IWriteFile*>(png_get_io_ptr(png));
@@ -67,7 +47,6 @@ struct PngWriteStructs
             png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
-
 } // namespace
 
 bool CPngImageWriter::isAWriteableFileExtension(const StringW& fileName) const
@@ -101,16 +80,16 @@ bool CPngImageWriter::writeImage(IWriteFile* file, const CSoftwareImage* image, 
     }
 
     PngWriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFatalError, pngIgnoreWarning);
     if (!structs.png)
     {
-        logWithName("Internal PNG create write struct failure: ", name);
+        logPngProblem("Internal PNG create write struct failure: ", name);
         return false;
     }
     structs.info = png_create_info_struct(structs.png);
     if (!structs.info)
     {
-        logWithName("Internal PNG create info struct failure: ", name);
+        logPngProblem("Internal PNG create info struct failure: ", name);
         return false;
     }
     return writePngRows(structs.png, structs.info, file, width, height, hasAlpha, rows.data());

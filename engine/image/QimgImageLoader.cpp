@@ -1,5 +1,6 @@
 #include "engine/image/QimgImageLoader.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/image/JpegImageLoader.h"
 #include "engine/image/PngImageLoader.h"
@@ -10,17 +11,6 @@
 
 namespace
 {
-
-u16 readU16(const u8* p)
-{
-    return u16(p[0] | (p[1] << 8));
-}
-
-u32 readU32(const u8* p)
-{
-    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
-
 void log(const StringW& text, s32 level)
 {
     CLogger::getInstance()->log(text, level);
@@ -34,8 +24,8 @@ CSoftwareImage* loadRawPart(ColorFormat wantedFormat, IReadFile* part, const Con
         log(part->getFileName() + StringW(" RAW header missing"), 2);
         return nullptr;
     }
-    const u32 width = readU32(header);
-    const u32 height = readU32(header + 4);
+    const u32 width = readLittleU32(header);
+    const u32 height = readLittleU32(header + 4);
     if (!CSoftwareImage::isSizeAllowed(width, height, wantedFormat))
     {
         log(part->getFileName() + StringW(" RAW image too large"), 2);
@@ -67,7 +57,6 @@ void mergeAlpha(CSoftwareImage* colour, const CSoftwareImage* alpha)
     for (size_t i = 0; i < count; ++i)
         d[i * 4 + 3] = s[i * alphaBytes];
 }
-
 } // namespace
 
 CSoftwareImage* loadImagePart(u8 encoding, ColorFormat wantedFormat, IReadFile* part, const ContentRef& ref)
@@ -111,13 +100,13 @@ CSoftwareImage* CQimgImageLoader::loadImage(IReadFile* file, const ContentRef& r
     if (!file->seek(fileSize - s32(TrailerSize)) || file->read(trailer, s32(TrailerSize)) != s32(TrailerSize))
         return nullptr;
 
-    const u16 version = readU16(trailer + 26);
+    const u16 version = readLittleU16(trailer + 26);
     if (version > LatestVersion)
         return nullptr;
-    const u32 colourSize = readU32(trailer + 16);
+    const u32 colourSize = readLittleU32(trailer + 16);
     const u8 alphaEncoding = trailer[20];
     const u8 colourEncoding = trailer[21];
-    const u16 formatValue = readU16(trailer + 24);
+    const u16 formatValue = readLittleU16(trailer + 24);
     const s32 partsEnd = fileSize - s32(TrailerSize);
     if (!isValidColorFormat(formatValue))
     {
@@ -176,7 +165,7 @@ CSoftwareImage* CQimgImageLoader::loadImage(IReadFile* file, const ContentRef& r
 
     result->setImageFlag(trailer[22] != 0 ? 1 : 0);
     if (version == LatestVersion)
-        result->setMargins(readU16(trailer + 2), readU16(trailer + 4), readU16(trailer + 6),
-                           readU16(trailer + 8));
+        result->setMargins(readLittleU16(trailer + 2), readLittleU16(trailer + 4), readLittleU16(trailer + 6),
+                           readLittleU16(trailer + 8));
     return result.detach();
 }

@@ -1,18 +1,11 @@
 #include "engine/io/VirtualFilesReaderQCA.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/PackedArchive.h"
 
 #include <new>
-
-namespace
-{
-u32 readU32(const u8* p)
-{
-    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
-} // namespace
 
 CVirtualFilesReaderQCA::CVirtualFilesReaderQCA(IReadFile* archiveFile, const char* phrase)
     : passPhrase(phrase), file(archiveFile), archiveName(toArchiveName(archiveFile->getFileName()))
@@ -54,8 +47,8 @@ void CVirtualFilesReaderQCA::readTable()
         logArchiveProblem("Not a packed archive: ", archiveName);
         return;
     }
-    const u32 tableOffset = readU32(header + 4);
-    const u32 entryCount = readU32(header + 8);
+    const u32 tableOffset = readLittleU32(header + 4);
+    const u32 entryCount = readLittleU32(header + 8);
     if (tableOffset < kPackedArchiveHeaderSize || tableOffset > fileSize ||
         u64(entryCount) * kPackedArchiveRecordFixedSize > fileSize - tableOffset ||
         !file->seek(s32(tableOffset), false))
@@ -86,8 +79,8 @@ void CVirtualFilesReaderQCA::readTable()
         entry.name.reserve(nameLength + 1);
         for (u32 c = 0; c < nameLength; ++c)
             entry.name.append(wchar(record[c]));
-        entry.dataOffset = readU32(record + nameLength);
-        entry.dataSize = readU32(record + nameLength + 4);
+        entry.dataOffset = readLittleU32(record + nameLength);
+        entry.dataSize = readLittleU32(record + nameLength + 4);
         if (entry.dataOffset < kPackedArchiveHeaderSize || u64(entry.dataOffset) + entry.dataSize > fileSize)
         {
             logArchiveProblem("Packed archive entry lies outside the archive: ", entry.name);

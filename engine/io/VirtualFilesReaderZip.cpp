@@ -1,5 +1,6 @@
 #include "engine/io/VirtualFilesReaderZip.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/ReadFileWindow.h"
@@ -25,16 +26,6 @@ constexpr u16 kZip64FieldId = 0x0001;
 // trusting it would let a tiny entry ask for gigabytes.
 constexpr u64 kMaxInflateRatio = 1032;
 
-u16 readU16(const u8* p)
-{
-    return u16(p[0] | (p[1] << 8));
-}
-
-u32 readU32(const u8* p)
-{
-    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
-
 // Reads exactly count bytes at offset; false on any short read or failed seek.
 bool readAt(IReadFile* file, u64 offset, void* buffer, u32 count)
 {
@@ -48,10 +39,10 @@ const u8* findZip64Field(const u8* extra, u32 length, u32& fieldSize)
 {
     for (u32 at = 0; at + 4 <= length;)
     {
-        const u32 size = readU16(extra + at + 2);
+        const u32 size = readLittleU16(extra + at + 2);
         if (at + 4 + size > length)
             return nullptr;
-        if (readU16(extra + at) == kZip64FieldId)
+        if (readLittleU16(extra + at) == kZip64FieldId)
         {
             fieldSize = size;
             return extra + at + 4;
@@ -70,10 +61,10 @@ bool takeZip64Sizes(const u8* field, u32 fieldSize, u32& uncompressedSize, u32& 
     {
         if (*size != kSizeInZip64)
             continue;
-        if (!field || at + 8 > fieldSize || readU32(field + at + 4) != 0 ||
-            readU32(field + at) == kSizeInZip64)
+        if (!field || at + 8 > fieldSize || readLittleU32(field + at + 4) != 0 ||
+            readLittleU32(field + at) == kSizeInZip64)
             return false;
-        *size = readU32(field + at);
+        *size = readLittleU32(field + at);
         at += 8;
     }
     return true;
@@ -121,7 +112,7 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
             break;
         ZipFileEntry entry;
         ZipLocalFileHeader& header = entry.header;
-        header.signature = readU32(raw);
+        header.signature = readLittleU32(raw);
         // The central directory or the end of the file ends the walk.
         if (header.signature != kLocalHeaderSignature)
             break;
@@ -130,16 +121,16 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
             logArchiveProblem("Zip archive has too many entries, the rest are ignored: ");
             break;
         }
-        header.versionNeeded = readU16(raw + 4);
-        header.generalPurposeFlags = readU16(raw + 6);
-        header.compressionMethod = readU16(raw + 8);
-        header.modificationTime = readU16(raw + 10);
-        header.modificationDate = readU16(raw + 12);
-        header.crc32 = readU32(raw + 14);
-        header.compressedSize = readU32(raw + 18);
-        header.uncompressedSize = readU32(raw + 22);
-        header.nameLength = readU16(raw + 26);
-        header.extraFieldLength = readU16(raw + 28);
+        header.versionNeeded = readLittleU16(raw + 4);
+        header.generalPurposeFlags = readLittleU16(raw + 6);
+        header.compressionMethod = readLittleU16(raw + 8);
+        header.modificationTime = readLittleU16(raw + 10);
+        header.modificationDate = readLittleU16(raw + 12);
+        header.crc32 = readLittleU32(raw + 14);
+        header.compressedSize = readLittleU32(raw + 18);
+        header.uncompressedSize = readLittleU32(raw + 22);
+        header.nameLength = readLittleU16(raw + 26);
+        header.extraFieldLength = readLittleU16(raw + 28);
 
         u64 dataOffset = headerOffset + kLocalHeaderSize + header.nameLength + header.extraFieldLength;
         if (dataOffset > fileSize || file->read(name, header.nameLength) != s32(header.nameLength))
@@ -204,7 +195,7 @@ void CVirtualFilesReaderZip::scanLocalHeaders()
             // start with its own signature.
             u8 signature[4];
             bool signed_ =
-                readAt(file, dataEnd, signature, 4) && readU32(signature) == kDataDescriptorSignature;
+                readAt(file, dataEnd, signature, 4) && readLittleU32(signature) == kDataDescriptorSignature;
             headerOffset += (signed_ ? 4 : 0) + (zip64 ? 20 : 12);
         }
     }
@@ -231,10 +222,10 @@ void CVirtualFilesReaderZip::readCentralDirectory()
     {
         for (u32 i = tailSize - kEndOfCentralDirectorySize + 1; i-- > 0;)
         {
-            if (readU32(tail + i) == kEndOfCentralDirectorySignature)
+            if (readLittleU32(tail + i) == kEndOfCentralDirectorySignature)
             {
-                directorySize = readU32(tail + i + 12);
-                directoryOffset = readU32(tail + i + 16);
+                directorySize = readLittleU32(tail + i + 12);
+                directoryOffset = readLittleU32(tail + i + 16);
                 found = u64(directoryOffset) + directorySize <= u64(tailOffset) + i;
                 break;
             }
@@ -251,13 +242,14 @@ void CVirtualFilesReaderZip::readCentralDirectory()
     {
         u32 at = 0;
         while (at + kCentralHeaderSize <= directorySize &&
-               readU32(directory + at) == kCentralHeaderSignature && centralRecords.getSize() < kMaxEntries)
+               readLittleU32(directory + at) == kCentralHeaderSignature &&
+               centralRecords.getSize() < kMaxEntries)
         {
             const u8* record = directory + at;
-            const u32 nameLength = readU16(record + 28);
-            const u32 extraLength = readU16(record + 30);
-            CentralRecord entry{readU32(record + 42), readU32(record + 16), readU32(record + 20),
-                                readU32(record + 24)};
+            const u32 nameLength = readLittleU16(record + 28);
+            const u32 extraLength = readLittleU16(record + 30);
+            CentralRecord entry{readLittleU32(record + 42), readLittleU32(record + 16),
+                                readLittleU32(record + 20), readLittleU32(record + 24)};
             if (entry.compressedSize == kSizeInZip64 || entry.uncompressedSize == kSizeInZip64)
             {
                 // Sizes that cannot be had stay all ones: the scan then refuses the entry.
@@ -272,7 +264,7 @@ void CVirtualFilesReaderZip::readCentralDirectory()
                     entry = taken;
             }
             centralRecords.append(entry);
-            at += kCentralHeaderSize + nameLength + extraLength + readU16(record + 32);
+            at += kCentralHeaderSize + nameLength + extraLength + readLittleU16(record + 32);
         }
     }
     delete[] directory;

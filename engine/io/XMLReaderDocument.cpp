@@ -1,5 +1,6 @@
 // Reading an XML document into the reader's buffer: the byte-order mark decides whether the text
 // is converted to 16-bit units or parsed as read.
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/io/XMLReader.h"
 
@@ -43,13 +44,6 @@ inline void widen(wchar* out, const u8* in, u32 count)
 #endif
     for (; i < count; ++i)
         out[i] = in[i];
-}
-
-u32 readU32(const u8* p)
-{
-    u32 value;
-    std::memcpy(&value, p, 4);
-    return value;
 }
 } // namespace
 
@@ -161,7 +155,7 @@ void CXMLReader::convertUtf32(u8* bytes, u32 size, bool bigEndian)
 {
     if (bigEndian)
     {
-        for (u32 offset = 0; offset + 4 <= size && readU32(bytes + offset) != 0; offset += 4)
+        for (u32 offset = 0; offset + 4 <= size && readLittleU32(bytes + offset) != 0; offset += 4)
         {
             std::swap(bytes[offset], bytes[offset + 3]);
             std::swap(bytes[offset + 1], bytes[offset + 2]);
@@ -173,7 +167,7 @@ void CXMLReader::convertUtf32(u8* bytes, u32 size, bool bigEndian)
     {
         // Characters beyond 16 bits are not kept: each unit keeps its low 16 bits.
         for (u32 i = 0; i < count; ++i)
-            text[i] = wchar(readU32(bytes + 4 + 4 * i));
+            text[i] = wchar(readLittleU32(bytes + 4 + 4 * i));
         std::memset(text + count, 0, kPaddingBytes);
         textSize = count;
     }

@@ -15,25 +15,6 @@ public:
     bool forwardEventDown(s32, CEvent*) override { return false; }
 };
 
-template <class T> void releaseRef(T*& object)
-{
-    if (object)
-        object->drop();
-    object = nullptr;
-}
-
-// Holds value in field with a reference of its own, dropping the one it replaces.
-void replaceRef(CRefCounted*& field, CRefCounted* value)
-{
-    if (value == field)
-        return;
-    if (value)
-        value->grab();
-    if (field)
-        field->drop();
-    field = value;
-}
-
 BaseNode* takePart(BaseNode* root, const char* name)
 {
     BaseNode* part = root->findChild(NameId(name), 1);
@@ -65,18 +46,18 @@ ListItem::~ListItem()
         if (image)
             image->drop();
     }
-    releaseRef(userData);
-    releaseRef(object);
+    dropReference(userData);
+    dropReference(object);
 }
 
 void ListItem::setUserData(CRefCounted* data)
 {
-    replaceRef(userData, data);
+    holdReference(userData, data);
 }
 
 void ListItem::setObject(CRefCounted* value)
 {
-    replaceRef(object, value);
+    holdReference(object, value);
 }
 
 // The list.
@@ -97,7 +78,7 @@ BaseListNode::~BaseListNode()
     {
         itemContainer->removeAllChildren();
         removeChild(itemContainer);
-        releaseRef(itemContainer);
+        dropReference(itemContainer);
     }
     for (ListItem* item : items)
         delete item;
@@ -234,10 +215,10 @@ bool BaseListNode::forwardEventDown(s32 mode, CEvent* event)
 
 void BaseListNode::releaseParts()
 {
-    releaseRef(Element);
-    releaseRef(PrevButton);
-    releaseRef(NextButton);
-    releaseRef(Slider);
+    dropReference(Element);
+    dropReference(PrevButton);
+    dropReference(NextButton);
+    dropReference(Slider);
 }
 
 void BaseListNode::instantiateTemplate()

@@ -21,13 +21,6 @@ bool readRealTime(u32& now)
     now = timer->getRealTime();
     return true;
 }
-
-template <class T> void releaseRef(T*& part)
-{
-    if (part)
-        part->drop();
-    part = nullptr;
-}
 } // namespace
 
 EditNode::EditNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
@@ -347,8 +340,8 @@ bool EditNode::onKeyUp(CEvent* event)
 
 void EditNode::releaseParts()
 {
-    releaseRef(textPart);
-    releaseRef(cursorPart);
+    dropReference(textPart);
+    dropReference(cursorPart);
 }
 
 void EditNode::instantiateTemplate()

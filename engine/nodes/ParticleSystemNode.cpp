@@ -16,20 +16,6 @@
 
 #include <cmath>
 
-namespace
-{
-template <class T> void replaceRef(T*& field, T* value)
-{
-    if (value == field)
-        return;
-    if (value)
-        value->grab();
-    if (field)
-        field->drop();
-    field = value;
-}
-} // namespace
-
 ParticleSystemNode::ParticleSystemNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : BaseNode(ref, parentNode, manager)
 {
@@ -131,7 +117,7 @@ void ParticleSystemNode::setEmitter(BaseEmitter* newEmitter)
         emitter->unschedule();
         emitter->setParticleArray(nullptr);
     }
-    replaceRef(emitter, newEmitter);
+    holdReference(emitter, newEmitter);
     if (!emitter)
         return;
     emitter->setParticleArray(&particles);

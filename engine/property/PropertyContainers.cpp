@@ -4,16 +4,6 @@
 #include "engine/io/XMLWriter.h"
 #include "engine/property/PropertySet.h"
 
-namespace
-{
-StringW widen(const String& text)
-{
-    StringW wide;
-    wide.assignFromNarrow(text.c_str(), s32(text.length()));
-    return wide;
-}
-} // namespace
-
 // ---- stringwArray ----
 
 const StringW& CPropertyDataStringWArray::getTypeName() const
@@ -79,7 +69,7 @@ void CPropertyDataStringWArray::writeXml(IXMLWriter* writer, const String& name)
 {
     if (!writer)
         return;
-    StringW wideName = widen(name);
+    StringW wideName = widenText(name);
     writer->writeElement(u"stringwArray", false, u"Name", wideName.c_str());
     writer->writeLineBreak();
     for (const StringW& text : value)
@@ -156,7 +146,7 @@ void CPropertyDataProperties::writeXml(IXMLWriter* writer, const String& name) c
 {
     if (!writer || !set)
         return;
-    StringW wideName = widen(name);
+    StringW wideName = widenText(name);
     writer->writeElement(u"properties", false, u"Name", wideName.c_str());
     writer->writeLineBreak();
     set->writeXml(writer, false, StringW(), false);

@@ -8,13 +8,6 @@
 
 namespace
 {
-StringW widen(const String& text)
-{
-    StringW wide;
-    wide.assignFromNarrow(text.c_str(), s32(text.length()));
-    return wide;
-}
-
 String narrow(const StringW& text)
 {
     String result;
@@ -242,7 +235,7 @@ bool CPropertyDataColor::lerp(const CPropertyData* to, CPropertyData* out, f32 t
 
 StringW CPropertyDataColorf::toWideText() const
 {
-    return widen(toText());
+    return widenText(toText());
 }
 
 String CPropertyDataColorf::toText() const
@@ -287,7 +280,7 @@ bool CPropertyDataColorf::lerp(const CPropertyData* to, CPropertyData* out, f32 
 
 StringW CPropertyDataVector2d::toWideText() const
 {
-    return widen(toText());
+    return widenText(toText());
 }
 
 String CPropertyDataVector2d::toText() const
@@ -338,7 +331,7 @@ bool CPropertyDataVector2d::interpolate(const CPropertyData* to, CPropertyData* 
 
 StringW CPropertyDataVector3d::toWideText() const
 {
-    return widen(toText());
+    return widenText(toText());
 }
 
 String CPropertyDataVector3d::toText() const
@@ -391,7 +384,7 @@ bool CPropertyDataVector3d::interpolate(const CPropertyData* to, CPropertyData* 
 
 StringW CPropertyDataRect::toWideText() const
 {
-    return widen(toText());
+    return widenText(toText());
 }
 
 String CPropertyDataRect::toText() const
@@ -437,7 +430,7 @@ bool CPropertyDataRect::lerp(const CPropertyData* to, CPropertyData* out, f32 t)
 
 StringW CPropertyDataString::toWideText() const
 {
-    return widen(value);
+    return widenText(value);
 }
 
 String CPropertyDataString::toText() const
@@ -486,7 +479,7 @@ String CPropertyDataStringW::toText() const
 
 void CPropertyDataStringW::fromText(const String& text)
 {
-    value = widen(text);
+    value = widenText(text);
 }
 
 void CPropertyDataStringW::fromWideText(const StringW& text)

@@ -1,6 +1,7 @@
 // GCircleScrollNode: ring layout, stepped turning with wrap-around, and the accelerated motion.
 #include "game/nodes/CircleScrollNode.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/core/Scheduler.h"
 #include "engine/property/PropertySet.h"
 #include "engine/property/PropertyValues.h"
@@ -9,11 +10,6 @@
 
 namespace
 {
-f32 signOf(f32 value)
-{
-    return value < 0.0f ? -1.0f : 1.0f;
-}
-
 void turnItem(BaseNode* item, f32 angle)
 {
     Vector3 rotation = item->getRotation();

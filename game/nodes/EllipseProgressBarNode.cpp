@@ -12,7 +12,7 @@
 namespace
 {
 // sin(k degrees) for k = 0 .. 359.
-const f32* sineTable()
+const f32* wholeDegreeSines()
 {
     static const struct Table
     {
@@ -31,7 +31,7 @@ f32 tableSine(s32 degrees)
     s32 index = degrees % 360;
     if (index < 0)
         index += 360;
-    return sineTable()[index];
+    return wholeDegreeSines()[index];
 }
 
 // The scale of a matrix: its diagonal when it neither rotates nor skews, else the axes' lengths.

@@ -1,6 +1,7 @@
 // GParallaxNode: layers centred, then moved by their depth for a view angle or a pointer position.
 #include "game/nodes/ParallaxNode.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/property/PropertySet.h"
 #include "engine/property/PropertyValues.h"
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-f32 signOf(f32 value)
-{
-    return value < 0.0f ? -1.0f : 1.0f;
-}
-
 // A camera closer than this puts the eye on the picture: every angle would be a right angle.
 constexpr f32 kMinCameraDistance = 1e-3f;
 } // namespace

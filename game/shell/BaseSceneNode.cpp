@@ -15,14 +15,13 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameNames.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/SceneControls.h"
 #include "game/shell/ScreenAlignment.h"
 
 namespace
 {
 // The engine's button class (check boxes and back buttons are kinds of it).
 constexpr s32 kButtonTypeId = 10;
-constexpr u32 kKeyEscape = 27;
-constexpr u32 kKeyReturn = 13;
 
 GBaseSceneNode::LoadingSceneSetup loadingSceneSetup = nullptr;
 

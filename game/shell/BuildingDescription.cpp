@@ -10,16 +10,9 @@
 
 namespace
 {
-const char kDocument[] = "Objects configuration";
-
 const StringW kKindNames[] = {StringW(u"BuildingPlace"), StringW(u"Apartment"), StringW(u"Commercial"),
                               StringW(u"Service"),       StringW(u"Produce"),   StringW(u"OnRoad"),
                               StringW(u"MajorOffice"),   StringW(u"Uniq")};
-
-s32 readInt(const IXMLReader& reader, s32 whenAbsent = 0)
-{
-    return reader.getAttributeValueAsInt(GameNames::Value, whenAbsent);
-}
 
 NameId readName(const IXMLReader& reader)
 {
@@ -31,7 +24,7 @@ s32 capCreatedCount(s32 count, const StringW& element)
 {
     if (count <= kMaxCreatedCount)
         return count;
-    logConfigProblem(kDocument, element, "more than 1000, cut to 1000");
+    logConfigProblem(kObjectsDocument, element, "more than 1000, cut to 1000");
     return kMaxCreatedCount;
 }
 
@@ -68,15 +61,15 @@ void BuildingActionDescription::read(IXMLReader& reader)
     readChildElements(reader, [&] {
         const StringW& child = reader.getNodeName();
         if (child == u"Time")
-            time = std::max(readInt(reader), kMinimumTime);
+            time = std::max(readIntValue(reader), kMinimumTime);
         else if (child == u"Workers")
-            workers = std::max(readInt(reader), 1);
+            workers = std::max(readIntValue(reader), 1);
         else if (child == u"WorkersTemplate")
             workersTemplate = readName(reader);
         else if (child == u"Description")
             description = reader.getAttributeValue(GameNames::Value);
         else
-            costs[NameId(String(child.c_str()))] = readInt(reader);
+            costs[NameId(String(child.c_str()))] = readIntValue(reader);
     });
 }
 
@@ -84,8 +77,8 @@ void ServeAreaDescription::read(IXMLReader& reader)
 {
     name = readNameAttribute(reader, StringW(u"Name"));
     color = readNameAttribute(reader, StringW(u"Color"));
-    serveIncome = readFiniteFloatAttribute(reader, StringW(u"ServeIncome"), 0.0f, kDocument);
-    serveIncomeGold = readFiniteFloatAttribute(reader, StringW(u"ServeIncomeGold"), 0.0f, kDocument);
+    serveIncome = readFiniteFloatAttribute(reader, StringW(u"ServeIncome"), 0.0f, kObjectsDocument);
+    serveIncomeGold = readFiniteFloatAttribute(reader, StringW(u"ServeIncomeGold"), 0.0f, kObjectsDocument);
     incomeBonus = reader.getAttributeValueAsInt(StringW(u"IncomeBonus"), 0);
     brokenIncomeBonus = reader.getAttributeValueAsInt(StringW(u"BrokenIncomeBonus"), 0);
     guestsAddBonus = reader.getAttributeValueAsInt(StringW(u"GuestsAddBonus"), 0);
@@ -135,11 +128,11 @@ void BuildingDescription::read(IXMLReader& reader)
                 typeName = readName(reader);
             }
             else if (element == u"Level")
-                level = readInt(reader);
+                level = readIntValue(reader);
             else if (element == u"Name")
                 name = readName(reader);
             else if (element == u"AllowedFromLevel")
-                allowedFromLevel = readInt(reader);
+                allowedFromLevel = readIntValue(reader);
             else if (element == u"Upgrades")
             {
                 upgrades.clear();
@@ -177,13 +170,13 @@ void BuildingDescription::read(IXMLReader& reader)
             else if (element == u"ProduceItems")
                 readProduceItems(reader);
             else if (element == u"Income")
-                income = readFiniteFloatAttribute(reader, GameNames::Value, 0.0f, kDocument);
+                income = readFiniteFloatAttribute(reader, GameNames::Value, 0.0f, kObjectsDocument);
             else if (element == u"IncomeGold")
-                incomeGold = readInt(reader);
+                incomeGold = readIntValue(reader);
             else if (element == u"GuestsCount")
-                guestsCount = readInt(reader);
+                guestsCount = readIntValue(reader);
             else if (element == u"GuestsBonus")
-                guestsBonus = readFiniteFloatAttribute(reader, GameNames::Value, 1.0f, kDocument);
+                guestsBonus = readFiniteFloatAttribute(reader, GameNames::Value, 1.0f, kObjectsDocument);
             else if (element == u"LoadStep")
             {
                 loadAfterStep = reader.getAttributeValueAsInt(StringW(u"AfterStep"), 0);
@@ -198,7 +191,7 @@ void BuildingDescription::read(IXMLReader& reader)
             else if (element == u"RequiredServeAreas")
                 requiredServeAreas = readNameListAttribute(reader, GameNames::Value);
             else if (element == u"ProvidedService")
-                providedService = readInt(reader);
+                providedService = readIntValue(reader);
             else if (element == u"IsDebris")
                 isDebris = readFlagAttribute(reader, GameNames::Value);
             else if (element == u"LevelModifiers")
@@ -217,7 +210,7 @@ void BuildingDescription::read(IXMLReader& reader)
             else if (element == u"WorkerWorkStates")
                 readWorkStates(reader);
             else if (element == u"Workers")
-                workers = capCreatedCount(readInt(reader), element);
+                workers = capCreatedCount(readIntValue(reader), element);
             else
                 readUnknownElement(reader);
         }
@@ -285,20 +278,20 @@ void BuildingDescription::readProduceItem(IXMLReader& reader, ProduceItemData& i
     readChildElements(reader, [&] {
         const StringW element = reader.getNodeName();
         if (element == u"Workers")
-            item.workers = capCreatedCount(readInt(reader), element);
+            item.workers = capCreatedCount(readIntValue(reader), element);
         else if (element == u"Time")
         {
             // A negative time would never deliver a hire and pay income on every update.
-            item.time = readInt(reader);
+            item.time = readIntValue(reader);
             if (item.time < 0)
             {
-                logConfigProblem(kDocument, element, "below 0, read as 0");
+                logConfigProblem(kObjectsDocument, element, "below 0, read as 0");
                 item.time = 0;
             }
         }
         else if (element == u"RequiredResource")
-            item.required[readNameAttribute(reader, StringW(u"Name"))] = readInt(reader);
+            item.required[readNameAttribute(reader, StringW(u"Name"))] = readIntValue(reader);
         else if (element == u"ProducedResource")
-            item.produced[readNameAttribute(reader, StringW(u"Name"))] = readInt(reader);
+            item.produced[readNameAttribute(reader, StringW(u"Name"))] = readIntValue(reader);
     });
 }

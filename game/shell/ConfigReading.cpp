@@ -3,6 +3,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/TextConversions.h"
+#include "game/shell/GameNames.h"
 
 #include <cmath>
 
@@ -54,4 +55,9 @@ void logConfigProblem(const char* document, const StringW& element, const char* 
     line.append(": ");
     line.append(text);
     CLogger::getInstance()->log(line, level);
+}
+
+s32 readIntValue(const IXMLReader& reader, s32 whenAbsent)
+{
+    return reader.getAttributeValueAsInt(GameNames::Value, whenAbsent);
 }

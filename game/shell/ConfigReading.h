@@ -19,6 +19,12 @@ inline bool isElementEnd(const IXMLReader& reader, const char16_t* name)
     return reader.getNodeType() == XmlNodeType::ElementEnd && reader.getNodeName() == name;
 }
 
+// The document both the objects configuration and its "Building" elements log their problems under.
+inline constexpr char kObjectsDocument[] = "Objects configuration";
+
+// The "Value" attribute as an integer; whenAbsent when absent.
+s32 readIntValue(const IXMLReader& reader, s32 whenAbsent = 0);
+
 // The attribute's narrow text as a name; -1 when absent or empty.
 NameId readNameAttribute(const IXMLReader& reader, const StringW& attribute);
 // True exactly when the attribute's text is "true".

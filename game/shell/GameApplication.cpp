@@ -44,13 +44,6 @@ void logInfo(const char* text)
     CLogger::getInstance()->log(text, 1);
 }
 
-template <class T> void release(T*& object)
-{
-    if (object)
-        object->drop();
-    object = nullptr;
-}
-
 // Reads a document of the mounted files into a configuration object; a missing one leaves it as is.
 template <class Config> void readDocument(IFileSystem* files, const char16_t* path, Config* config)
 {
@@ -122,15 +115,15 @@ GGameApplication::~GGameApplication()
         mainSceneManager->setScheduler(nullptr);
     if (overlaySceneManager)
         overlaySceneManager->setScheduler(nullptr);
-    release(overlayScheduler);
-    release(mainScheduler);
-    release(overlaySceneManager);
-    release(mainSceneManager);
-    release(contentManager);
-    release(globalConfig);
-    release(logosConfig);
-    release(objectsConfig);
-    release(application);
+    dropReference(overlayScheduler);
+    dropReference(mainScheduler);
+    dropReference(overlaySceneManager);
+    dropReference(mainSceneManager);
+    dropReference(contentManager);
+    dropReference(globalConfig);
+    dropReference(logosConfig);
+    dropReference(objectsConfig);
+    dropReference(application);
 }
 
 bool GGameApplication::init(const StringW& replayName, const StringW& extraArchive)
@@ -344,7 +337,6 @@ void GGameApplication::startInputReplay(const StringW& replayName)
     CLogger::getInstance()->log(line, 1);
 }
 
-
 bool GGameApplication::runStep()
 {
     return application && application->run();
@@ -356,7 +348,7 @@ void GGameApplication::releaseCursor()
         return;
     // The scheduler holds its own reference and would go on moving the old cursor.
     static_cast<CScheduledObject*>(cursor)->setScheduler(nullptr);
-    release(cursor);
+    dropReference(cursor);
 }
 
 void GGameApplication::createCursor()

@@ -59,13 +59,6 @@ CContentManager* gameContents()
     return game ? game->getContentManager() : nullptr;
 }
 
-template <class T> void release(T*& object)
-{
-    if (object)
-        object->drop();
-    object = nullptr;
-}
-
 void logError(const StringW& text)
 {
     CLogger::getInstance()->log(text, 3);
@@ -119,10 +112,10 @@ GIntroScene::GIntroScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* 
 
 GIntroScene::~GIntroScene()
 {
-    release(levelScene);
-    release(gamePlayScene);
-    release(videoScene);
-    release(namedScene);
+    dropReference(levelScene);
+    dropReference(gamePlayScene);
+    dropReference(videoScene);
+    dropReference(namedScene);
 }
 
 BaseNode* GIntroScene::clone(BaseNode* parentNode, BaseNode* manager) const
@@ -483,7 +476,7 @@ void GIntroScene::loadObjectsConfiguration()
 
 void GIntroScene::loadLevelScene()
 {
-    release(levelScene);
+    dropReference(levelScene);
     const StringW path = levelFolder + u"Level.qscn";
     SceneNode* scene = loadScene(path);
     if (scene && scene->isKindOf(GAME_TYPE_GAME_LEVEL_SCENE))
@@ -498,7 +491,7 @@ void GIntroScene::loadLevelScene()
 
 void GIntroScene::loadGamePlayScene()
 {
-    release(gamePlayScene);
+    dropReference(gamePlayScene);
     BaseNode* root = loadSceneNode(gameContents(), StringW(u"scenes/GamePlayScene.qscn"), true);
     if (!root)
     {
@@ -519,7 +512,7 @@ void GIntroScene::prepareFirstLevelVideo()
     CProfile* player = getSelectedPlayer();
     if (!player || !player->getBool(SettingKey::PlayFirstLevel))
         return;
-    release(videoScene);
+    dropReference(videoScene);
     SceneNode* scene = loadScene(StringW(u"scenes/VideoScene.qscn"));
     if (scene && scene->isKindOf(GAME_TYPE_VIDEO_SCENE))
         videoScene = scene;
@@ -553,7 +546,7 @@ void GIntroScene::pushVideo()
     if (!videoScene)
         return;
     pushScene(videoScene, false, navFrom(), navTo());
-    release(videoScene);
+    dropReference(videoScene);
     setRunWhileInactive(false);
 }
 
@@ -571,7 +564,7 @@ void GIntroScene::pushMap()
 
 void GIntroScene::loadNamedScene()
 {
-    release(namedScene);
+    dropReference(namedScene);
     namedScene = loadScene(sceneName);
 }
 
@@ -580,6 +573,6 @@ void GIntroScene::pushNamedScene()
     if (!namedScene)
         return;
     pushScene(namedScene, keepBelowVisible, navFrom(), navTo());
-    release(namedScene);
+    dropReference(namedScene);
     setRunWhileInactive(false);
 }

@@ -11,12 +11,7 @@
 
 namespace
 {
-const char kDocument[] = "Level configuration";
-
-s32 readInt(const IXMLReader& reader, s32 whenAbsent = 0)
-{
-    return reader.getAttributeValueAsInt(GameNames::Value, whenAbsent);
-}
+const char kLevelDocument[] = "Level configuration";
 
 bool readFlag(const IXMLReader& reader)
 {
@@ -33,7 +28,7 @@ void readCollectedItem(GLevelConfig& config, IXMLReader& reader)
         if (reader.getNodeName() != u"Item")
             return;
         set.items.append(readNameAttribute(reader, StringW(u"Name")));
-        set.counts.append(std::max(readInt(reader), 1));
+        set.counts.append(std::max(readIntValue(reader), 1));
     });
     config.collectedItemSets[key] = set;
 }
@@ -47,7 +42,7 @@ void capCreatedCounts(GLevelConfig& config)
         total += std::max(entry.count, 0);
     if (total <= kMaxCreatedCount)
         return;
-    logConfigProblem(kDocument, StringW(u"Workers"), "workers and personages above 1000, cut to 1000");
+    logConfigProblem(kLevelDocument, StringW(u"Workers"), "workers and personages above 1000, cut to 1000");
     config.startingWorkers = std::min(config.startingWorkers, kMaxCreatedCount);
     s32 left = kMaxCreatedCount - std::max(config.startingWorkers, 0);
     for (u32 i = 0; i < config.initialPersonages.getSize(); ++i)
@@ -64,28 +59,28 @@ void readLevelElement(GLevelConfig& config, IXMLReader& reader)
     if (element == u"Description")
         config.description = reader.getAttributeValue(GameNames::Value);
     else if (element == u"DayLength")
-        config.dayLength = readInt(reader);
+        config.dayLength = readIntValue(reader);
     else if (element == u"InitPersonages")
     {
         config.initialPersonages.clear();
         readChildElements(reader, [&] {
             config.initialPersonages.append(
-                PersonageCount{NameId(String(reader.getNodeName().c_str())), readInt(reader)});
+                PersonageCount{NameId(String(reader.getNodeName().c_str())), readIntValue(reader)});
         });
     }
     else if (element == u"Workers")
     {
         config.workerCharacter = readNameAttribute(reader, StringW(u"Name"));
-        config.startingWorkers = readInt(reader);
+        config.startingWorkers = readIntValue(reader);
     }
     else if (element == u"Player")
         config.playerCharacter = readNameAttribute(reader, StringW(u"Name"));
     else if (element == u"InitWorkersLimit")
-        config.workersLimitBase = readInt(reader, 99);
+        config.workersLimitBase = readIntValue(reader, 99);
     else if (element == u"WorkersIncreaseGuestsStep")
-        config.guestsPerExtraWorker = std::max(readInt(reader), 1);
+        config.guestsPerExtraWorker = std::max(readIntValue(reader), 1);
     else if (element == u"AfterDestroyBonus")
-        config.afterDestroyBonus = readInt(reader);
+        config.afterDestroyBonus = readIntValue(reader);
     else if (element == u"IsRatingOn")
         config.ratingShown = readFlag(reader);
     else if (element == u"IsClockOn")
@@ -103,7 +98,7 @@ void readLevelElement(GLevelConfig& config, IXMLReader& reader)
     else if (element == u"InitResources" && !config.initialResourcesRead)
     {
         readChildElements(reader, [&] {
-            config.initialResources[NameId(String(reader.getNodeName().c_str()))] = readInt(reader);
+            config.initialResources[NameId(String(reader.getNodeName().c_str()))] = readIntValue(reader);
         });
         config.initialResourcesRead = true;
     }

@@ -11,7 +11,7 @@
 
 namespace
 {
-const char kDocument[] = "Level modifiers";
+const char kModifiersDocument[] = "Level modifiers";
 
 // A factor multiplies one setting. A missing, negative or endless value would stop building or
 // walking for good, or run time backwards: such a modifier is not read, and apply passes over it
@@ -35,7 +35,7 @@ public:
         GLevelModifier::read(reader);
         if (present && std::isfinite(value) && value >= 0.0f)
             return true;
-        logConfigProblem(kDocument, reader.getAttributeValue(StringW(u"Type")),
+        logConfigProblem(kModifiersDocument, reader.getAttributeValue(StringW(u"Type")),
                          "factor missing, negative or not finite, modifier left out");
         return false;
     }
@@ -62,7 +62,8 @@ public:
         GLevelModifier::read(reader);
         if (std::isfinite(value) && std::fabs(value) <= GLevelSettings::kWorkersCostLimit)
             return true;
-        logConfigProblem(kDocument, StringW(u"WorkersCostA"), "not finite or beyond 1000, modifier left out");
+        logConfigProblem(kModifiersDocument, StringW(u"WorkersCostA"),
+                         "not finite or beyond 1000, modifier left out");
         return false;
     }
 };

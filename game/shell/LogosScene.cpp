@@ -12,10 +12,10 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/SceneControls.h"
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
 constexpr s32 kMouseLeftDown = 27;
 // The stretch modes of a sprite: 1 stretch to the node, 2 the node takes the image's size.
 constexpr s32 kStretchToNode = 1;

@@ -18,10 +18,10 @@
 #include "game/shell/GameNames.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/SceneControls.h"
 
 namespace
 {
-constexpr u32 kKeyEscape = 27;
 constexpr u32 kKeyA = 65;
 
 // The buttons that open a scene above the menu, with the menu's out-state and the scene's in-state.

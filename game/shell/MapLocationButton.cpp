@@ -23,15 +23,6 @@ const MarkerStates& markerNames()
     static const MarkerStates names;
     return names;
 }
-
-template <class T> void holdPart(T*& slot, T* value)
-{
-    if (value)
-        value->grab();
-    if (slot)
-        slot->drop();
-    slot = value;
-}
 } // namespace
 
 GMapLocationButton::GMapLocationButton(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
@@ -72,8 +63,8 @@ bool GMapLocationButton::isKindOf(s32 id) const
 
 void GMapLocationButton::releaseMarkerParts()
 {
-    holdPart<TextNode>(markerText, nullptr);
-    holdPart<BaseNode>(hintTarget, nullptr);
+    holdReference<TextNode>(markerText, nullptr);
+    holdReference<BaseNode>(hintTarget, nullptr);
 }
 
 void GMapLocationButton::postLoad()
@@ -96,8 +87,8 @@ void GMapLocationButton::instantiateTemplate()
             if (!getText().empty())
                 text->setText(getText());
         }
-        holdPart(markerText, text);
-        holdPart(hintTarget, root->findChild(NameId("HintTarget"), 1));
+        holdReference(markerText, text);
+        holdReference(hintTarget, root->findChild(NameId("HintTarget"), 1));
     }
     markerState = NameId();
     applyFocusState();

@@ -13,8 +13,6 @@
 
 namespace
 {
-const char kDocument[] = "Objects configuration";
-
 // Inserts the new entry under its name, or drops it when the name is held already.
 template <typename T> void insertFirst(Map<NameId, T*>& map, NameId name, T* entry)
 {
@@ -43,7 +41,7 @@ void readSpeed(s32& speed, s32 defaultValue, const IXMLReader& reader)
     speed = reader.getAttributeValueAsInt(GameNames::Value, 0);
     if (speed < 1)
     {
-        logConfigProblem(kDocument, reader.getNodeName(), "speed below 1, the default is kept");
+        logConfigProblem(kObjectsDocument, reader.getNodeName(), "speed below 1, the default is kept");
         speed = defaultValue;
     }
 }
@@ -64,7 +62,7 @@ bool readMarketItem(const IXMLReader& reader, MarketItem& item)
     else if (s64(item.price) * item.range.second > std::numeric_limits<s32>::max())
         problem = "price times range too large, item left out";
     if (problem)
-        logConfigProblem(kDocument, reader.getNodeName(), problem);
+        logConfigProblem(kObjectsDocument, reader.getNodeName(), problem);
     return !problem;
 }
 

@@ -144,10 +144,10 @@ TEST_F(DriverReplacementTest, AnImageThatCannotBeReloadedLeavesItsPageWithoutTex
 }
 
 // A content object standing in for a sound.
-class FakeSound : public CContentObject
+class FakeSoundContent : public CContentObject
 {
 public:
-    FakeSound() : CContentObject(ContentRef(), ContentSharing::Shared) {}
+    FakeSoundContent() : CContentObject(ContentRef(), ContentSharing::Shared) {}
     u32 getContentType() const override { return ContentType::Sound; }
 };
 
@@ -156,7 +156,7 @@ TEST(SoundProcessor, ReleasesCachedSoundsWithTheAudioDriverAndFollowsItsReplacem
     RefPtr<CSoundProcessor> processor(new CSoundProcessor(nullptr));
     EXPECT_EQ(processor->load(nullptr, nullptr, ContentRef()), nullptr);
 
-    RefPtr<FakeSound> sound(new FakeSound());
+    RefPtr<FakeSoundContent> sound(new FakeSoundContent());
     ContentCacheMap cache;
     sound->grab();
     cache.insert(7, sound.get());

@@ -195,7 +195,7 @@ protected:
     CLogCapture log;
 };
 
-std::u16string text(const StringW& s)
+std::u16string u16Of(const StringW& s)
 {
     return std::u16string(s.c_str(), s.length());
 }
@@ -203,7 +203,7 @@ std::u16string text(const StringW& s)
 std::u16string stringWOf(const CPropertySet* set, const char* name)
 {
     PropertyRef value = set->get(name);
-    return value ? text(propertyToWideText(value.get())) : u"<none>";
+    return value ? u16Of(propertyToWideText(value.get())) : u"<none>";
 }
 } // namespace
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-std::u16string text(const StringW& s)
+std::u16string u16Text(const StringW& s)
 {
     return std::u16string(s.c_str(), s.length());
 }
@@ -38,12 +38,12 @@ RefPtr<CTextDictionary> dictionaryWithOk()
 TEST(TextDictionaryTest, LookupGivesTheTextOrTheKeyBetweenPercentSigns)
 {
     RefPtr<CTextDictionary> dictionary = dictionaryWithOk();
-    EXPECT_EQ(text(dictionary->lookup("Ok")), u"OK");
-    EXPECT_EQ(text(dictionary->lookup("ok")), u"%ok%"); // keys are case-sensitive
+    EXPECT_EQ(u16Text(dictionary->lookup("Ok")), u"OK");
+    EXPECT_EQ(u16Text(dictionary->lookup("ok")), u"%ok%"); // keys are case-sensitive
     dictionary->set("Ok", u"Fine");
-    EXPECT_EQ(text(dictionary->lookup("Ok")), u"Fine");
+    EXPECT_EQ(u16Text(dictionary->lookup("Ok")), u"Fine");
     dictionary->clear();
-    EXPECT_EQ(text(dictionary->lookup("Ok")), u"%Ok%");
+    EXPECT_EQ(u16Text(dictionary->lookup("Ok")), u"%Ok%");
 }
 
 TEST(TextDictionaryTest, Expansion)
@@ -71,20 +71,21 @@ TEST(TextDictionaryTest, Expansion)
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(text(dictionary->expand(c.input)), c.expected) << "case " << (&c - cases);
+        EXPECT_EQ(u16Text(dictionary->expand(c.input)), c.expected) << "case " << (&c - cases);
 }
 
 TEST(TextDictionaryTest, FormatReplacesFourMarkersAfterExpansion)
 {
     RefPtr<CTextDictionary> dictionary = dictionaryWithOk();
     dictionary->set("Score", u"#p of #P");
-    EXPECT_EQ(text(dictionary->format(u"#p of #P", u"3", u"5")), u"3 of 5");
-    EXPECT_EQ(text(dictionary->format(u"%Score%!", u"3", u"5")), u"3 of 5!");
-    EXPECT_EQ(text(dictionary->format(u"#p#p#p#p#p", u"a", u"b", u"c", u"d")), u"abcd#p");
-    EXPECT_EQ(text(dictionary->format(u"#p and %Ok%", u"%Ok%")), u"%Ok% and OK"); // arguments stay as given
-    EXPECT_EQ(text(dictionary->format(u"#", u"x")), u"#");
-    EXPECT_EQ(text(dictionary->format(u"end #", u"x")), u"end #");
-    EXPECT_EQ(text(dictionary->format(u"#p")), u"");
+    EXPECT_EQ(u16Text(dictionary->format(u"#p of #P", u"3", u"5")), u"3 of 5");
+    EXPECT_EQ(u16Text(dictionary->format(u"%Score%!", u"3", u"5")), u"3 of 5!");
+    EXPECT_EQ(u16Text(dictionary->format(u"#p#p#p#p#p", u"a", u"b", u"c", u"d")), u"abcd#p");
+    // Arguments stay as given.
+    EXPECT_EQ(u16Text(dictionary->format(u"#p and %Ok%", u"%Ok%")), u"%Ok% and OK");
+    EXPECT_EQ(u16Text(dictionary->format(u"#", u"x")), u"#");
+    EXPECT_EQ(u16Text(dictionary->format(u"end #", u"x")), u"end #");
+    EXPECT_EQ(u16Text(dictionary->format(u"#p")), u"");
 }
 
 TEST(TextDictionaryTest, LoadsBothLayoutsWithLaterEntriesWinning)
@@ -104,21 +105,21 @@ TEST(TextDictionaryTest, LoadsBothLayoutsWithLaterEntriesWinning)
                    "<phrase tag=\"NoText\"/></texts>"
                    "<s n=\"Outside\">not in a section</s></Root>");
     EXPECT_TRUE(dictionary->load(reader.get()));
-    EXPECT_EQ(text(dictionary->lookup("Play")), u"Play & win");
-    EXPECT_EQ(text(dictionary->lookup("Twice")), u"second");
+    EXPECT_EQ(u16Text(dictionary->lookup("Play")), u"Play & win");
+    EXPECT_EQ(u16Text(dictionary->lookup("Twice")), u"second");
     EXPECT_TRUE(dictionary->contains("Empty"));
-    EXPECT_EQ(text(dictionary->lookup("Empty")), u"");
-    EXPECT_EQ(text(dictionary->lookup("Quit")), u"Leave");
-    EXPECT_EQ(text(dictionary->lookup("")), u"untagged"); // a phrase without a tag uses the empty key
-    EXPECT_EQ(text(dictionary->lookup("NoText")), u"");
+    EXPECT_EQ(u16Text(dictionary->lookup("Empty")), u"");
+    EXPECT_EQ(u16Text(dictionary->lookup("Quit")), u"Leave");
+    EXPECT_EQ(u16Text(dictionary->lookup("")), u"untagged"); // a phrase without a tag uses the empty key
+    EXPECT_EQ(u16Text(dictionary->lookup("NoText")), u"");
     EXPECT_FALSE(dictionary->contains("Outside"));
-    EXPECT_EQ(text(dictionary->lookup("Kept")), u"kept"); // loading never clears
+    EXPECT_EQ(u16Text(dictionary->lookup("Kept")), u"kept"); // loading never clears
     EXPECT_EQ(dictionary->getCount(), 7u);
 
     RefPtr<IXMLReader> second = readerOver("<Dictionary><s n=\"Play\">Again</s></Dictionary>");
     EXPECT_TRUE(dictionary->load(second.get()));
-    EXPECT_EQ(text(dictionary->lookup("Play")), u"Again");
-    EXPECT_EQ(text(dictionary->lookup("Quit")), u"Leave");
+    EXPECT_EQ(u16Text(dictionary->lookup("Play")), u"Again");
+    EXPECT_EQ(u16Text(dictionary->lookup("Quit")), u"Leave");
 }
 
 TEST(TextDictionaryTest, EmptyEntryElementTakesTheNextTextUnlessAnotherEntryComes)
@@ -127,9 +128,9 @@ TEST(TextDictionaryTest, EmptyEntryElementTakesTheNextTextUnlessAnotherEntryCome
     RefPtr<IXMLReader> reader = readerOver("<Dictionary><s n=\"A\"/><b>taken</b>"
                                            "<s n=\"B\"/><s n=\"C\">c</s></Dictionary>");
     EXPECT_TRUE(dictionary->load(reader.get()));
-    EXPECT_EQ(text(dictionary->lookup("A")), u"taken");
+    EXPECT_EQ(u16Text(dictionary->lookup("A")), u"taken");
     EXPECT_FALSE(dictionary->contains("B"));
-    EXPECT_EQ(text(dictionary->lookup("C")), u"c");
+    EXPECT_EQ(u16Text(dictionary->lookup("C")), u"c");
 }
 
 TEST(TextDictionaryTest, NullReaderFailsAndAnEmptyDocumentSucceeds)
@@ -148,5 +149,5 @@ TEST(TextDictionaryTest, ExpansionFollowsAnOverriddenLookup)
         StringW lookup(const String& key) const override { return StringW(key.c_str()) + u"!"; }
     };
     RefPtr<CTextDictionary> dictionary(new Shouting());
-    EXPECT_EQ(text(dictionary->format(u"%Hi% #p", u"you")), u"Hi! you");
+    EXPECT_EQ(u16Text(dictionary->format(u"%Hi% #p", u"you")), u"Hi! you");
 }

@@ -1,3 +1,5 @@
+#include "NarrowText.h"
+
 #include "engine/core/String.h"
 
 #include <gtest/gtest.h>
@@ -5,19 +7,6 @@
 #include <climits>
 #include <string>
 #include <utility>
-
-namespace
-{
-
-std::string narrowOf(const StringW& s)
-{
-    std::string out;
-    for (u32 i = 0; i < s.length(); ++i)
-        out += char(s[i]);
-    return out;
-}
-
-} // namespace
 
 TEST(String, StorageStaysInlineUntilTheTextOutgrowsIt)
 {

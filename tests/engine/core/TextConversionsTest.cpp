@@ -1,3 +1,5 @@
+#include "NarrowText.h"
+
 #include "engine/core/TextConversions.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +10,6 @@
 
 namespace
 {
-
-std::string narrowOf(const StringW& s)
-{
-    std::string out;
-    for (u32 i = 0; i < s.length(); ++i)
-        out += char(s[i]);
-    return out;
-}
-
 std::string repeat(const char* piece, int times)
 {
     std::string out;
@@ -24,7 +17,6 @@ std::string repeat(const char* piece, int times)
         out += piece;
     return out;
 }
-
 } // namespace
 
 TEST(TextConversions, ParseInt)

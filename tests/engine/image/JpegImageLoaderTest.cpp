@@ -14,7 +14,7 @@
 namespace
 {
 
-RefPtr<CSoftwareImage> decode(const Bytes& bytes, const char* name = "t.jpg")
+RefPtr<CSoftwareImage> decodeJpeg(const Bytes& bytes, const char* name = "t.jpg")
 {
     RefPtr<IReadFile> file(openBytes(bytes, name));
     return RefPtr<CSoftwareImage>(decodeJpegImage(file.get(), ContentRef()));
@@ -48,7 +48,7 @@ Bytes sofPatched(Bytes jpeg, u16 width, u16 height)
 
 TEST(JpegImageLoader, DecodesJfifToRgb)
 {
-    auto image = decode(flatJpeg(16, 8, 200, 40, 90));
+    auto image = decodeJpeg(flatJpeg(16, 8, 200, 40, 90));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getFormat(), ColorFormat::R8G8B8);
     EXPECT_EQ(image->getWidth(), 16u);
@@ -56,7 +56,7 @@ TEST(JpegImageLoader, DecodesJfifToRgb)
     EXPECT_TRUE(near(image->getPixel(15, 7).color, 0xFFC8285A)) << std::hex << image->getPixel(15, 7).color;
 
     Bytes greySamples(4 * 4, 0x80);
-    auto grey = decode(encodeJpeg(4, 4, greySamples, 100, true));
+    auto grey = decodeJpeg(encodeJpeg(4, 4, greySamples, 100, true));
     ASSERT_TRUE(grey);
     EXPECT_TRUE(near(grey->getPixel(0, 0).color, 0xFF808080));
 }
@@ -106,7 +106,7 @@ TEST(JpegImageLoader, HostileFilesFailCleanly)
     {
         SCOPED_TRACE(c.name);
         CLogCapture capture;
-        auto image = decode(c.bytes, c.name);
+        auto image = decodeJpeg(c.bytes, c.name);
         EXPECT_EQ(bool(image), c.decodes);
         EXPECT_TRUE(capture.contains("ERR: ")) << capture.getText();
     }
@@ -148,7 +148,7 @@ TEST(JpegImageWriter, OutputLargerThanTheRawImageStillFits)
         {
             EXPECT_GT(jpeg.size(), size_t(width) * height * 3);
         }
-        auto back = decode(jpeg);
+        auto back = decodeJpeg(jpeg);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getWidth(), width);
     }

@@ -10,7 +10,7 @@
 namespace
 {
 
-RefPtr<CSoftwareImage> load(const Bytes& bytes)
+RefPtr<CSoftwareImage> loadJpga(const Bytes& bytes)
 {
     RefPtr<IReadFile> file(openBytes(bytes, "pic.jpga"));
     return RefPtr<CSoftwareImage>(
@@ -19,7 +19,7 @@ RefPtr<CSoftwareImage> load(const Bytes& bytes)
 
 TEST(JpgaImageLoader, MergesTheRedOfTheAlphaPart)
 {
-    auto image = load(makeJpga(flatJpeg(8, 8, 0, 0, 250), flatJpeg(8, 8, 0x80, 0x80, 0x80)));
+    auto image = loadJpga(makeJpga(flatJpeg(8, 8, 0, 0, 250), flatJpeg(8, 8, 0x80, 0x80, 0x80)));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getFormat(), ColorFormat::A8R8G8B8);
     EXPECT_EQ(image->getSource().getPath(), StringW("pic.jpga"));
@@ -59,14 +59,14 @@ TEST(JpgaImageLoader, BrokenFilesGiveNull)
     {
         SCOPED_TRACE(c.name);
         CLogCapture quiet;
-        EXPECT_FALSE(load(c.bytes));
+        EXPECT_FALSE(loadJpga(c.bytes));
     }
 }
 
 TEST(JpgaImageLoader, AlphaOfAnotherSizeIsIgnored)
 {
     CLogCapture capture;
-    auto image = load(makeJpga(flatJpeg(8, 8, 0, 0, 250), flatJpeg(2, 2, 0, 0, 0)));
+    auto image = loadJpga(makeJpga(flatJpeg(8, 8, 0, 0, 250), flatJpeg(2, 2, 0, 0, 0)));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getPixel(7, 7).color >> 24, 0xFFu);
     EXPECT_TRUE(capture.contains("WRN: Alpha part size differs from the colour part"));

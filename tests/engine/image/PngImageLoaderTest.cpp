@@ -15,7 +15,7 @@
 namespace
 {
 
-RefPtr<CSoftwareImage> decode(const Bytes& bytes, const char* name = "t.png")
+RefPtr<CSoftwareImage> decodePng(const Bytes& bytes, const char* name = "t.png")
 {
     RefPtr<IReadFile> file(openBytes(bytes, name));
     return RefPtr<CSoftwareImage>(decodePngImage(file.get(), ContentRef()));
@@ -83,7 +83,7 @@ TEST(PngImageLoader, DecodesEveryKindToRgbOrBgra)
     for (const PngCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto image = decode(encodePng(c.fixture));
+        auto image = decodePng(encodePng(c.fixture));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->getFormat(), c.format);
         EXPECT_EQ(image->getWidth(), c.fixture.width);
@@ -98,7 +98,7 @@ TEST(PngImageLoader, DecodesInterlacedImages)
     for (u32 i = 0; i < 81; ++i)
         f.rows.insert(f.rows.end(), {u8(i), u8(i * 2), u8(255 - i)});
     f.interlaced = true;
-    auto image = decode(encodePng(f));
+    auto image = decodePng(encodePng(f));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getPixel(8, 8).color, 0xFF50A0AFu);
     EXPECT_EQ(image->getPixel(3, 5).color, 0xFF3060CFu);
@@ -140,7 +140,7 @@ TEST(PngImageLoader, BadFilesGiveNullWithTheirMessage)
     {
         SCOPED_TRACE(c.name);
         CLogCapture capture;
-        EXPECT_FALSE(decode(c.bytes, c.name));
+        EXPECT_FALSE(decodePng(c.bytes, c.name));
         EXPECT_TRUE(capture.contains(c.message)) << capture.getText();
     }
 }

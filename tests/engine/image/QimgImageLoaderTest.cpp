@@ -12,7 +12,7 @@
 namespace
 {
 
-RefPtr<CSoftwareImage> load(const Bytes& bytes)
+RefPtr<CSoftwareImage> loadQimg(const Bytes& bytes)
 {
     RefPtr<IReadFile> file(openBytes(bytes, "sprite.qimg"));
     return RefPtr<CSoftwareImage>(
@@ -61,7 +61,7 @@ TEST(QimgImageLoader, EachColourEncodingLoads)
         QimgTrailer trailer;
         trailer.colourEncoding = c.encoding;
         trailer.format = c.format;
-        auto image = load(makeQimg(c.colour, {}, trailer));
+        auto image = loadQimg(makeQimg(c.colour, {}, trailer));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->getFormat(), ColorFormat(c.format));
         EXPECT_EQ(image->getWidth(), 2u);
@@ -90,7 +90,7 @@ TEST(QimgImageLoader, VersionDecidesTheMargins)
         trailer.marginRight = 5;
         trailer.marginBottom = 6;
         trailer.imageFlag = 7;
-        auto image = load(makeQimg(colourPng(), {}, trailer));
+        auto image = loadQimg(makeQimg(colourPng(), {}, trailer));
         ASSERT_EQ(bool(image), c.loads) << std::hex << c.version;
         if (!image)
             continue;
@@ -102,11 +102,11 @@ TEST(QimgImageLoader, VersionDecidesTheMargins)
 
 TEST(QimgImageLoader, TooShortOrEmptyColourGivesNull)
 {
-    EXPECT_FALSE(load(Bytes(31, 0)));
+    EXPECT_FALSE(loadQimg(Bytes(31, 0)));
     CLogCapture capture;
     QimgTrailer trailer;
     trailer.colourEncoding = 2;
-    EXPECT_FALSE(load(makeQimg({}, {}, trailer)));
+    EXPECT_FALSE(loadQimg(makeQimg({}, {}, trailer)));
     EXPECT_TRUE(capture.contains("Can't read png file: rgb.qimg"));
 }
 
@@ -115,7 +115,7 @@ TEST(QimgImageLoader, AlphaPartIsMergedIntoAlphaFormats)
     QimgTrailer trailer;
     trailer.alphaEncoding = 2;
     trailer.format = 4;
-    auto image = load(makeQimg(colourPng(), alphaPng(), trailer));
+    auto image = loadQimg(makeQimg(colourPng(), alphaPng(), trailer));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getFormat(), ColorFormat::A8R8G8B8);
     EXPECT_EQ(image->getPixel(0, 0).color, 0x10FF0000u);
@@ -124,7 +124,7 @@ TEST(QimgImageLoader, AlphaPartIsMergedIntoAlphaFormats)
     // A JPEG alpha part: the alpha bytes are the red samples of the decoded alpha image.
     const Bytes alphaJpeg = flatJpeg(2, 2, 0x90, 0x10, 0x10);
     trailer.alphaEncoding = 3;
-    auto withJpeg = load(makeQimg(colourPng(), alphaJpeg, trailer));
+    auto withJpeg = loadQimg(makeQimg(colourPng(), alphaJpeg, trailer));
     RefPtr<IReadFile> alphaFile(openBytes(alphaJpeg, "a.jpg"));
     RefPtr<CSoftwareImage> decodedAlpha(decodeJpegImage(alphaFile.get(), ContentRef()));
     ASSERT_TRUE(withJpeg && decodedAlpha);
@@ -135,7 +135,7 @@ TEST(QimgImageLoader, AlphaPartIsMergedIntoAlphaFormats)
     for (u8 i = 0; i < 4; ++i)
         rawAlpha.insert(rawAlpha.end(), {u8(0xA0 + i), 0x00, 0x00, 0x00});
     trailer.alphaEncoding = 1;
-    auto withRaw = load(makeQimg(colourPng(), rawPart(2, 2, rawAlpha), trailer));
+    auto withRaw = loadQimg(makeQimg(colourPng(), rawPart(2, 2, rawAlpha), trailer));
     ASSERT_TRUE(withRaw);
     EXPECT_EQ(withRaw->getPixel(1, 1).color, 0xA3FFFFFFu);
 }
@@ -146,14 +146,14 @@ TEST(QimgImageLoader, AlphaIsSkippedWhereTheFormatsSaySo)
     QimgTrailer trailer;
     trailer.alphaEncoding = 2;
     trailer.format = 2;
-    auto noAlpha = load(makeQimg(colourPng(), Bytes(10, 0x55), trailer));
+    auto noAlpha = loadQimg(makeQimg(colourPng(), Bytes(10, 0x55), trailer));
     ASSERT_TRUE(noAlpha);
     EXPECT_EQ(noAlpha->getFormat(), ColorFormat::R5G6B5);
 
     // Wanted A1R5G5B5 with a raw alpha part: that part is A1R5G5B5 too, so nothing is merged.
     trailer.format = 0;
     trailer.alphaEncoding = 1;
-    auto sixteen = load(makeQimg(colourPng(), rawPart(2, 2, Bytes(8, 0x00)), trailer));
+    auto sixteen = loadQimg(makeQimg(colourPng(), rawPart(2, 2, Bytes(8, 0x00)), trailer));
     ASSERT_TRUE(sixteen);
     EXPECT_EQ(sixteen->getFormat(), ColorFormat::A1R5G5B5);
     EXPECT_EQ(sixteen->getPixel(0, 0).color, 0xFFFF0000u);
@@ -162,7 +162,7 @@ TEST(QimgImageLoader, AlphaIsSkippedWhereTheFormatsSaySo)
     trailer.format = 4;
     trailer.alphaEncoding = 2;
     CLogCapture quiet;
-    auto broken = load(makeQimg(colourPng(), Bytes(10, 0x55), trailer));
+    auto broken = loadQimg(makeQimg(colourPng(), Bytes(10, 0x55), trailer));
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->getPixel(0, 0).color, 0xFFFF0000u);
 }
@@ -176,7 +176,7 @@ TEST(QimgImageLoader, AlphaOfAnotherSizeIsIgnored)
     for (const auto& [width, height] : {std::pair<u32, u32>{1, 1}, {2, 1}, {3, 3}})
     {
         CLogCapture capture;
-        auto image = load(makeQimg(colourPng(), alphaPng(width, height), trailer));
+        auto image = loadQimg(makeQimg(colourPng(), alphaPng(width, height), trailer));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->getPixel(1, 1).color, 0xFFFFFFFFu);
         EXPECT_TRUE(capture.contains("WRN: Alpha part size differs from the colour part"));
@@ -191,7 +191,7 @@ TEST(QimgImageLoader, ShortRawPartsAreZeroFilledOrRefused)
     {
         CLogCapture capture;
         // 2 x 2 A8R8G8B8 needs 16 bytes; 6 arrive.
-        auto image = load(makeQimg(rawPart(2, 2, {1, 2, 3, 4, 5, 6}), {}, trailer));
+        auto image = loadQimg(makeQimg(rawPart(2, 2, {1, 2, 3, 4, 5, 6}), {}, trailer));
         ASSERT_TRUE(image);
         EXPECT_TRUE(capture.contains("WRN: rgb.qimg RAW data size mismatch!"));
         EXPECT_EQ(image->getPixel(0, 0).color, 0x04030201u);
@@ -200,9 +200,9 @@ TEST(QimgImageLoader, ShortRawPartsAreZeroFilledOrRefused)
     }
     CLogCapture quiet;
     // Not even the width and height.
-    EXPECT_FALSE(load(makeQimg({1, 0, 0, 0, 1}, {}, trailer)));
+    EXPECT_FALSE(loadQimg(makeQimg({1, 0, 0, 0, 1}, {}, trailer)));
     // A raw size past the limits.
-    EXPECT_FALSE(load(makeQimg(rawPart(65535, 65535, {}), {}, trailer)));
+    EXPECT_FALSE(loadQimg(makeQimg(rawPart(65535, 65535, {}), {}, trailer)));
 }
 
 TEST(QimgImageLoader, CorruptTrailersAreRefused)
@@ -210,17 +210,17 @@ TEST(QimgImageLoader, CorruptTrailersAreRefused)
     CLogCapture quiet;
     QimgTrailer trailer;
     trailer.format = 9;
-    EXPECT_FALSE(load(makeQimg(colourPng(), {}, trailer)));
+    EXPECT_FALSE(loadQimg(makeQimg(colourPng(), {}, trailer)));
 
     // colourSize reaching past the parts.
     Bytes bytes = makeQimg(colourPng(), {}, QimgTrailer());
     const size_t sizeField = bytes.size() - 32 + 16;
     bytes[sizeField + 3] = 0x7F;
-    EXPECT_FALSE(load(bytes));
+    EXPECT_FALSE(loadQimg(bytes));
 
     trailer.format = 3;
     trailer.colourEncoding = 9;
-    EXPECT_FALSE(load(makeQimg(colourPng(), {}, trailer)));
+    EXPECT_FALSE(loadQimg(makeQimg(colourPng(), {}, trailer)));
 }
 
 TEST(QimgImageLoader, ContentTestReadsTheTag)

@@ -44,11 +44,6 @@ protected:
         return state ? std::string(state->getName().getName().c_str()) : std::string("none");
     }
 };
-
-std::string textOf(const TextNode* node)
-{
-    return node ? std::string(String(node->getText().c_str()).c_str()) : std::string("unbound");
-}
 } // namespace
 
 TEST_F(ButtonNodeTest, HandsItsCaptionAndImageToTheTemplateParts)

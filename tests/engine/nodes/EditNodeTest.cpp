@@ -66,7 +66,7 @@ protected:
     EditNode* edit = nullptr;
 };
 
-const std::vector<std::string> kChanged{"68:edit"};
+const std::vector<std::string> kEditChanged{"68:edit"};
 using Caret = std::pair<s32, s32>;
 } // namespace
 
@@ -139,7 +139,7 @@ TEST_F(EditNodeTest, TypingMovesTheCaretAndPostsEachEdit)
     EXPECT_EQ(caret(), Caret(0, 2));
     press(46);
     EXPECT_EQ(text(), "xab");
-    EXPECT_EQ(take(), kChanged);
+    EXPECT_EQ(take(), kEditChanged);
     press(8);
     EXPECT_EQ(text(), "xa");
     EXPECT_EQ(caret(), Caret(0, 1));

@@ -10,11 +10,6 @@
 
 namespace
 {
-std::string textOf(const TextNode* node)
-{
-    return node ? std::string(String(node->getText().c_str()).c_str()) : std::string("unbound");
-}
-
 class MessageBoxNodeTest : public ControlWorld
 {
 protected:

@@ -14,6 +14,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/nodes/EngineNodes.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
@@ -26,6 +27,12 @@
 #include <vector>
 
 // A page texture of w x h pixels of one colour, its image kept as a real driver keeps it.
+// A text node's text, "unbound" for no node.
+inline std::string textOf(const TextNode* node)
+{
+    return node ? std::string(String(node->getText().c_str()).c_str()) : std::string("unbound");
+}
+
 inline RefPtr<CImageTexture> makePage(u32 w, u32 h, u32 argb = 0xFFFFFFFFu)
 {
     RefPtr<CSoftwareImage> image(

@@ -39,7 +39,7 @@ protected:
     SliderNode* slider = nullptr;
 };
 
-const std::vector<std::string> kChanged{"68:slider"};
+const std::vector<std::string> kSliderChanged{"68:slider"};
 } // namespace
 
 TEST_F(SliderNodeTest, PlacesTheKnobForEachKnobType)
@@ -96,10 +96,10 @@ TEST_F(SliderNodeTest, ThePointerSetsAndDragsTheValue)
     // Pressing at 75 on the area: (75 - 5) / 90 of the range.
     mouse(27, 175, 105);
     EXPECT_NEAR(slider->getValue(), 70.0f / 0.9f, 1e-3f);
-    EXPECT_EQ(take(), kChanged);
+    EXPECT_EQ(take(), kSliderChanged);
     mouse(26, 105, 105); // dragged to the start
     EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
-    EXPECT_EQ(take(), kChanged);
+    EXPECT_EQ(take(), kSliderChanged);
     mouse(26, 105, 300); // off the slider: nothing
     EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
     mouse(26, 199, 109); // back on the slider, past the knob's last place
@@ -125,7 +125,7 @@ TEST_F(SliderNodeTest, KeysStepAlongTheAxisOnly)
     ASSERT_TRUE(slider->isFocused());
     EXPECT_TRUE(key(39));
     EXPECT_FLOAT_EQ(slider->getValue(), 55.0f);
-    EXPECT_EQ(take(), kChanged);
+    EXPECT_EQ(take(), kSliderChanged);
     EXPECT_TRUE(key(35));
     EXPECT_FLOAT_EQ(slider->getValue(), 100.0f);
     take();

@@ -9,13 +9,13 @@
 namespace
 {
 // A scene with a scheduler; nodes made under it share one event log.
-struct SceneFixture
+struct StatesScene
 {
     EventLog log;
     CScheduler scheduler;
     RefPtr<TestScene> scene{new TestScene("scene", &scheduler, &log)};
 
-    SceneFixture() { scene->setSceneLinks(nullptr, scene.get()); }
+    StatesScene() { scene->setSceneLinks(nullptr, scene.get()); }
 
     ProbeNode* make(const char* name, BaseNode* parentNode)
     {
@@ -43,7 +43,7 @@ NameId controlLikeFallback(NameId name)
 
 TEST(BaseNodeStatesTest, SetStateStartsOnTheScenesSchedulerAndRestarts)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     giveState(node, makeState("A", {40}));
     giveState(node, makeState("B", {40}));
@@ -68,7 +68,7 @@ TEST(BaseNodeStatesTest, SetStateStartsOnTheScenesSchedulerAndRestarts)
 
 TEST(BaseNodeStatesTest, FallbackRunsTheSubstituteUnderTheAskedName)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     giveState(node, makeState("Normal", {40}));
     node->setState(nm("Pressed"), &controlLikeFallback, NameId());
@@ -80,7 +80,7 @@ TEST(BaseNodeStatesTest, FallbackRunsTheSubstituteUnderTheAskedName)
 
 TEST(BaseNodeStatesTest, MissingStateIsReportedFinishedAtOnce)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     ProbeNode* leaf = f.make("leaf", node);
     giveState(leaf, makeState("Other", {}));
@@ -98,7 +98,7 @@ TEST(BaseNodeStatesTest, MissingStateIsReportedFinishedAtOnce)
 
 TEST(BaseNodeStatesTest, GroupWithoutChildrenReportsToItselfAtOnce)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     node->setStateRecursive(nm("Go"), nullptr, -1);
     EXPECT_EQ(f.log, (EventLog{"node:82:Go", "node:84:Go@node"}));
@@ -108,7 +108,7 @@ TEST(BaseNodeStatesTest, GroupFinishesWhenEveryChildHasAtDifferentTimes)
 {
     // group: fast (ends at 40), slow (ends at 100), absent (no state: reports at once),
     // nested (its own children end at 60 and 120). Depth 1 leaves nested's children alone.
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* group = f.make("group", f.scene.get());
     ProbeNode* fast = f.make("fast", group);
     ProbeNode* slow = f.make("slow", group);
@@ -153,7 +153,7 @@ TEST(BaseNodeStatesTest, GroupFinishesWhenEveryChildHasAtDifferentTimes)
 
 TEST(BaseNodeStatesTest, GroupOfChildrenThatAllReportAtOnceFinishesBeforeDescending)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* group = f.make("group", f.scene.get());
     ProbeNode* a = f.make("a", group);
     f.make("aChild", a);
@@ -179,7 +179,7 @@ TEST(BaseNodeStatesTest, NextStateChainsOnlyAfterAnUnhandledEndOnItsOwn)
     };
     for (const Case& c : cases)
     {
-        SceneFixture f;
+        StatesScene f;
         ProbeNode* node = f.make("node", f.scene.get());
         giveState(node, makeState("A", {40}, "B"));
         giveState(node, makeState("B", {40}));
@@ -196,7 +196,7 @@ TEST(BaseNodeStatesTest, NextStateChainsOnlyAfterAnUnhandledEndOnItsOwn)
 
 TEST(BaseNodeStatesTest, BubblingLetsAGrandparentHandleTheEnd)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* mid = f.make("mid", f.scene.get());
     ProbeNode* leaf = f.make("leaf", mid);
     giveState(leaf, makeState("A", {20}, "B"));
@@ -218,7 +218,7 @@ TEST(BaseNodeStatesTest, BubblingLetsAGrandparentHandleTheEnd)
 
 TEST(BaseNodeStatesTest, ANodeReleasedWhileItsEndIsHandledDoesNotChain)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     giveState(node, makeState("A", {20}, "B"));
     giveState(node, makeState("B", {}));
@@ -251,7 +251,7 @@ TEST(BaseNodeStatesTest, InstantStateCyclesAreStoppedAndLogged)
     for (const Case& c : cases)
     {
         CLogCapture capture;
-        SceneFixture f;
+        StatesScene f;
         ProbeNode* node = f.make("node", f.scene.get());
         for (const auto& [state, next] : c.states)
             giveState(node, makeState(state, {}, next));
@@ -269,7 +269,7 @@ TEST(BaseNodeStatesTest, StatesWithTimeBetweenThemMayLoopForever)
 {
     // A with no animators, B running 40 ms: the loop passes through the scheduler each round.
     CLogCapture capture;
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     giveState(node, makeState("A", {}, "B"));
     giveState(node, makeState("B", {40}, "A"));
@@ -279,7 +279,7 @@ TEST(BaseNodeStatesTest, StatesWithTimeBetweenThemMayLoopForever)
     EXPECT_FALSE(capture.contains("ERR: "));
 
     // The same state again after time has passed is no cycle either.
-    SceneFixture g;
+    StatesScene g;
     ProbeNode* looping = g.make("looping", g.scene.get());
     giveState(looping, makeState("L", {40}, "L"));
     looping->setState(nm("L"), nullptr, NameId());
@@ -291,7 +291,7 @@ TEST(BaseNodeStatesTest, StatesWithTimeBetweenThemMayLoopForever)
 // key, which takes the item out of the scheduler, and the end report starts the next pass at once.
 TEST(BaseNodeStatesTest, AKeyFrameStateThatFollowsItselfKeepsPlaying)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* node = f.make("node", f.scene.get());
     CNodeState* state = new CNodeState(nm("L"));
     state->setNextState(nm("L"));
@@ -312,7 +312,7 @@ TEST(BaseNodeStatesTest, AKeyFrameStateThatFollowsItselfKeepsPlaying)
 
 TEST(BaseNodeStatesTest, DefaultStatesStartWhenASubtreeJoinsAScene)
 {
-    SceneFixture f;
+    StatesScene f;
     RefPtr<ProbeNode> top(new ProbeNode("top", nullptr, &f.log));
     ProbeNode* inner = new ProbeNode("inner", top.get(), &f.log);
     inner->drop();
@@ -335,7 +335,7 @@ TEST(BaseNodeStatesTest, DefaultStatesStartWhenASubtreeJoinsAScene)
 
 TEST(BaseNodeStatesTest, StopAndClearOperations)
 {
-    SceneFixture f;
+    StatesScene f;
     ProbeNode* parentNode = f.make("parent", f.scene.get());
     ProbeNode* a = f.make("a", parentNode);
     ProbeNode* b = f.make("b", parentNode);

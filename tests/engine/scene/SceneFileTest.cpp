@@ -17,6 +17,7 @@
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
+#include "tests/engine/scene/NodeTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,6 @@ struct SceneWorld
     RefPtr<CContentProcessorsManager> processors{new CContentProcessorsManager(nullptr, fileSystem.get())};
     RefPtr<CContentManager> manager{new CContentManager(nullptr, fileSystem.get(), processors.get())};
 };
-
-std::string nameOf(const BaseNode* node)
-{
-    return node ? node->getName().getName().c_str() : "null";
-}
 
 std::string typeOf(const BaseNode* node)
 {

@@ -266,11 +266,11 @@ TEST_F(SceneManagerTest, QueuedEventsFlushInOrderAndDeletionsFollow)
 namespace
 {
 // Draws itself by writing its name into the shared log.
-class DrawNode : public BaseNode
+class ManagedDrawNode : public BaseNode
 {
 public:
-    DrawNode(const char* name, BaseNode* parentNode, f32 z, uintptr_t texture,
-             std::vector<std::string>* drawLog)
+    ManagedDrawNode(const char* name, BaseNode* parentNode, f32 z, uintptr_t texture,
+                    std::vector<std::string>* drawLog)
         : BaseNode(ContentRef(), parentNode, nullptr), key(texture), log(drawLog)
     {
         setName(NameId(name));
@@ -296,16 +296,16 @@ TEST_F(SceneManagerTest, RenderOrderIsDepthThenBatchKey)
     std::vector<std::string> drawn;
     auto add = [&](const char* name, BaseNode* parentNode, f32 z, uintptr_t key)
     {
-        auto* node = new DrawNode(name, parentNode, z, key, &drawn);
+        auto* node = new ManagedDrawNode(name, parentNode, z, key, &drawn);
         node->drop();
         return node;
     };
-    DrawNode* back = add("back", scene, -10.0f, 0);
+    ManagedDrawNode* back = add("back", scene, -10.0f, 0);
     add("child", back, 30.0f, 5); // depth 20
     add("front", scene, 25.0f, 1);
     add("texB", scene, 5.0f, 0xF0000000u);
     add("texA", scene, 5.0f, 2);
-    DrawNode* hidden = add("hidden", scene, 1.0f, 0);
+    ManagedDrawNode* hidden = add("hidden", scene, 1.0f, 0);
     hidden->setVisible(false);
     show();
 

@@ -1,14 +1,8 @@
+#include "FakeTexture.h"
+
 #include "engine/video/Material.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-ITextureHolder* fakeTexture(uintptr_t n)
-{
-    return reinterpret_cast<ITextureHolder*>(n * 16);
-}
-} // namespace
 
 TEST(Material, DefaultsMatchTheTable)
 {

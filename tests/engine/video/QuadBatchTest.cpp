@@ -1,3 +1,4 @@
+#include "FakeTexture.h"
 #include "RecordingDriver.h"
 
 #include "engine/video/GeometryBuffer.h"
@@ -7,11 +8,6 @@
 
 namespace
 {
-ITextureHolder* fakeTexture(uintptr_t n)
-{
-    return reinterpret_cast<ITextureHolder*>(n * 16);
-}
-
 Material spriteMaterial(uintptr_t texture)
 {
     Material m;

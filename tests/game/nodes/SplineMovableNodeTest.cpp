@@ -32,12 +32,12 @@ public:
     }
 };
 
-struct MoverScene : ScheduledScene
+struct SplineMoverScene : ScheduledScene
 {
     GSplineMovableNode* mover;
     StateChild* child;
 
-    explicit MoverScene(std::initializer_list<Vector2> points = {{0, 0}, {100, 40}, {60, 120}})
+    explicit SplineMoverScene(std::initializer_list<Vector2> points = {{0, 0}, {100, 40}, {60, 120}})
     {
         mover = new GSplineMovableNode(ContentRef(), scene.get(), nullptr);
         mover->drop();
@@ -68,7 +68,7 @@ void expectNear(const Vector2& actual, const Vector2& expected)
 
 TEST(SplineMovableNodeTest, StartedMovePlacesTheChildrenByTheElapsedFraction)
 {
-    MoverScene s;
+    SplineMoverScene s;
     s.mover->setMovingTime(1000);
     s.start();
     EXPECT_EQ(s.mover->getScheduler(), s.scheduler.get());
@@ -97,7 +97,7 @@ TEST(SplineMovableNodeTest, StartedMovePlacesTheChildrenByTheElapsedFraction)
 
 TEST(SplineMovableNodeTest, StartDelayIsWaitedOutBeforeTheFirstPlace)
 {
-    MoverScene s;
+    SplineMoverScene s;
     s.mover->setStartDelay(100);
     s.mover->setMovingTime(1000);
     s.start();
@@ -113,7 +113,7 @@ TEST(SplineMovableNodeTest, StartDelayIsWaitedOutBeforeTheFirstPlace)
 
 TEST(SplineMovableNodeTest, StartTimeFromTimeShiftOrTheGenerator)
 {
-    MoverScene fixed;
+    SplineMoverScene fixed;
     fixed.mover->setTimeShift(1500);
     fixed.start();
     fixed.scheduler->update(30);
@@ -127,7 +127,7 @@ TEST(SplineMovableNodeTest, StartTimeFromTimeShiftOrTheGenerator)
     reference.seed(4242);
     auto nextStart = [&] { return s32(1000.0 * f64(f32(f64(reference.nextMT()) * 0x1p-32))); };
 
-    MoverScene s;
+    SplineMoverScene s;
     s.mover->setMovingTime(1000);
     s.mover->setTimeShift(-1);
     s.mover->setLooped(true);
@@ -152,7 +152,7 @@ TEST(SplineMovableNodeTest, ChildrenTurnAlongTheTangent)
     };
     for (const Case& c : {Case{{100, 0}, 90.0f}, Case{{0, 100}, 180.0f}})
     {
-        MoverScene s({{0, 0}, c.end});
+        SplineMoverScene s({{0, 0}, c.end});
         s.child->setRotation(Vector3(3, 4, 0));
         s.mover->setAlignByTangent(true);
         s.start();
@@ -174,7 +174,7 @@ TEST(SplineMovableNodeTest, ChildrenTurnAlongTheTangent)
 
 TEST(SplineMovableNodeTest, APassEndsWithMoveEndAndTheLastPoint)
 {
-    MoverScene s;
+    SplineMoverScene s;
     s.mover->setMovingTime(60);
     s.start();
     s.scheduler->update(30);
@@ -193,7 +193,7 @@ TEST(SplineMovableNodeTest, MovingTimeOfNoLengthShowsTheEndOncePerTick)
     for (s32 time : {0, -5})
     {
         SCOPED_TRACE(time);
-        MoverScene once;
+        SplineMoverScene once;
         once.mover->setMovingTime(time);
         once.start();
         once.scheduler->update(30);
@@ -201,7 +201,7 @@ TEST(SplineMovableNodeTest, MovingTimeOfNoLengthShowsTheEndOncePerTick)
         EXPECT_EQ(once.child->states.back(), "MoveEnd");
         EXPECT_FALSE(once.mover->isMoving());
 
-        MoverScene looped;
+        SplineMoverScene looped;
         looped.mover->setMovingTime(time);
         looped.mover->setLooped(true);
         looped.start();
@@ -212,7 +212,7 @@ TEST(SplineMovableNodeTest, MovingTimeOfNoLengthShowsTheEndOncePerTick)
         EXPECT_TRUE(looped.mover->isMoving());
     }
     // Times at the int limits neither overflow nor stall the clock.
-    MoverScene huge;
+    SplineMoverScene huge;
     huge.mover->setMovingTime(INT_MAX);
     huge.mover->setTimeShift(INT_MAX - 10);
     huge.start();
@@ -229,7 +229,7 @@ TEST(SplineMovableNodeTest, WithoutASceneNothingStartsAndADetachedMoverLeaves)
     EXPECT_FALSE(getBoolValue(loose->getPropertyByName("Start").get()));
     EXPECT_EQ(loose->getScheduler(), nullptr);
 
-    MoverScene s;
+    SplineMoverScene s;
     s.start();
     NodeWeakPtr<BaseNode> watch(s.mover);
     RefPtr<BaseNode> keep = RefPtr<BaseNode>::shared(s.mover);
@@ -244,7 +244,7 @@ TEST(SplineMovableNodeTest, WithoutASceneNothingStartsAndADetachedMoverLeaves)
 
 TEST(SplineMovableNodeTest, SceneFilesKeepTheSettingsButNotTheRunningState)
 {
-    MoverScene s;
+    SplineMoverScene s;
     s.mover->setAlignByTangent(true);
     s.mover->setLooped(true);
     s.mover->setPaused(true);

@@ -47,9 +47,9 @@ IVideoSound* startFakeSound(const ContentRef&, const StringW&, NameId)
 }
 
 // A scene with a scheduler that the node is linked to.
-struct Stage
+struct VideoStage
 {
-    Stage()
+    VideoStage()
     {
         scene = new SceneNode(ContentRef(), nullptr, nullptr);
         scheduler = new CScheduler();
@@ -57,7 +57,7 @@ struct Stage
         node = new GVideoNode(ContentRef(), scene, nullptr);
         node->setSceneLinks(nullptr, scene);
     }
-    ~Stage()
+    ~VideoStage()
     {
         node->drop();
         scene->drop();
@@ -118,7 +118,7 @@ TEST(VideoNodeTest, FailuresLeaveTheSpriteWithoutATexture)
 TEST(VideoNodeTest, PlaysOnTheSceneSchedulerAndAPausedNodeStaysOff)
 {
     VideoApplication app;
-    Stage stage;
+    VideoStage stage;
     ASSERT_TRUE(stage.node->play(clipPath("Clip1.ogv")));
     EXPECT_EQ(stage.node->getScheduler(), stage.scheduler);
 

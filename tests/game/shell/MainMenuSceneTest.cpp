@@ -27,10 +27,10 @@
 namespace
 {
 // A node that records the states it is asked to enter.
-class StateRecorder : public BaseNode
+class MenuStateRecorder : public BaseNode
 {
 public:
-    StateRecorder(BaseNode* parentNode, const char* name) : BaseNode(ContentRef(), parentNode, nullptr)
+    MenuStateRecorder(BaseNode* parentNode, const char* name) : BaseNode(ContentRef(), parentNode, nullptr)
     {
         setName(NameId(name));
     }
@@ -58,33 +58,33 @@ struct MenuNodes
                                   nullptr))
     {
         menu->setName(NameId("Menu"));
-        backdrop = owned(new StateRecorder(menu.get(), "BgScene"));
+        backdrop = owned(new MenuStateRecorder(menu.get(), "BgScene"));
         parallax = owned(new GParallaxNode(ContentRef(), backdrop, nullptr));
         parallax->setName(NameId("ParallaxBg"));
-        credits = owned(new StateRecorder(backdrop, "FinalCredits"));
-        StateRecorder* lines = owned(new StateRecorder(credits, "Credits"));
+        credits = owned(new MenuStateRecorder(backdrop, "FinalCredits"));
+        MenuStateRecorder* lines = owned(new MenuStateRecorder(credits, "Credits"));
         line = owned(new TextNode(ContentRef(), lines, nullptr));
-        buttons = owned(new StateRecorder(menu.get(), "Buttons"));
-        bubble = owned(new StateRecorder(menu.get(), "Scene_bubl"));
+        buttons = owned(new MenuStateRecorder(menu.get(), "Buttons"));
+        bubble = owned(new MenuStateRecorder(menu.get(), "Scene_bubl"));
         welcome = owned(new TextNode(ContentRef(), bubble, nullptr));
         welcome->setName(NameId("WelcomeText"));
         menu->postLoad();
     }
 
     RefPtr<GMainMenuScene> menu;
-    StateRecorder* backdrop;
+    MenuStateRecorder* backdrop;
     GParallaxNode* parallax;
-    StateRecorder* credits;
+    MenuStateRecorder* credits;
     TextNode* line;
-    StateRecorder* buttons;
-    StateRecorder* bubble;
+    MenuStateRecorder* buttons;
+    MenuStateRecorder* bubble;
     TextNode* welcome;
 };
 
-class MenuStage : public GameStage
+class MainMenuStage : public GameStage
 {
 public:
-    MenuStage()
+    MainMenuStage()
     {
         CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
         factory->registerNodeClass(StringW(u"GIntroScene"), &createNodeOf<GIntroScene>);
@@ -94,7 +94,7 @@ public:
                                  "OptionsScene", "AchievementsScene"})
             folder.write(std::string("assets/scenes/") + name + ".qscn", sceneFile("SceneNode", name));
     }
-    ~MenuStage() { GBaseSceneNode::setLoadingSceneSetup(nullptr); }
+    ~MainMenuStage() { GBaseSceneNode::setLoadingSceneSetup(nullptr); }
 
     void addPlayer()
     {
@@ -151,7 +151,7 @@ TEST(MainMenuSceneTest, ButtonsOpenTheirScenesAboveTheMenu)
     };
     for (const Case& c : cases)
     {
-        MenuStage stage;
+        MainMenuStage stage;
         ASSERT_TRUE(stage.start());
         stage.addPlayer();
         MenuNodes nodes;
@@ -168,7 +168,7 @@ TEST(MainMenuSceneTest, ButtonsOpenTheirScenesAboveTheMenu)
         EXPECT_TRUE(nodes.menu->isVisible());
         EXPECT_EQ(nodes.menu->getUpdateObject()->getScheduler(), static_cast<IScheduler*>(nodes.menu->getScheduler()));
     }
-    MenuStage stage;
+    MainMenuStage stage;
     ASSERT_TRUE(stage.start());
     stage.addPlayer();
     MenuNodes nodes;
@@ -180,7 +180,7 @@ TEST(MainMenuSceneTest, ButtonsOpenTheirScenesAboveTheMenu)
 
 TEST(MainMenuSceneTest, KeysOpenTheQuitConfirmationAndInDeveloperModeTheCredits)
 {
-    MenuStage stage;
+    MainMenuStage stage;
     ASSERT_TRUE(stage.start());
     stage.addPlayer();
     MenuNodes nodes;
@@ -229,7 +229,7 @@ TEST(MainMenuSceneTest, NewGameTakesAFreshPlayerToTheFirstLevelAndOthersToTheMap
     };
     for (const Case& c : cases)
     {
-        MenuStage stage;
+        MainMenuStage stage;
         ASSERT_TRUE(stage.start());
         if (c.player)
         {
@@ -255,7 +255,7 @@ TEST(MainMenuSceneTest, NewGameTakesAFreshPlayerToTheFirstLevelAndOthersToTheMap
 
 TEST(MainMenuSceneTest, ArrivalGreetsThePlayerAndPlaysTheCreditsOnce)
 {
-    MenuStage stage;
+    MainMenuStage stage;
     ASSERT_TRUE(stage.start());
     CServiceRegistry::getInstance()->getDictionary()->set("MainMenu_WelcomeTxt", StringW(u"Welcome, #p!"));
     stage.addPlayer();
@@ -271,7 +271,7 @@ TEST(MainMenuSceneTest, ArrivalGreetsThePlayerAndPlaysTheCreditsOnce)
 
 TEST(MainMenuSceneTest, TheGreetingShrinksToFitTheLongestName)
 {
-    MenuStage stage;
+    MainMenuStage stage;
     ASSERT_TRUE(stage.start());
     stage.application->getFileSystem()->addFileArchive(StringW(QRN_SOURCE_DIR "/assets"), nullptr);
     RefPtr<CFont> font(static_cast<CFont*>(
@@ -299,7 +299,7 @@ TEST(MainMenuSceneTest, TheGreetingShrinksToFitTheLongestName)
 
 TEST(MainMenuSceneTest, WithoutAPlayerTheNameEntryOpensAboveThePlayerSelection)
 {
-    MenuStage stage;
+    MainMenuStage stage;
     ASSERT_TRUE(stage.start());
     CServiceRegistry::getInstance()->getDictionary()->set("MainMenu_WelcomeTxt", StringW(u"Welcome, #p!"));
     MenuNodes nodes;
@@ -314,7 +314,7 @@ TEST(MainMenuSceneTest, WithoutAPlayerTheNameEntryOpensAboveThePlayerSelection)
     for (const s32 result : {0, -1})
     {
         SCOPED_TRACE(result);
-        MenuStage damaged;
+        MainMenuStage damaged;
         damaged.folder.write("data/profile.dat", "not a profile at all");
         ASSERT_TRUE(damaged.start());
         ASSERT_FALSE(damaged.application->getProfileStore()->isCheckPassed());

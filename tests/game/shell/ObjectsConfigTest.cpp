@@ -33,7 +33,7 @@ BuildingDescription* readBuilding(RefPtr<GObjectsConfig>& holder, const std::str
     return holder->findBuilding(NameId("B"));
 }
 
-NameId name(const char* text)
+NameId idOf(const char* text)
 {
     return NameId(text);
 }
@@ -61,7 +61,7 @@ TEST(BuildingDescriptionTest, NameAndTypeOnlyGiveTheDefaults)
     BuildingDescription* b = readBuilding(holder, "<Type Value=\"Tavern\"/>");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->kind, BuildingKind_BuildingPlace);
-    EXPECT_EQ(b->typeName, name("Tavern"));
+    EXPECT_EQ(b->typeName, idOf("Tavern"));
     EXPECT_EQ(b->level, 0);
     EXPECT_EQ(b->allowedFromLevel, 1);
     for (const BuildingActionDescription* action : {&b->build, &b->repair, &b->load, &b->destroy, &b->putOutFire})
@@ -73,7 +73,7 @@ TEST(BuildingDescriptionTest, NameAndTypeOnlyGiveTheDefaults)
     EXPECT_FLOAT_EQ(b->guestsBonus, 1.0f);
     EXPECT_TRUE(b->canBeDestroyed);
     ASSERT_EQ(b->workerWorkStates.getSize(), 8u);
-    EXPECT_EQ(b->workerWorkStates[7], name("Stand"));
+    EXPECT_EQ(b->workerWorkStates[7], idOf("Stand"));
     EXPECT_EQ(b->getLevelModifiers(), nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST(BuildingDescriptionTest, ActionsKeepTheirMinimumsAndCollectCosts)
     EXPECT_EQ(b->build.workers, 1);
     EXPECT_EQ(b->build.costs.findValue(GameNames::Gold), 10);
     EXPECT_EQ(b->build.costs.findValue(GameNames::Materials), 20);
-    EXPECT_EQ(b->build.workersTemplate, name("Crew"));
+    EXPECT_EQ(b->build.workersTemplate, idOf("Crew"));
     EXPECT_EQ(b->repair.time, 7000);
     EXPECT_EQ(b->repair.workers, 3);
 }
@@ -119,12 +119,12 @@ TEST(BuildingDescriptionTest, WorkStatesFollowTheWalkDirections)
                               "WorkLeftHammer",  "WorkDownHammer",  "WorkDownHammer", "WorkRightHammer"};
     ASSERT_EQ(b->workerWorkStates.getSize(), 9u);
     for (u32 i = 0; i < 9; ++i)
-        EXPECT_EQ(b->workerWorkStates[i], name(expected[i])) << i;
+        EXPECT_EQ(b->workerWorkStates[i], idOf(expected[i])) << i;
 
     b = readBuilding(holder, "<WorkerWorkStates Value=\"Hammer\" SingleState=\"true\"/>");
     ASSERT_EQ(b->workerWorkStates.getSize(), 8u);
-    EXPECT_EQ(b->workerWorkStates[0], name("Hammer"));
-    EXPECT_EQ(b->workerWorkStates[7], name("Hammer"));
+    EXPECT_EQ(b->workerWorkStates[0], idOf("Hammer"));
+    EXPECT_EQ(b->workerWorkStates[7], idOf("Hammer"));
 }
 
 TEST(BuildingDescriptionTest, ServeAreasRandomResourceAndProduceItems)
@@ -139,12 +139,12 @@ TEST(BuildingDescriptionTest, ServeAreasRandomResourceAndProduceItems)
                 "<RequiredResource Name=\"Gold\" Value=\"40\"/><ProducedResource Name=\"Food\" Value=\"3\"/></Item>"
                 "<Item Button=\"Hire\"></Item></ProduceItems>");
     ASSERT_EQ(b->serveAreas.getSize(), 2u);
-    EXPECT_EQ(b->serveAreas[0].color, name("Blue"));
+    EXPECT_EQ(b->serveAreas[0].color, idOf("Blue"));
     EXPECT_EQ(b->serveAreas[0].incomeBonus, 5);
     ASSERT_EQ(b->serveAreas[0].points.getSize(), 3u);
     EXPECT_EQ(b->serveAreas[0].points[2].first, 50);
     EXPECT_EQ(b->serveAreas[0].points[2].second, 80);
-    EXPECT_EQ(b->serveAreas[1].color, name("Red"));
+    EXPECT_EQ(b->serveAreas[1].color, idOf("Red"));
 
     // Ranges of amounts and times: one number is both ends, "5-10" is 5 to 10, never negative.
     EXPECT_EQ(b->randomResource.timeRange.first, 9000);
@@ -153,7 +153,7 @@ TEST(BuildingDescriptionTest, ServeAreasRandomResourceAndProduceItems)
     EXPECT_EQ(b->randomResource.gold.second, 10);
     EXPECT_EQ(b->randomResource.materials.first, 0);
     EXPECT_EQ(b->randomResource.materials.second, 0);
-    EXPECT_EQ(b->randomResource.templateName, name("Chest"));
+    EXPECT_EQ(b->randomResource.templateName, idOf("Chest"));
 
     ASSERT_EQ(b->getProduceItems().getSize(), 2u);
     const ProduceItemData* item = b->getProduceItems()[0];
@@ -162,7 +162,7 @@ TEST(BuildingDescriptionTest, ServeAreasRandomResourceAndProduceItems)
     EXPECT_TRUE(item->buttonTemplate.isEmpty());
     EXPECT_EQ(item->required.findValue(GameNames::Gold), 40);
     EXPECT_EQ(item->produced.findValue(GameNames::Food), 3);
-    EXPECT_EQ(b->getProduceItems()[1]->buttonTemplate, name("Hire"));
+    EXPECT_EQ(b->getProduceItems()[1]->buttonTemplate, idOf("Hire"));
     EXPECT_TRUE(item->isKindOf(3076));
     EXPECT_TRUE(item->isKindOf(CBaseUserData::TypeId));
     EXPECT_FALSE(item->isKindOf(0));
@@ -188,10 +188,10 @@ TEST(BuildingDescriptionTest, EmptyFormElementsLeaveTheNextElementToTheBuilding)
     RefPtr<GObjectsConfig> holder;
     BuildingDescription* b = readBuilding(holder, "<ServeArea Name=\"Yard\"/><IncomeGold Value=\"1\"/>");
     ASSERT_EQ(b->serveAreas.getSize(), 1u);
-    EXPECT_EQ(b->serveAreas[0].name, name("Yard"));
+    EXPECT_EQ(b->serveAreas[0].name, idOf("Yard"));
     b = readBuilding(holder, "<ProduceItems><Item Button=\"Hire\"/><Item Button=\"Fire\"/></ProduceItems>");
     ASSERT_EQ(b->getProduceItems().getSize(), 2u);
-    EXPECT_EQ(b->getProduceItems()[0]->buttonTemplate, name("Hire"));
+    EXPECT_EQ(b->getProduceItems()[0]->buttonTemplate, idOf("Hire"));
 }
 
 TEST(BuildingDescriptionTest, CountsThatBecomeNodesAreCappedAndNegativeTimesReadZero)
@@ -226,22 +226,22 @@ TEST(ObjectsConfigTest, FirstDescriptionOfANameStays)
 {
     RefPtr<GObjectsConfig> config = readObjects("<Building><Name Value=\"Twin\"/><Level Value=\"1\"/></Building>"
                                                 "<Building><Name Value=\"Twin\"/><Level Value=\"2\"/></Building>");
-    ASSERT_NE(config->findBuilding(name("Twin")), nullptr);
-    EXPECT_EQ(config->findBuilding(name("Twin"))->level, 1);
+    ASSERT_NE(config->findBuilding(idOf("Twin")), nullptr);
+    EXPECT_EQ(config->findBuilding(idOf("Twin"))->level, 1);
     // A second document adds to what is held, its duplicates left out as well.
     config->read(readerOver("<ObjectsConfiguration><Building><Name Value=\"Twin\"/><Level Value=\"3\"/></Building>"
                             "<Building><Name Value=\"Other\"/></Building></ObjectsConfiguration>")
                      .get());
-    EXPECT_EQ(config->findBuilding(name("Twin"))->level, 1);
-    EXPECT_NE(config->findBuilding(name("Other")), nullptr);
-    EXPECT_EQ(config->findBuilding(name("Missing")), nullptr);
+    EXPECT_EQ(config->findBuilding(idOf("Twin"))->level, 1);
+    EXPECT_NE(config->findBuilding(idOf("Other")), nullptr);
+    EXPECT_EQ(config->findBuilding(idOf("Missing")), nullptr);
 }
 
 TEST(ObjectsConfigTest, UniqUpgradesAndTheirLookup)
 {
     // "UpB" is interned before "UpA": the lookup follows the order of the names' first use.
-    const NameId first = name("ObjectsTestUpB");
-    const NameId second = name("ObjectsTestUpA");
+    const NameId first = idOf("ObjectsTestUpB");
+    const NameId second = idOf("ObjectsTestUpA");
     RefPtr<GObjectsConfig> config = readObjects(
         "<UniqUpgrade><Name Value=\"ObjectsTestUpA\"/><Type Value=\"Up1\"/><BuildingTypes Value=\"Cottage; Inn\"/>"
         "<Build><Time Value=\"0\"/><Workers Value=\"0\"/><Gold Value=\"50\"/></Build>"
@@ -249,7 +249,7 @@ TEST(ObjectsConfigTest, UniqUpgradesAndTheirLookup)
         "<UniqUpgrade><Name Value=\"ObjectsTestUpB\"/><Type Value=\"Up2\"/><BuildingTypes Value=\"Inn\"/>"
         "<AllowedFromLevel/></UniqUpgrade>"
         "<UniqUpgrade><Name Value=\"ObjectsTestUpC\"/></UniqUpgrade>");
-    UniqUpgradeDescription* a = config->findUniqUpgrade(GameNames::Up1, name("Cottage"));
+    UniqUpgradeDescription* a = config->findUniqUpgrade(GameNames::Up1, idOf("Cottage"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->name, second);
     EXPECT_EQ(a->buildTime, 0);
@@ -257,10 +257,10 @@ TEST(ObjectsConfigTest, UniqUpgradesAndTheirLookup)
     EXPECT_EQ(a->buildCosts.findValue(GameNames::Gold), 50);
     EXPECT_EQ(a->incomeBonus, 15);
     EXPECT_EQ(a->allowedFromLevel, 1);
-    EXPECT_EQ(config->findUniqUpgrade(NameId(), name("Inn"))->name, first);
-    EXPECT_EQ(config->findUniqUpgrade(NameId(), name("Inn"))->allowedFromLevel, 0);
-    EXPECT_EQ(config->findUniqUpgrade(GameNames::Up2, name("Cottage")), nullptr);
-    EXPECT_FALSE(config->getUniqUpgrades().findValue(name("ObjectsTestUpC"))->hasBuildingType(name("Inn")));
+    EXPECT_EQ(config->findUniqUpgrade(NameId(), idOf("Inn"))->name, first);
+    EXPECT_EQ(config->findUniqUpgrade(NameId(), idOf("Inn"))->allowedFromLevel, 0);
+    EXPECT_EQ(config->findUniqUpgrade(GameNames::Up2, idOf("Cottage")), nullptr);
+    EXPECT_FALSE(config->getUniqUpgrades().findValue(idOf("ObjectsTestUpC"))->hasBuildingType(idOf("Inn")));
 }
 
 TEST(ObjectsConfigTest, WorkerSpeedsStayUsable)
@@ -277,7 +277,7 @@ TEST(ObjectsConfigTest, WorkerSpeedsStayUsable)
     } cases[] = {{"Plain", 260, 100, 300}, {"Stalled", 260, 100, 300}, {"Reversed", 260, 150, 400}};
     for (const auto& c : cases)
     {
-        WorkerDescription* worker = config->findWorker(name(c.name));
+        WorkerDescription* worker = config->findWorker(idOf(c.name));
         ASSERT_NE(worker, nullptr) << c.name;
         EXPECT_EQ(worker->velocity, c.velocity) << c.name;
         EXPECT_EQ(worker->minimumVelocity, c.minimum) << c.name;
@@ -308,7 +308,7 @@ TEST(ObjectsConfigTest, MarketKeepsItemsTheDirigibleCanOffer)
     EXPECT_EQ(item.range.second, 50);
     EXPECT_EQ(item.price, 2);
     ASSERT_EQ(item.buttonTemplates.getSize(), 2u);
-    EXPECT_EQ(item.buttonTemplates[1], name("Big"));
+    EXPECT_EQ(item.buttonTemplates[1], idOf("Big"));
     ASSERT_EQ(market->saleItems.getSize(), 1u);
     EXPECT_EQ(market->saleItems[0].range.first, 10);
     EXPECT_EQ(market->saleItems[0].range.second, 30);
@@ -324,7 +324,7 @@ TEST(ObjectsConfigTest, ReadReportsWhetherTheEndTagCame)
     EXPECT_TRUE(ended);
     RefPtr<GObjectsConfig> config(new GObjectsConfig());
     EXPECT_FALSE(config->read(readerOver("<Other><Building><Name Value=\"Lone\"/></Building></Other>").get()));
-    EXPECT_NE(config->findBuilding(name("Lone")), nullptr);
+    EXPECT_NE(config->findBuilding(idOf("Lone")), nullptr);
     EXPECT_FALSE(config->read(nullptr));
 }
 
@@ -332,7 +332,7 @@ TEST(ObjectsConfigTest, FixtureBuildingsDocument)
 {
     RefPtr<GObjectsConfig> config(new GObjectsConfig());
     ASSERT_TRUE(config->read(readerOverFixture("BuildingsConfiguration.xml").get()));
-    BuildingDescription* cottage = config->findBuilding(name("TestCottage1"));
+    BuildingDescription* cottage = config->findBuilding(idOf("TestCottage1"));
     ASSERT_NE(cottage, nullptr);
     EXPECT_EQ(cottage->kind, BuildingKind_Apartment);
     EXPECT_EQ(cottage->incomeGold, 12);
@@ -341,7 +341,7 @@ TEST(ObjectsConfigTest, FixtureBuildingsDocument)
     EXPECT_EQ(cottage->getProduceItems()[1]->time, 0);
     ASSERT_NE(cottage->getLevelModifiers(), nullptr);
     EXPECT_TRUE(cottage->getLevelModifiers()->getModifiers().isEmpty());
-    EXPECT_NE(config->findUniqUpgrade(GameNames::Up1, name("TestCottage1")), nullptr);
+    EXPECT_NE(config->findUniqUpgrade(GameNames::Up1, idOf("TestCottage1")), nullptr);
 }
 
 // The loading scene's and the developer reload's one load function, with each document missing.
@@ -373,8 +373,8 @@ TEST(ObjectsConfigTest, LoadReportsMissingDocuments)
         CLogCapture log;
         loadObjectsConfiguration(*config, files.get(), false);
         EXPECT_TRUE(log.contains(c.expectedLine)) << log.getText();
-        EXPECT_EQ(config->findBuilding(name("TestCottage1")) != nullptr, c.withBuildings);
-        EXPECT_EQ(config->findWorker(name("Worker1")) != nullptr, c.withWorkers);
+        EXPECT_EQ(config->findBuilding(idOf("TestCottage1")) != nullptr, c.withBuildings);
+        EXPECT_EQ(config->findWorker(idOf("Worker1")) != nullptr, c.withWorkers);
         EXPECT_EQ(config->getMarket() != nullptr, c.withMarket);
     }
 
@@ -388,7 +388,7 @@ TEST(ObjectsConfigTest, LoadReportsMissingDocuments)
     std::filesystem::current_path(previousFolder);
     EXPECT_TRUE(log.contains("WRN: Objects configuration ends before its end tag")) << log.getText();
     EXPECT_FALSE(log.contains("WorkersConfiguration"));
-    EXPECT_NE(config->findBuilding(name("Cut")), nullptr);
+    EXPECT_NE(config->findBuilding(idOf("Cut")), nullptr);
 }
 
 // The kit's documents load without a line in the log, the major office hires through a button,
@@ -406,13 +406,13 @@ TEST(ObjectsConfigTest, KitDocumentsReadCleanly)
     std::filesystem::current_path(previousFolder);
     EXPECT_EQ(log.getText(), "");
 
-    const BuildingDescription* office = config->findBuilding(name("MajorOffice"));
+    const BuildingDescription* office = config->findBuilding(idOf("MajorOffice"));
     ASSERT_NE(office, nullptr);
     EXPECT_EQ(office->kind, BuildingKind_MajorOffice);
     ASSERT_FALSE(office->getProduceItems().isEmpty());
     EXPECT_FALSE(office->getProduceItems()[0]->buttonTemplate.isEmpty());
-    EXPECT_EQ(config->findBuilding(name("BuildingPlace"))->kind, BuildingKind_BuildingPlace);
-    const BuildingDescription* cottage = config->findBuilding(name("Cottage1"));
+    EXPECT_EQ(config->findBuilding(idOf("BuildingPlace"))->kind, BuildingKind_BuildingPlace);
+    const BuildingDescription* cottage = config->findBuilding(idOf("Cottage1"));
     ASSERT_NE(cottage, nullptr);
     ASSERT_EQ(cottage->upgrades.getSize(), 1u);
     const BuildingDescription* upgraded = config->findBuilding(cottage->upgrades[0]);
@@ -423,17 +423,17 @@ TEST(ObjectsConfigTest, KitDocumentsReadCleanly)
     EXPECT_GT(cottage->guestsCount, 0);
     EXPECT_FALSE(cottage->build.costs.isEmpty());
     EXPECT_FALSE(cottage->repair.costs.isEmpty());
-    EXPECT_NE(config->findWorker(name("Worker1")), nullptr);
+    EXPECT_NE(config->findWorker(idOf("Worker1")), nullptr);
     EXPECT_EQ(config->getMarket(), nullptr); // the sample levels have no market yet
 
     ASSERT_NE(tabsReader.get(), nullptr);
     tabs.read(*tabsReader);
     for (const char* type : {"Apartment", "Commercial", "Service", "Municipal"})
     {
-        const Array<NameId>& entries = tabs.getEntries(name(type));
+        const Array<NameId>& entries = tabs.getEntries(idOf(type));
         EXPECT_LE(entries.getSize(), 6u) << type;
         for (const NameId& entry : entries)
             EXPECT_NE(config->findBuilding(entry), nullptr) << type << " " << entry.getName().c_str();
     }
-    EXPECT_FALSE(tabs.getEntries(name("Apartment")).isEmpty());
+    EXPECT_FALSE(tabs.getEntries(idOf("Apartment")).isEmpty());
 }
