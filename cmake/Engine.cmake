@@ -54,6 +54,10 @@ function(qrn_test_folder name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test file includes GoogleTest, the dearest header of all to parse: compile it once per program.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # gcc 12 at -O2 reports std::string's own copy in `std::string(a) + "b"` as out of bounds or an overflow once
+  # it inlines the test paths' concatenations (a known false positive of that version).
+  target_compile_options(${name} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
   # A folder's tests are batched like the folder they test.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/display$" "" folder "${folder}")

@@ -644,14 +644,20 @@ TEST(AssetPaths, LevelOneNamesFilesDescriptionsTemplatesAndTextsThatExist)
         const std::string key = percentKey(valueOf(*d, "Description"));
         EXPECT_TRUE(texts.count(key)) << name << " describes itself as " << valueOf(*d, "Description");
         if (const XmlElement* upgrades = d->child("Upgrades"))
+        {
             for (const XmlElement& next : upgrades->children)
                 EXPECT_TRUE(descriptions.count(next.attr("Value"))) << name << " upgrades to " << next.attr("Value");
+        }
         if (d->child("ButtonTemplate"))
+        {
             EXPECT_TRUE(findChildNode(common, valueOf(*d, "ButtonTemplate"))) << valueOf(*d, "ButtonTemplate");
+        }
         if (const XmlElement* items = d->child("ProduceItems"))
             for (const XmlElement& item : items->children)
                 if (item.has("Button"))
+                {
                     EXPECT_TRUE(findChildNode(common, item.attr("Button"))) << item.attr("Button");
+                }
         // Each description's look, with the states the building and its orders set.
         const XmlElement* look = findChildNode(templates, name);
         ASSERT_TRUE(look) << "no template " << name;
@@ -694,7 +700,9 @@ TEST(AssetPaths, LevelOneNamesFilesDescriptionsTemplatesAndTextsThatExist)
             EXPECT_TRUE(texts.count(percentKey(text))) << text;
         }
         if (e.has("BuildingTypes"))
+        {
             EXPECT_TRUE(descriptions.count(e.attr("BuildingTypes"))) << e.attr("BuildingTypes");
+        }
     });
     for (const char* key : {"Obj_Income", "Obj_IncomeFull", "Obj_Workers", "Obj_HaveGuests", "Obj_Happiness", "MoneyDollar"})
     {
@@ -840,7 +848,9 @@ TEST(AssetPaths, EveryCueTheGameAndTheLevelPlayIsInAPackWithItsFiles)
     for (const XmlElement& b : readKitXml("levels/common/BuildingsConfiguration.xml").children)
         for (const char* field : {"BuiltSoundCueName", "SelectedSoundCueName", "ProducingSoundCueName"})
             if (b.child(field))
+            {
                 EXPECT_TRUE(cues.count(b.child(field)->attr("Value"))) << b.child(field)->attr("Value");
+            }
 }
 
 // Readers that read up to an element's end tag run on past the element written in the empty form.

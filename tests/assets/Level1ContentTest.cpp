@@ -81,7 +81,9 @@ TEST_F(Level1Documents, BuildingsHaveTheirLevelsCostsTextsAndTheHireOffer)
         EXPECT_EQ(d->level, c.level) << c.name;
         ASSERT_EQ(d->upgrades.getSize(), c.next ? 1u : 0u) << c.name;
         if (c.next)
+        {
             EXPECT_EQ(d->upgrades[0], NameId(c.next));
+        }
         EXPECT_EQ(cost(d->build.costs, "Gold"), c.buildGold) << c.name;
         EXPECT_EQ(cost(d->build.costs, "Materials"), c.buildMaterials) << c.name;
         EXPECT_EQ(d->build.workers, 2) << c.name;
