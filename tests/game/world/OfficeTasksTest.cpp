@@ -350,3 +350,25 @@ TEST(OfficeTasksTest, ACommercialBuildingWaitsForGuestsAndATreasuryYieldsATenthO
         EXPECT_EQ(1, item.produced.findValue(GameNames::Crystal)) << "the item keeps its own numbers";
     }
 }
+
+TEST(OfficeTasksTest, TheDestroyingCuePlaysOnlyForAFocusedBuilding)
+{
+    for (bool focused : {false, true})
+    {
+        TasksScope scope;
+        OfficeLevel w;
+        ASSERT_TRUE(w.ready());
+        w.house->setFocused(focused);
+        FakeSound::playLog().clear();
+        ASSERT_TRUE(w.office->orderDestroy(w.house));
+        auto* task = static_cast<GGameTaskClearing*>(w.house->getTask());
+        RefPtr<GGameTask> held = RefPtr<GGameTask>::shared(task);
+        ASSERT_TRUE(w.runUntil([&] { return task->getStage() >= 2; }));
+        EXPECT_EQ(focused, playedNames().find("Destroying;") != std::string::npos) << playedNames();
+        EXPECT_EQ(focused, task->getWorkCue() != nullptr);
+        // A cancel fades the kept cue out and lets it go.
+        task->finish();
+        EXPECT_EQ(nullptr, task->getWorkCue());
+        w.house->setFocused(false);
+    }
+}
