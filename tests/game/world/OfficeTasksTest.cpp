@@ -1,6 +1,9 @@
 // The clean, destroy and produce-item tasks on the office fixture road: their timing by the level
 // factors, what a cancel restores, what production delivers, and that the description's item is
 // left as the file gave it.
+#include "engine/nodes/ProgressBarNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeState.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/UniqUpgradeDescription.h"
 #include "game/world/CleanTask.h"
@@ -10,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -370,5 +375,85 @@ TEST(OfficeTasksTest, TheDestroyingCuePlaysOnlyForAFocusedBuilding)
         task->finish();
         EXPECT_EQ(nullptr, task->getWorkCue());
         w.house->setFocused(false);
+    }
+}
+
+namespace
+{
+// Gives the house's template a bar with an "Icon" child of the icon states and a "Text" child, and
+// rebinds the house.
+BaseProgressBarNode* giveBar(OfficeLevel& w)
+{
+    BaseNode* house = w.collection->findChild(NameId("House1"), 0);
+    if (!house)
+        return nullptr;
+    auto* bar = new ProgressBarNode(ContentRef(), house, nullptr);
+    bar->drop();
+    bar->setName(NameId("ProgressBar"));
+    // The bar's states play on its children.
+    BaseNode* icon = OfficeLevel::addNode(bar, "Icon");
+    for (const char* name : {"GoldIcon", "MaterialIcon", "CrystalIcon", "FoodIcon", "QuestAxeIcon"})
+    {
+        CNodeState* state = new CNodeState(NameId(name));
+        icon->addState(state);
+        state->drop();
+    }
+    auto* text = new TextNode(ContentRef(), bar, nullptr);
+    text->drop();
+    text->setName(NameId("Text"));
+    w.house->instantiateTemplate();
+    return w.house->getProgressBar();
+}
+} // namespace
+
+TEST(OfficeTasksTest, TheBarShowsWhatTheItemMakesWithoutChangingTheItem)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<NameId, s32>> produced;
+        const char* state;
+        const char* text;
+        s32 updates; // at MaterialDeliveryTimeM 2
+    };
+    const Case cases[] = {
+        {"gold", {{GameNames::Gold, 50}}, "GoldIcon", "50", 26},
+        {"quest tool", {{NameId("QuestAxe"), 3}}, "QuestAxeIcon", "1", 26},
+        {"materials first", {{GameNames::Food, 4}, {GameNames::Materials, 2}}, "MaterialIcon", "2", 13},
+        // Food alone: no Materials entry appears, so the material factor does not apply.
+        {"food", {{GameNames::Food, 5}}, "FoodIcon", "5", 26},
+        {"nothing above 0", {{GameNames::Gold, 0}}, nullptr, "0", 26},
+    };
+    for (const Case& c : cases)
+    {
+        ProduceItemData item;
+        item.time = 1000;
+        for (const auto& [resource, amount] : c.produced)
+            item.produced[resource] = amount;
+        for (s32 round = 0; round < 2; ++round)
+        {
+            ProduceRun run;
+            BaseProgressBarNode* bar = giveBar(run.w);
+            ASSERT_NE(nullptr, bar) << c.name;
+            setFactor(run.w, "MaterialDeliveryTimeM", 2.0f, &GLevelSettings::materialDeliveryTimeFactor);
+            GGameTaskProduceItem* task = run.order(item);
+            ASSERT_NE(nullptr, task) << c.name;
+            EXPECT_TRUE(bar->isVisible()) << c.name;
+            BaseNode* icon = bar->findChild(NameId("Icon"), 0);
+            ASSERT_NE(nullptr, icon) << c.name;
+            CNodeState* state = icon->getCurrentState();
+            if (c.state)
+            {
+                ASSERT_NE(nullptr, state) << c.name;
+                EXPECT_EQ(NameId(c.state), state->getName()) << c.name;
+            }
+            auto* text = nodeCast<TextNode>(bar->findChild(NameId("Text"), 0));
+            ASSERT_NE(nullptr, text) << c.name;
+            EXPECT_EQ(StringW(c.text), text->getText()) << c.name;
+            EXPECT_EQ(c.updates, producingUpdates(task, 40)) << c.name << " round " << round;
+            EXPECT_EQ(c.produced.size(), item.produced.getSize()) << c.name << " round " << round;
+            run.task.reset();
+            EXPECT_FALSE(bar->isVisible()) << c.name;
+        }
     }
 }
