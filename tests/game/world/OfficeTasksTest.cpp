@@ -69,6 +69,10 @@ TEST(OfficeTasksTest, CleanAndDestroyLeaveAPlaceAfterTheScaledDestroyTime)
         BuildingDescription* house = w.house->getDescription();
         house->destroy.time = 4000;
         house->destroy.costs[GameNames::Materials] = 6;
+        // Debris with goods of its own: both go with the work.
+        house->isDebris = true;
+        w.house->setLevelDescription(house, false, false);
+        w.house->addItem(GameNames::Gold, 3);
         setFactor(w, "BuildTimeM", c.factor, &GLevelSettings::buildTimeFactor);
         ASSERT_TRUE(c.destroy ? w.office->orderDestroy(w.house) : w.office->orderClean(w.house)) << c.factor;
         EXPECT_EQ(c.destroy ? BuildingAction_Destroying : BuildingAction_Cleaning, w.house->getActionState());
@@ -78,6 +82,8 @@ TEST(OfficeTasksTest, CleanAndDestroyLeaveAPlaceAfterTheScaledDestroyTime)
         RefPtr<GGameTask> held = RefPtr<GGameTask>::shared(task);
         EXPECT_NEAR(double(workTime(w, task)), double(c.expected), 40.0) << c.destroy << " " << c.factor;
         EXPECT_EQ(NameId("BuildingPlace"), w.house->getDescription()->name);
+        EXPECT_FALSE(w.house->isDebris());
+        EXPECT_EQ(0, w.house->getItemCount(GameNames::Gold));
         EXPECT_EQ(nullptr, w.house->getTask());
         EXPECT_FALSE(task->update(30));
         // The workers dropped the cost where they worked.
