@@ -3,8 +3,8 @@
 // requests they post.
 #include "engine/core/Logger.h"
 #include "game/objectives/TutorialScript.h"
-#include "game/shell/PauseRequestEvent.h"
-#include "game/shell/RequestEvents.h"
+#include "engine/scene/SceneManager.h"
+#include "game/world/GameLevelScene.h"
 #include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +206,24 @@ TEST(TutorialScriptTest, AMessageIsOneTimedTipAppendedToTheList)
     EXPECT_FALSE(message->isDone(nullptr));
     message->updateActions(1);
     EXPECT_TRUE(message->isDone(nullptr));
+}
+
+TEST(TutorialScriptTest, ACompletedObjectiveEndsTheStepOnlyOnALevelAndWithAName)
+{
+    RefPtr<SceneManager> manager(new SceneManager(ContentRef(), nullptr, nullptr));
+    RefPtr<GGameLevelScene> level(new GGameLevelScene(ContentRef(), nullptr, manager.get()));
+    struct Case
+    {
+        const char* hint;
+        bool onLevel;
+        bool done;
+    };
+    const Case cases[] = {
+        {"<Hint ObjectiveComplete='true' ObjectiveName='Any'/>", true, true},
+        {"<Hint ObjectiveComplete='true' ObjectiveName='Any'/>", false, false}, // the level map
+        {"<Hint ObjectiveComplete='true'/>", true, false},
+        {"<Hint ObjectiveName='Any'/>", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readHint(c.hint)->isDone(c.onLevel ? level.get() : nullptr), c.done) << c.hint << c.onLevel;
 }
