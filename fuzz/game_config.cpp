@@ -3,6 +3,7 @@
 // ranges ordered and not negative, action minimums, usable market items and worker speeds, capped
 // counts and finite floats.
 #include "DiscardLog.h"
+#include "FuzzXmlInput.h"
 #include "engine/core/RefCounted.h"
 #include "engine/io/MemoryReadFile.h"
 #include "engine/io/XMLReader.h"
@@ -20,20 +21,6 @@
 
 namespace
 {
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-RefPtr<IXMLReader> readerOver(const uint8_t* data, size_t size)
-{
-    u8* copy = new u8[size ? size : 1];
-    std::memcpy(copy, data, size);
-    RefPtr<IReadFile> file(new CMemoryReadFile(copy, s32(size), u"fuzz.xml", true));
-    return RefPtr<IXMLReader>(new CXMLReader(file.get()));
-}
-
 // The reader moved onto the first element; false when there is none.
 bool toFirstElement(IXMLReader& reader)
 {
