@@ -17,21 +17,6 @@ constexpr int kPlayX = 880, kPlayY = 712;
 // The game-play scene's start button: the level waits for it.
 constexpr int kStartX = 480, kStartY = 360;
 
-// A windowed player whose next level is level 1, past its first-level video: New Game leads to the
-// map, its Play to level 1.
-bool storeLevel1Player(const GameFolders& folders)
-{
-    SavedProfiles profiles(folders);
-    if (!profiles->addProfile(StringW(u"Rainer")) || !profiles->selectProfile(profiles->getProfileCount() - 1))
-        return false;
-    CProfile* player = profiles->getSelectedProfile();
-    player->setBool(SettingKey::FullScreen, false);
-    player->setBool(SettingKey::PlayFirstLevel, false);
-    player->setInt(SettingKey::MaxUnlockedLevelIndex, -1);
-    player->setInt(SettingKey::LevelIndex, 0);
-    return profiles->saveUserFile();
-}
-
 // The game screen's rows between the upper and the lower panel.
 constexpr int kGroundTop = 90, kGroundBottom = 580;
 
@@ -58,7 +43,8 @@ TEST(RainRunTest, DeveloperKeyRBringsRainToLevel1)
     WorkFolder work;
     work.enableDeveloperMode();
     GameRun run;
-    ASSERT_TRUE(storeLevel1Player(run.folders()));
+    // A new player: the map's Play starts level 1.
+    ASSERT_TRUE(storeMapPlayer(run.folders(), "Rainer", 0, -1));
     ReplayScript replay;
     replay.wait(60).key(27)              // the logos, skipped
         .wait(400)                       // the main menu
