@@ -49,6 +49,21 @@ inline bool storeWindowedPlayer(const GameFolders& folders, const char* name = "
     return profiles->saveUserFile();
 }
 
+// Stores a windowed player past the first-level video, whose next level is levelIndex with
+// maxUnlocked the last level passed: New Game leads to the map, its Play to that level.
+inline bool storeMapPlayer(const GameFolders& folders, const char* name, int levelIndex, int maxUnlocked)
+{
+    SavedProfiles profiles(folders);
+    if (!profiles->addProfile(StringW(name)) || !profiles->selectProfile(profiles->getProfileCount() - 1))
+        return false;
+    CProfile* player = profiles->getSelectedProfile();
+    player->setBool(SettingKey::FullScreen, false);
+    player->setBool(SettingKey::PlayFirstLevel, false);
+    player->setInt(SettingKey::MaxUnlockedLevelIndex, maxUnlocked);
+    player->setInt(SettingKey::LevelIndex, levelIndex);
+    return profiles->saveUserFile();
+}
+
 // A file's bytes; empty when it cannot be read.
 inline std::string readWholeFile(const std::string& path)
 {

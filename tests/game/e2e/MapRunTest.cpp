@@ -15,20 +15,6 @@ constexpr int kModeX = 512, kModeY = 712;
 constexpr int kPlayX = 880, kPlayY = 712;
 // A point of open meadow on the map.
 constexpr int kMeadowX = 198, kMeadowY = 450;
-
-// A windowed player who passed level 1: New Game leads to the map, on level 2.
-bool storeMapPlayer(const GameFolders& folders)
-{
-    SavedProfiles profiles(folders);
-    if (!profiles->addProfile(StringW(u"Mapper")) || !profiles->selectProfile(profiles->getProfileCount() - 1))
-        return false;
-    CProfile* player = profiles->getSelectedProfile();
-    player->setBool(SettingKey::FullScreen, false);
-    player->setBool(SettingKey::PlayFirstLevel, false);
-    player->setInt(SettingKey::MaxUnlockedLevelIndex, 0);
-    player->setInt(SettingKey::LevelIndex, 1);
-    return profiles->saveUserFile();
-}
 } // namespace
 
 TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)
@@ -36,7 +22,8 @@ TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)
     WorkFolder work;
     work.enableDeveloperMode();
     GameRun run;
-    ASSERT_TRUE(storeMapPlayer(run.folders()));
+    // A player who passed level 1: the map's Play starts level 2.
+    ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 1, 0));
     ReplayScript replay;
     replay.wait(60).key(27)              // the logos, skipped
         .wait(400)                       // the main menu
