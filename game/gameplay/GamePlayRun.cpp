@@ -24,6 +24,7 @@
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/LevelEvents.h"
+#include "game/world/ObjectiveEvents.h"
 
 namespace
 {
@@ -337,7 +338,7 @@ void GGamePlayScene::storeLevelResult(bool developerRequest)
         player->setInt(SettingKey::LevelIndex, index + 1);
         player->setInt(SettingKey::FirstPassedLevelNum, index);
     }
-    s32 rank = rankFor(resultCounters[1], s32(getObjectiveGroupBonuses().getSize()), clockOn(levelScene));
+    s32 rank = rankFor(resultCounters[1], s32(getObjectiveGroupTimes().getSize()), clockOn(levelScene));
     if (isDeveloperMode() && developerRequest)
         rank = 3;
     Array<s32> ranks = parseRanks(player->getText(SettingKey::Ranks));

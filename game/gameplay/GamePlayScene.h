@@ -16,12 +16,11 @@ class ButtonNode;
 class CheckBoxNode;
 class ControlNode;
 class GGameLevelScene;
+class GGoalsController;
 class GLevelConfig;
 class GProgressBarWithCheckpointsNode;
 class GProgressBarWithSignNode;
 class GTabsConfig;
-class ILevelObjective;
-class IXMLReader;
 class ListNode;
 class TabSceneNode;
 class TextNode;
@@ -32,13 +31,6 @@ public:
     static constexpr const char16_t* kClassName = u"GGamePlayScene";
     static constexpr s32 kLastLevelIndex = 44;
     static constexpr u32 kUpdateInterval = 20;
-
-    // What the objectives, which sit on this layer's level, give the scene: the level's root
-    // objective read from its configuration document (one reference, or null), and the times of
-    // the level's timed objectives groups in group order. Installed by the program.
-    using LevelObjectiveReader = ILevelObjective* (*)(GGameLevelScene* level, IXMLReader* reader);
-    using GroupTimesReader = Array<s32> (*)();
-    static void setObjectiveReaders(LevelObjectiveReader objective, GroupTimesReader groupTimes);
 
     GGamePlayScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GGamePlayScene() override;
@@ -69,6 +61,9 @@ public:
     bool onFinalStage(CEvent* event);
     bool onLevelChanged(CEvent* event);
     bool onResourcesAdded(CEvent* event);
+    // A new objectives group: "TimeOver" may play again, the workers page follows the group's
+    // flag and a time-limited group runs on the attack bar.
+    bool onGroupActivated(CEvent* event);
     bool onNothing(CEvent*) { return true; }
 
     // The upper panel's stock counters and guests sign, and the goals page's level figures.
@@ -139,6 +134,10 @@ public:
     bool isNoTimeLimit() const { return noTimeLimit; }
     bool isTutorialOn() const { return tutorialOn; }
     bool isTimeOverPlayed() const { return timeOverPlayed; }
+    bool isWorkersPurchasable() const { return workersPurchasable; }
+    GGoalsController* getGoalsController() const { return goalsController; }
+    // Whether the running objectives group has its own tutorial; none until tutorials are built.
+    bool hasGroupTutorial() const { return false; }
     NameId getMusicCue() const { return musicCue; }
     const StringW& getLevelFolder() const { return levelFolder; }
     s32 getResultCounter(u32 i) const { return i < 2 ? resultCounters[i] : 0; }
@@ -147,8 +146,6 @@ public:
         if (i < 2)
             resultCounters[i] = value;
     }
-    // The objectives group was activated: it may play "TimeOver" once again.
-    void setTimeOverPlayed(bool value) { timeOverPlayed = value; }
 
 private:
     void clearBindings();
@@ -197,6 +194,7 @@ private:
     GProgressBarWithSignNode* workersProgressBar = nullptr;
 
     GTabsConfig* tabsConfig = nullptr;     // one reference
+    GGoalsController* goalsController = nullptr; // one reference
     GGameLevelScene* levelScene = nullptr; // one reference
     s32 soundCheckTimer = 1;
     bool levelStarted = false;
