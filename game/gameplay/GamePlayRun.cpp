@@ -239,31 +239,6 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
     return true;
 }
 
-bool GGamePlayScene::onControlPressed(CEvent* event)
-{
-    if (GBaseSceneNode::onControlPressed(event))
-        return true;
-    const CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event);
-    if (!pressed || !pressed->control)
-        return false;
-    // The first click starts the level; the menu button only opens the menu.
-    const bool menu = pressed->control->getName() == NameId("MenuButton");
-    if (startMode == 1 && !menu)
-    {
-        if (startLevelButton)
-            startLevelButton->setVisible(false);
-        startMode = 2;
-    }
-    if (levelScene && levelScene->isWaitingForStart())
-        levelScene->setWaitingForStart(false);
-    if (menu)
-    {
-        pushInGameMenu();
-        return true;
-    }
-    return false;
-}
-
 bool GGamePlayScene::onWindowActivation(CEvent* event)
 {
     if (GBaseSceneNode::onWindowActivation(event))

@@ -73,6 +73,9 @@ public:
     bool onChildStateFinished(CEvent* event) override;
     bool onWorkersTrained(CEvent* event);
 
+    // Marks the resources of the cost that the level lacks on the upper panel.
+    void showMissingResources(const Map<NameId, s32>& cost);
+
     // Writes the level's rank and the unlocked levels into the player's profile, then hands over.
     void storeLevelResult(bool developerRequest);
     // The results screen, or the final video after the last level.
@@ -153,6 +156,9 @@ private:
     void layOutTimeBar();
     void updateTimeLimit();
     void pushInGameMenu();
+    // An order button pressed with the level and its office in place; false lets the event on.
+    bool pressOrderButton(BaseNode* control);
+    void selectActionsPage(s32 page);
 
     BaseNode* gameMenu = nullptr;
     BaseNode* upperPanel = nullptr;

@@ -1,0 +1,129 @@
+// Presses on the play screen's controls: page buttons, the next-stage button, and the order buttons
+// on the selected building, whose failed orders light the missing resources on the upper panel.
+#include "tests/game/gameplay/GamePlayTestSupport.h"
+
+#include "engine/nodes/TabSceneNode.h"
+#include "engine/scene/NodeState.h"
+#include "game/shell/BuildingDescription.h"
+#include "game/world/BuildingNode.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ClickedLevel
+{
+    ClickedLevel()
+    {
+        copyKitFiles(play.stage, {"scenes/InGameMenuScene.qscn"});
+        scene = play.loadKitScene();
+        started = scene && scene->startLevel(StringW(u"levels/test/"), play.level.get()) &&
+                  play.stage.game->getSceneManager()->replaceScenes(scene.get());
+        runGameFor(play.stage, 200);
+        house = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place2")));
+        started = started && house && house->getDescription() && play.level->getMajorOffice();
+        if (started)
+            play.level->setSelectedBuilding(house);
+    }
+    // A press on a control of the name; the handler's answer.
+    bool press(const char* name)
+    {
+        RefPtr<BaseNode> control(new BaseNode(ContentRef(), nullptr, nullptr));
+        control->setName(NameId(name));
+        return pressControl(scene.get(), control.get());
+    }
+    static NameId stateOf(const BaseNode* node)
+    {
+        return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
+    }
+    // The upper panel's children in a "...Highlight" state.
+    std::vector<std::string> highlighted() const
+    {
+        std::vector<std::string> names;
+        for (BaseNode* child : scene->getUpperPanel()->getChildren())
+        {
+            const std::string state = stateOf(child).getName().c_str();
+            if (state.size() > 9 && state.compare(state.size() - 9, 9, "Highlight") == 0)
+                names.push_back(state);
+        }
+        return names;
+    }
+
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene;
+    GBuildingNode* house = nullptr;
+    bool started = false;
+};
+} // namespace
+
+TEST(ClicksTest, PageButtonsTurnTheOrderPanel)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    TabSceneNode* actions = run.scene->getActionsTabScene();
+    const struct
+    {
+        const char* button;
+        bool handled;
+        s32 page;
+        s32 group; // -1: the group page is not checked
+    } cases[] = {
+        {"GoalsButton", false, 3, -1},     {"ServiceButton", true, 0, 2},   {"ApartmentButton", true, 0, 0},
+        {"BackToBuildingButton", true, 2, -1}, {"MunicipalButton", true, 0, 3}, {"BackToBuildButton", true, 4, -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run.press(c.button), c.handled) << c.button;
+        EXPECT_EQ(actions->getActiveTabIndex(), c.page) << c.button;
+        if (c.group >= 0)
+        {
+            EXPECT_EQ(run.scene->getSelectBuildingGroupTabScene()->getActiveTabIndex(), c.group) << c.button;
+        }
+    }
+    // Unknown controls pass on.
+    EXPECT_FALSE(run.press("SomethingElse"));
+}
+
+TEST(ClicksTest, NextStageEndsTheStageAndHidesItsButton)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.play.level->isStageEnded());
+    EXPECT_FALSE(run.press("NextStageButton"));
+    EXPECT_TRUE(run.play.level->isStageEnded());
+}
+
+TEST(ClicksTest, EachProblemHasItsOwnButtonAndAFailedOrderLightsWhatIsMissing)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    BuildingDescription* description = run.house->getDescription();
+    description->putOutFire.costs[NameId("Materials")] = 1000000;
+    description->repair.costs[NameId("Gold")] = 1000000;
+    run.house->setProblem(2, true);
+    const s32 action = run.house->getActionState();
+
+    // The repair button does nothing for a fire.
+    EXPECT_FALSE(run.press("RepairButton"));
+    EXPECT_TRUE(run.highlighted().empty());
+    EXPECT_NE(ClickedLevel::stateOf(run.house), NameId("Reflect"));
+
+    // The fire button orders, and the stock cannot pay.
+    EXPECT_TRUE(run.press("FireButton"));
+    EXPECT_EQ(run.house->getActionState(), action);
+    EXPECT_EQ(run.highlighted(), std::vector<std::string>{"MaterialsHighlight"});
+}
+
+TEST(ClicksTest, APressWhileWaitingForTheFirstClickStartsTheLevelButTheMenuDoesNot)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.scene->getStartMode(), 1);
+    run.press("MenuButton");
+    EXPECT_EQ(run.scene->getStartMode(), 1);
+    runGameFor(run.play.stage, 100);
+    run.play.stage.game->getSceneManager()->getActiveScene()->goBack(0);
+    runGameFor(run.play.stage, 100);
+    run.press("GoalsButton");
+    EXPECT_EQ(run.scene->getStartMode(), 2);
+}
