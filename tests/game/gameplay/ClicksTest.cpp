@@ -127,3 +127,30 @@ TEST(ClicksTest, APressWhileWaitingForTheFirstClickStartsTheLevelButTheMenuDoesN
     run.press("GoalsButton");
     EXPECT_EQ(run.scene->getStartMode(), 2);
 }
+
+TEST(ClicksTest, RefusedDestroyAndUpgradeOrdersLightTheirOwnCosts)
+{
+    const struct
+    {
+        const char* button;
+        const char* lit;
+    } cases[] = {{"DestroyButton", "StoneHighlight"}, {"UpgradeButton", "CrystalHighlight"}};
+    for (const auto& c : cases)
+    {
+        RefPtr<GObjectsConfig> objects = readFixtureObjects();
+        ClickedLevel run;
+        ASSERT_TRUE(run.started);
+        BuildingDescription* description = run.house->getDescription();
+        description->destroy.costs[NameId("Stone")] = 1000000;
+        // The house upgrades to the fixture's own kind, at a price the stock cannot pay.
+        run.play.level->setObjectsConfig(objects.get());
+        BuildingDescription* next = objects->findBuilding(NameId("House1"));
+        ASSERT_TRUE(next);
+        description->upgrades.append(next->name);
+        next->build.costs[NameId("Crystal")] = 1000000;
+        const s32 action = run.house->getActionState();
+        EXPECT_TRUE(run.press(c.button)) << c.button;
+        EXPECT_EQ(run.house->getActionState(), action) << c.button;
+        EXPECT_EQ(run.highlighted(), std::vector<std::string>{c.lit}) << c.button;
+    }
+}
