@@ -107,6 +107,7 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onLevelObjectivesComplete>(4096),
                                                   entry<S, &S::onGroupActivated>(4102),
                                                   entry<S, &S::onFinalStage>(4106),
+                                                  entry<S, &S::onOfficeIncome>(4108),
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),

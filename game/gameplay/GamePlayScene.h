@@ -65,6 +65,9 @@ public:
     // flag and a time-limited group runs on the attack bar.
     bool onGroupActivated(CEvent* event);
     bool onNothing(CEvent*) { return true; }
+    // A building paid its income: a burst over the building, or over the gold counter with the
+    // office's income written out.
+    bool onOfficeIncome(CEvent* event);
 
     // The upper panel's stock counters and guests sign, and the goals page's level figures.
     void refreshStockTexts();

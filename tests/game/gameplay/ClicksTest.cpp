@@ -5,6 +5,8 @@
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/scene/NodeState.h"
 #include "game/shell/BuildingDescription.h"
+#include "engine/nodes/TextNode.h"
+#include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +155,33 @@ TEST(ClicksTest, RefusedDestroyAndUpgradeOrdersLightTheirOwnCosts)
         EXPECT_EQ(run.house->getActionState(), action) << c.button;
         EXPECT_EQ(run.highlighted(), std::vector<std::string>{c.lit}) << c.button;
     }
+}
+
+TEST(ClicksTest, TheOfficesIncomeBurstsOverTheGoldCounter)
+{
+    RefPtr<GObjectsConfig> objects = readFixtureObjects();
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    GMajorOfficeNode* office = run.play.level->getMajorOffice();
+    BuildingDescription* officeLevel = objects->findBuilding(NameId("Office"));
+    ASSERT_TRUE(officeLevel);
+    office->setLevelDescription(officeLevel, false, false);
+    BaseNode* gold = run.scene->getGoldNode();
+    const auto pay = [&run](GBuildingNode* building) {
+        RefPtr<GOfficeIncomeEvent> paid(new GOfficeIncomeEvent(building));
+        EXPECT_TRUE(run.scene->onEvent(paid.get()));
+    };
+    // Without income nothing bursts.
+    pay(office);
+    EXPECT_NE(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+    // A house's income bursts over the house, never over the gold counter.
+    officeLevel->incomeGold = 1500;
+    ASSERT_GT(office->computeIncome(), 0);
+    run.house->getDescription()->incomeGold = 1000;
+    pay(run.house);
+    EXPECT_NE(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+
+    pay(office);
+    EXPECT_EQ(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+    EXPECT_EQ(run.scene->getIncomeTableText()->getText().c_str()[0], u'+');
 }
