@@ -180,3 +180,60 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
     }
     return false;
 }
+
+GBuildingNode* GGamePlayScene::getPreviewBuilding() const
+{
+    return previewBuilding.get();
+}
+
+bool GGamePlayScene::onHoverEntered(CEvent* event)
+{
+    if (GBaseSceneNode::onHoverEntered(event))
+        return true;
+    const CHoveredEvent* hovered = eventCast<CHoveredEvent>(event);
+    if (!hovered || !hovered->target || !levelScene || levelScene->isPaused())
+        return false;
+    if (hovered->target->getName() != NameId("UpgradeButton"))
+        return false;
+    GBuildingNode* selected = levelScene->getSelectedBuilding();
+    BuildingDescription* description = selected ? selected->getDescription() : nullptr;
+    GObjectsConfig* objects = levelScene->getObjectsConfig();
+    if (!description || description->upgrades.isEmpty() || !objects)
+        return true;
+    offeredDescription = objects->findBuilding(description->upgrades[0]);
+    if (!offeredDescription)
+        return true;
+    // The building holds its income task while it shows its next level.
+    previewBuilding.assign(selected);
+    selected->setTaskValue(1);
+    selected->showLevelPreview(offeredDescription);
+    selected->setOfferedLevel(description->level + 1);
+    return true;
+}
+
+bool GGamePlayScene::onHoverLeft(CEvent* event)
+{
+    if (GBaseSceneNode::onHoverLeft(event))
+        return true;
+    const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
+    if (!left || !left->target)
+        return false;
+    const NameId name = left->target->getName();
+    const bool upgrade = name == NameId("UpgradeButton");
+    if (!upgrade && name != NameId("RepairButton") && name != NameId("CleanButton") &&
+        name != NameId("DestroyButton"))
+        return false;
+    offeredDescription = nullptr;
+    if (upgrade)
+    {
+        if (GBuildingNode* preview = previewBuilding.get())
+        {
+            preview->showLevelPreview(nullptr);
+            preview->setTaskValue(0);
+        }
+        previewBuilding.assign(nullptr);
+        if (GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr)
+            selected->clearOfferedLevel();
+    }
+    return true;
+}

@@ -12,6 +12,8 @@
 #include "game/shell/SceneClass.h"
 
 class BaseProgressBarNode;
+class BuildingDescription;
+class GBuildingNode;
 class ButtonNode;
 class CheckBoxNode;
 class ControlNode;
@@ -55,6 +57,9 @@ public:
     bool onControlPressed(CEvent* event) override;
     bool onVideoDriverCreated(CEvent* event) override;
     bool onFocusLost(CEvent*) override { return false; }
+    // Resting on the upgrade button previews the next level on the selected building.
+    bool onHoverEntered(CEvent* event) override;
+    bool onHoverLeft(CEvent* event) override;
 
     // Game events.
     bool onLevelObjectivesComplete(CEvent* event);
@@ -142,6 +147,8 @@ public:
     bool isTimeOverPlayed() const { return timeOverPlayed; }
     bool isWorkersPurchasable() const { return workersPurchasable; }
     GGoalsController* getGoalsController() const { return goalsController; }
+    BuildingDescription* getOfferedDescription() const { return offeredDescription; }
+    GBuildingNode* getPreviewBuilding() const;
     // Whether the running objectives group has its own tutorial; none until tutorials are built.
     bool hasGroupTutorial() const { return false; }
     NameId getMusicCue() const { return musicCue; }
@@ -220,4 +227,7 @@ private:
     bool groupHintStarted = false;
     bool actionsAllowed = true;
     bool introVideoFirst = false;
+    // The upgrade on offer while the pointer rests on its button (held by the configuration).
+    BuildingDescription* offeredDescription = nullptr;
+    NodeWeakPtr<GBuildingNode> previewBuilding;
 };

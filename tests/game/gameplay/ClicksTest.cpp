@@ -3,6 +3,7 @@
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 
 #include "engine/nodes/TabSceneNode.h"
+#include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeState.h"
 #include "game/shell/BuildingDescription.h"
 #include "engine/nodes/TextNode.h"
@@ -184,4 +185,34 @@ TEST(ClicksTest, TheOfficesIncomeBurstsOverTheGoldCounter)
     pay(office);
     EXPECT_EQ(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
     EXPECT_EQ(run.scene->getIncomeTableText()->getText().c_str()[0], u'+');
+}
+
+TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLeaves)
+{
+    RefPtr<GObjectsConfig> objects = readFixtureObjects();
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    run.play.level->setObjectsConfig(objects.get());
+    BuildingDescription* next = objects->findBuilding(NameId("House1"));
+    run.house->getDescription()->upgrades.append(next->name);
+    const s32 level = run.house->getDescription()->level;
+    RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+    button->setName(NameId("UpgradeButton"));
+
+    RefPtr<CHoveredEvent> entered(new CHoveredEvent(button.get(), button.get()));
+    EXPECT_TRUE(run.scene->onEvent(entered.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), next);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), run.house);
+    EXPECT_EQ(run.house->getOfferedLevel(), level + 1);
+
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button.get(), button.get()));
+    EXPECT_TRUE(run.scene->onEvent(left.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.house->getOfferedLevel(), 0);
+
+    // Nothing is offered while the level is paused.
+    run.play.level->setPaused(true);
+    EXPECT_FALSE(run.scene->onEvent(entered.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
 }
