@@ -13,6 +13,9 @@
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/BuildingDescription.h"
+#include "game/world/BuildingEvents.h"
+#include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 
 namespace
@@ -100,4 +103,30 @@ bool GGamePlayScene::onChildStateFinished(CEvent* event)
         finished->stateName == NameId("Normal"))
         playSoundCue(NameId("SinkingCar"));
     return false;
+}
+
+bool GGamePlayScene::onOfficeIncome(CEvent* event)
+{
+    const GOfficeIncomeEvent* income = eventCast<GOfficeIncomeEvent>(event);
+    GMajorOfficeNode* office = levelScene ? levelScene->getMajorOffice() : nullptr;
+    GBuildingNode* building = income ? income->building : nullptr;
+    if (!office || !building)
+        return true;
+    const BuildingDescription* description = building->getDescription();
+    if (building != office && description && description->level > 0 && building->getCanBeHit() &&
+        building->canTakeOrder() && building->computeIncome() > 1 && building->isReachable())
+    {
+        building->setStateRecursive(NameId("GoldBurst"), nullptr, -1);
+        return true;
+    }
+    const s32 amount = office->computeIncome();
+    if (amount <= 0 || building != office)
+        return true;
+    if (goldNode)
+        goldNode->setState(NameId("GoldBurst"), nullptr, NameId());
+    setText(incomeTableText, StringW(u"+ ") + formatKey(u"%Gold%", grouped(amount)));
+    Map<NameId, s32> shown;
+    shown[NameId("Gold")] = amount;
+    office->showIncome(shown);
+    return true;
 }

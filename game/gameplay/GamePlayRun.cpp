@@ -24,6 +24,7 @@
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/LevelEvents.h"
+#include "game/world/ObjectiveEvents.h"
 
 namespace
 {
@@ -238,31 +239,6 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
     return true;
 }
 
-bool GGamePlayScene::onControlPressed(CEvent* event)
-{
-    if (GBaseSceneNode::onControlPressed(event))
-        return true;
-    const CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event);
-    if (!pressed || !pressed->control)
-        return false;
-    // The first click starts the level; the menu button only opens the menu.
-    const bool menu = pressed->control->getName() == NameId("MenuButton");
-    if (startMode == 1 && !menu)
-    {
-        if (startLevelButton)
-            startLevelButton->setVisible(false);
-        startMode = 2;
-    }
-    if (levelScene && levelScene->isWaitingForStart())
-        levelScene->setWaitingForStart(false);
-    if (menu)
-    {
-        pushInGameMenu();
-        return true;
-    }
-    return false;
-}
-
 bool GGamePlayScene::onWindowActivation(CEvent* event)
 {
     if (GBaseSceneNode::onWindowActivation(event))
@@ -337,7 +313,7 @@ void GGamePlayScene::storeLevelResult(bool developerRequest)
         player->setInt(SettingKey::LevelIndex, index + 1);
         player->setInt(SettingKey::FirstPassedLevelNum, index);
     }
-    s32 rank = rankFor(resultCounters[1], s32(getObjectiveGroupBonuses().getSize()), clockOn(levelScene));
+    s32 rank = rankFor(resultCounters[1], s32(getObjectiveGroupTimes().getSize()), clockOn(levelScene));
     if (isDeveloperMode() && developerRequest)
         rank = 3;
     Array<s32> ranks = parseRanks(player->getText(SettingKey::Ranks));

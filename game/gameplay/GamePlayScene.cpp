@@ -7,6 +7,7 @@
 #include "engine/content/Profile.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/XMLReader.h"
 #include "engine/nodes/BaseProgressBarNode.h"
@@ -19,6 +20,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
+#include "game/objectives/GoalsController.h"
+#include "game/objectives/Objective.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
@@ -26,16 +29,13 @@
 #include "game/shell/LevelConfig.h"
 #include "game/shell/TabsConfig.h"
 #include "game/world/GameLevelScene.h"
-#include "game/world/LevelObjective.h"
+#include "game/world/ObjectiveEvents.h"
 
 namespace
 {
 // Type ids of the hint and inventory nodes, bound by id until their classes are built.
 constexpr s32 kBaseHintsNodeType = 2029;
 constexpr s32 kInventoryNodeType = 2033;
-
-GGamePlayScene::LevelObjectiveReader objectiveReader = nullptr;
-GGamePlayScene::GroupTimesReader groupTimesReader = nullptr;
 
 template <class T, bool (T::*Method)(CEvent*)> EventMapEntry entry(u32 typeId)
 {
@@ -70,12 +70,6 @@ void logLine(const StringW& text)
 }
 } // namespace
 
-void GGamePlayScene::setObjectiveReaders(LevelObjectiveReader objective, GroupTimesReader groupTimes)
-{
-    objectiveReader = objective;
-    groupTimesReader = groupTimes;
-}
-
 GGamePlayScene::GGamePlayScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : GSceneClass(ref, parentNode, manager), noTimeLimit(!isHeroicMode())
 {
@@ -90,6 +84,8 @@ GGamePlayScene::~GGamePlayScene()
 {
     if (tabsConfig)
         tabsConfig->drop();
+    if (goalsController)
+        goalsController->drop();
     GGameApplication* game = GGameApplication::getInstance();
     SceneManager* overlay = game ? game->getOverlaySceneManager() : nullptr;
     if (overlay && levelScene)
@@ -109,7 +105,9 @@ const EventMap& GGamePlayScene::getEventMap()
     static const EventMap map = buildEventMap(&GBaseSceneNode::getEventMap(),
                                               {
                                                   entry<S, &S::onLevelObjectivesComplete>(4096),
+                                                  entry<S, &S::onGroupActivated>(4102),
                                                   entry<S, &S::onFinalStage>(4106),
+                                                  entry<S, &S::onOfficeIncome>(4108),
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),
@@ -196,6 +194,11 @@ void GGamePlayScene::bindInterfaceNodes()
     actionsTabScene = childOf<TabSceneNode>(gameMenu, "ActionsTabScene");
     if (actionsTabScene)
     {
+        // The goals list keeps in step with the objectives through the scene's events.
+        if (goalsController)
+            goalsController->drop();
+        goalsController = new GGoalsController(this);
+        goalsController->bindPanel(actionsTabScene);
         // The pages are taken by position: build lists first, resources second.
         actionsPage1 = childAt(actionsTabScene, 0);
         selectBuildingGroupTabScene = childOf<TabSceneNode>(actionsPage1, "SelectBuildingGroupTabScene");
@@ -323,13 +326,12 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
         logLine(StringW(u"Unable to find configuration for the level: ") + configPath);
         return false;
     }
-    if (objectiveReader)
-        if (ILevelObjective* objective = objectiveReader(level, objectiveDocument.get()))
-        {
-            level->setLevelObjective(objective);
-            objective->drop();
-        }
+    RefPtr<GLevelObjective> objective(new GLevelObjective());
+    objective->setLevelScene(level);
+    objective->readXML(objectiveDocument.get());
+    objective->setScheduler(level->getScheduler());
     objectiveDocument = nullptr;
+    level->setLevelObjective(objective.get());
 
     if (startLevelButton)
     {
@@ -361,7 +363,7 @@ void GGamePlayScene::layOutTimeBar()
 {
     if (!timeProgressBar || !levelScene || !levelScene->getLevelConfig())
         return;
-    const Array<s32> times = groupTimesReader ? groupTimesReader() : Array<s32>();
+    const Array<s32>& times = getObjectiveGroupTimes();
     s64 sum = 0;
     for (s32 time : times)
         sum += time;
@@ -453,4 +455,22 @@ bool GGamePlayScene::onSceneTransitionEnd(CEvent* event)
 s32 GGamePlayScene::getLevelNumber() const
 {
     return levelScene ? levelScene->getLevelNumber() : 0;
+}
+
+bool GGamePlayScene::onGroupActivated(CEvent* event)
+{
+    const GGroupActivatedEvent* activated = eventCast<GGroupActivatedEvent>(event);
+    if (!activated)
+        return true;
+    timeOverPlayed = false;
+    workersPurchasable = activated->workers;
+    if (attackProgressBar && levelScene && activated->bonusTimerRunning)
+    {
+        attackProgressBar->setState(NameId("Start"), nullptr, NameId());
+        attackProgressBar->setMaxValue(f32(levelScene->getCurrentGroup().timeLimit));
+        attackProgressBar->setMinValue(0.0f);
+        attackProgressBar->setValue(0.0f);
+    }
+    // The group's own tutorial starts here once tutorials exist.
+    return true;
 }

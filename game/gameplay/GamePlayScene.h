@@ -12,16 +12,17 @@
 #include "game/shell/SceneClass.h"
 
 class BaseProgressBarNode;
+class BuildingDescription;
+class GBuildingNode;
 class ButtonNode;
 class CheckBoxNode;
 class ControlNode;
 class GGameLevelScene;
+class GGoalsController;
 class GLevelConfig;
 class GProgressBarWithCheckpointsNode;
 class GProgressBarWithSignNode;
 class GTabsConfig;
-class ILevelObjective;
-class IXMLReader;
 class ListNode;
 class TabSceneNode;
 class TextNode;
@@ -32,13 +33,6 @@ public:
     static constexpr const char16_t* kClassName = u"GGamePlayScene";
     static constexpr s32 kLastLevelIndex = 44;
     static constexpr u32 kUpdateInterval = 20;
-
-    // What the objectives, which sit on this layer's level, give the scene: the level's root
-    // objective read from its configuration document (one reference, or null), and the times of
-    // the level's timed objectives groups in group order. Installed by the program.
-    using LevelObjectiveReader = ILevelObjective* (*)(GGameLevelScene* level, IXMLReader* reader);
-    using GroupTimesReader = Array<s32> (*)();
-    static void setObjectiveReaders(LevelObjectiveReader objective, GroupTimesReader groupTimes);
 
     GGamePlayScene(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GGamePlayScene() override;
@@ -63,13 +57,22 @@ public:
     bool onControlPressed(CEvent* event) override;
     bool onVideoDriverCreated(CEvent* event) override;
     bool onFocusLost(CEvent*) override { return false; }
+    // Resting on the upgrade button previews the next level on the selected building.
+    bool onHoverEntered(CEvent* event) override;
+    bool onHoverLeft(CEvent* event) override;
 
     // Game events.
     bool onLevelObjectivesComplete(CEvent* event);
     bool onFinalStage(CEvent* event);
     bool onLevelChanged(CEvent* event);
     bool onResourcesAdded(CEvent* event);
+    // A new objectives group: "TimeOver" may play again, the workers page follows the group's
+    // flag and a time-limited group runs on the attack bar.
+    bool onGroupActivated(CEvent* event);
     bool onNothing(CEvent*) { return true; }
+    // A building paid its income: a burst over the building, or over the gold counter with the
+    // office's income written out.
+    bool onOfficeIncome(CEvent* event);
 
     // The upper panel's stock counters and guests sign, and the goals page's level figures.
     void refreshStockTexts();
@@ -77,6 +80,9 @@ public:
     void fillGoalsPageTexts();
     bool onChildStateFinished(CEvent* event) override;
     bool onWorkersTrained(CEvent* event);
+
+    // Marks the resources of the cost that the level lacks on the upper panel.
+    void showMissingResources(const Map<NameId, s32>& cost);
 
     // Writes the level's rank and the unlocked levels into the player's profile, then hands over.
     void storeLevelResult(bool developerRequest);
@@ -139,6 +145,12 @@ public:
     bool isNoTimeLimit() const { return noTimeLimit; }
     bool isTutorialOn() const { return tutorialOn; }
     bool isTimeOverPlayed() const { return timeOverPlayed; }
+    bool isWorkersPurchasable() const { return workersPurchasable; }
+    GGoalsController* getGoalsController() const { return goalsController; }
+    BuildingDescription* getOfferedDescription() const { return offeredDescription; }
+    GBuildingNode* getPreviewBuilding() const;
+    // Whether the running objectives group has its own tutorial; none until tutorials are built.
+    bool hasGroupTutorial() const { return false; }
     NameId getMusicCue() const { return musicCue; }
     const StringW& getLevelFolder() const { return levelFolder; }
     s32 getResultCounter(u32 i) const { return i < 2 ? resultCounters[i] : 0; }
@@ -147,8 +159,6 @@ public:
         if (i < 2)
             resultCounters[i] = value;
     }
-    // The objectives group was activated: it may play "TimeOver" once again.
-    void setTimeOverPlayed(bool value) { timeOverPlayed = value; }
 
 private:
     void clearBindings();
@@ -156,6 +166,9 @@ private:
     void layOutTimeBar();
     void updateTimeLimit();
     void pushInGameMenu();
+    // An order button pressed with the level and its office in place; false lets the event on.
+    bool pressOrderButton(BaseNode* control);
+    void selectActionsPage(s32 page);
 
     BaseNode* gameMenu = nullptr;
     BaseNode* upperPanel = nullptr;
@@ -197,6 +210,7 @@ private:
     GProgressBarWithSignNode* workersProgressBar = nullptr;
 
     GTabsConfig* tabsConfig = nullptr;     // one reference
+    GGoalsController* goalsController = nullptr; // one reference
     GGameLevelScene* levelScene = nullptr; // one reference
     s32 soundCheckTimer = 1;
     bool levelStarted = false;
@@ -213,4 +227,7 @@ private:
     bool groupHintStarted = false;
     bool actionsAllowed = true;
     bool introVideoFirst = false;
+    // The upgrade on offer while the pointer rests on its button (held by the configuration).
+    BuildingDescription* offeredDescription = nullptr;
+    NodeWeakPtr<GBuildingNode> previewBuilding;
 };

@@ -24,6 +24,7 @@
 #include "game/nodes/SpriteProxyNode.h"
 #include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
+#include "game/objectives/ObjectiveKinds.h"
 #include "game/nodes/WeatherParticlesNode.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
@@ -152,6 +153,25 @@ void addGameClasses()
     setLevelOutcomeReader(&readLevelSceneOutcome);
     // ... and the times of the loaded level's objectives groups.
     setObjectiveGroupBonusesReader([] { return Array<s32>(getObjectiveGroupTimes()); });
+    // The objectives ask the play screen about its group tutorial, and read the office and the
+    // crafted counts of the level.
+    setGroupTutorialQuery([](BaseNode* scene)
+    {
+        const GGamePlayScene* play = nodeCast<GGamePlayScene>(scene);
+        return play && play->hasGroupTutorial();
+    });
+    ObjectiveLevelReads reads;
+    reads.craftedCount = [](GGameLevelScene* level, NameId item) -> s32
+    {
+        const Map<NameId, s32>& counters = level->getHistoryCounters();
+        return counters.contains(item) ? counters.findValue(item) : 0;
+    };
+    reads.defaultKindWorkerCount = [](GMajorOfficeNode* office) { return office->getDefaultKindWorkerCount(); };
+    reads.teleportReady = [](GMajorOfficeNode* office) { return office->isTeleportReady(); };
+    reads.workerCount = [](GMajorOfficeNode* office) { return office->countWorkers(); };
+    reads.workersPresent = [](GMajorOfficeNode* office) { return office->countWorkersPresent(); };
+    reads.workersHolding = [](GMajorOfficeNode* office) { return office->countWorkersInState6(); };
+    setObjectiveLevelReads(reads);
     // Built buildings earn through the income task.
     installIncomeTask();
     // The loading scene starts the first level's video through the video scene.

@@ -11,6 +11,7 @@
 #include "engine/scene/NodeState.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
+#include "game/objectives/GoalsController.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ std::vector<Bound> boundFields(const GGamePlayScene& s)
         {"stoneAmountText", asNode(s.getAmountText(3)), "StoneAmountText"},
         {"crystalAmountText", asNode(s.getAmountText(4)), "CrystalAmountText"},
         {"foodAmountText", asNode(s.getAmountText(5)), "FoodAmountText"},
+        // The goals controller exists with the tab scene and binds its list there.
+        {"goalsList", asNode(s.getGoalsController() ? s.getGoalsController()->getGoalsList() : nullptr), "List"},
     };
 }
 
@@ -149,7 +152,7 @@ TEST(GamePlayBindingTest, VariantsOfTheFileLoseOnlyWhatTheyLack)
          {"actionsTabScene", "actionsPage1", "selectBuildingGroupTabScene", "buildGroupPages[0]", "buildGroupPages[3]",
           "buildLists[0]", "buildLists[1]", "buildLists[2]", "buildLists[3]", "actionsPage2", "resourcesTabScene",
           "resourcesPage1", "materialsList", "resourcesPage2", "workersList", "workersProgressBar", "tab3",
-          "progressNode", "progressHintText", "tab4", "tab5", "tab6", "buyList", "sellList"},
+          "progressNode", "progressHintText", "tab4", "tab5", "tab6", "buyList", "sellList", "goalsList"},
          0},
         {"time bar of the wrong class",
          replaced(replaced(kit, R"(Type="GProgressBarWithCheckpointsNode")", R"(Type="ProgressBarNode")"),

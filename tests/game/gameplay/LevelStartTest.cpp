@@ -8,7 +8,10 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/SceneEvents.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
+#include "game/objectives/Objective.h"
+#include "game/objectives/ObjectiveKinds.h"
 #include "game/shell/TabsConfig.h"
+#include "game/world/ObjectiveEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +19,14 @@
 
 namespace
 {
-Array<s32> testGroupTimes;
-
-Array<s32> readTestGroupTimes()
+// The times the level's objectives would have read: filled after the start, which reads the
+// fixture's objectives (none) and so empties the table.
+void setGroupTimes(std::initializer_list<s32> times)
 {
-    return testGroupTimes;
+    getObjectiveGroupTimes().clear();
+    for (s32 time : times)
+        getObjectiveGroupTimes().append(time);
 }
-
-struct GroupTimes
-{
-    explicit GroupTimes(std::initializer_list<s32> times)
-    {
-        testGroupTimes.clear();
-        for (s32 time : times)
-            testGroupTimes.append(time);
-        GGamePlayScene::setObjectiveReaders(nullptr, &readTestGroupTimes);
-    }
-    ~GroupTimes() { GGamePlayScene::setObjectiveReaders(nullptr, nullptr); }
-};
 
 const StringW kFolder(u"levels/test/");
 } // namespace
@@ -88,6 +81,10 @@ TEST(LevelStartTest, StartPutsTheLevelIntoTheOverlayLayerWithItsConfigurations)
     EXPECT_EQ(play.level->getObjectsConfig(), play.stage.game->getObjectsConfig());
     EXPECT_FALSE(play.level->isPaused());
     EXPECT_EQ(scene->getLevelNumber(), play.level->getLevelNumber());
+    // The level holds the objectives read from its document, run on its own scheduler.
+    const GLevelObjective* objective = dynamic_cast<const GLevelObjective*>(play.level->getLevelObjective());
+    ASSERT_TRUE(objective);
+    EXPECT_EQ(objective->getLevelScene(), play.level.get());
     // The start button names the level and hides behind the intro video.
     const TextNode* number = nodeCast<TextNode>(scene->getStartLevelButton()->findChild(NameId("TextLevel")));
     ASSERT_TRUE(number);
@@ -148,10 +145,10 @@ TEST(LevelStartTest, TimeBarSharesAreTheGroupTimesOverTheirSum)
 
 TEST(LevelStartTest, FirstArrivalShowsTheLevelUnderSceneWithItsHookAndLaysOutTheTimeBar)
 {
-    GroupTimes times{120000, 60000, 60000};
     PlayStage play;
     RefPtr<GGamePlayScene> scene = play.loadKitScene();
     ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    setGroupTimes({120000, 60000, 60000});
     SceneManager* main = play.stage.game->getSceneManager();
     ASSERT_TRUE(main->replaceScenes(scene.get()));
     runGameFor(play.stage, 100);
@@ -198,15 +195,30 @@ TEST(LevelStartTest, FirstArrivalShowsTheLevelUnderSceneWithItsHookAndLaysOutThe
 
 TEST(LevelStartTest, AfterTheIntroVideoTheLevelStartsWithoutAClick)
 {
-    GroupTimes times{0, 0};
     PlayStage play;
     RefPtr<GGamePlayScene> scene = play.loadKitScene();
     scene->setIntroVideoFirst(true);
     ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    setGroupTimes({0, 0});
     ASSERT_TRUE(play.stage.game->getSceneManager()->replaceScenes(scene.get()));
     runGameFor(play.stage, 200);
     EXPECT_EQ(scene->getStartMode(), 0);
     EXPECT_TRUE(scene->isLevelStarted());
     // Groups without time: no checkpoints, no division by zero.
     EXPECT_EQ(scene->getTimeProgressBar()->getCheckpointCount(), 0u);
+}
+
+TEST(LevelStartTest, TheObjectivesReadThePlayScreenAndTheLevelThroughTheProgram)
+{
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    // No group has its own tutorial yet.
+    EXPECT_FALSE(hasGroupTutorial(scene.get()));
+    const ObjectiveLevelReads& reads = getObjectiveLevelReads();
+    ASSERT_TRUE(reads.craftedCount && reads.defaultKindWorkerCount && reads.teleportReady && reads.workerCount &&
+                reads.workersPresent && reads.workersHolding);
+    // Crafted items are the level's action counters, which a completed group empties.
+    play.level->addHistoryAction(NameId("Amulet"), 2);
+    EXPECT_EQ(reads.craftedCount(play.level.get(), NameId("Amulet")), 2);
+    EXPECT_EQ(reads.craftedCount(play.level.get(), NameId("Ring")), 0);
 }

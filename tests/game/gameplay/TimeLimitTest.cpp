@@ -6,19 +6,13 @@
 #include "engine/scene/NodeState.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
+#include "game/world/ObjectiveEvents.h"
 #include "tests/support/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-Array<s32> thirtySeconds()
-{
-    Array<s32> times;
-    times.append(30000);
-    return times;
-}
-
 size_t count(const std::string& log, const std::string& cue)
 {
     size_t found = 0;
@@ -42,10 +36,12 @@ struct RunningLevel
         }
         play.stage.folder.write("assets/sounds/TimeCues.xml", pack + "</SoundPack>\n");
         registerSoundPack(play.stage.game->getContentManager(), StringW(u"sounds/TimeCues.xml"));
-        GGamePlayScene::setObjectiveReaders(nullptr, &thirtySeconds);
         scene = play.loadKitScene();
         scene->setIntroVideoFirst(true);
         started = scene->startLevel(StringW(u"levels/test/"), play.level.get());
+        // One group of thirty seconds, as if the level's objectives had read it.
+        getObjectiveGroupTimes().clear();
+        getObjectiveGroupTimes().append(30000);
         play.level->setPaused(true);
         ObjectivesGroupState& group = play.level->getCurrentGroup();
         group.groupIndex = 0;
@@ -55,7 +51,6 @@ struct RunningLevel
         runGameFor(play.stage, 200);
         FakeSound::playLog().clear();
     }
-    ~RunningLevel() { GGamePlayScene::setObjectiveReaders(nullptr, nullptr); }
 
     void at(s32 elapsed)
     {
@@ -93,8 +88,15 @@ TEST(TimeLimitTest, TheWarningFlashesOnceAndTimeOverSoundsOncePerGroup)
     run.at(31000);
     EXPECT_EQ(count(playedNames(), "TimeOver"), 1u) << playedNames();
     EXPECT_TRUE(run.scene->isTimeOverPlayed());
-    // The next group may sound it once again.
-    run.scene->setTimeOverPlayed(false);
+    // The next group may sound it once again; its workers flag rules the workers page.
+    for (bool workers : {false, true})
+    {
+        RefPtr<GGroupActivatedEvent> next(new GGroupActivatedEvent());
+        next->workers = workers;
+        run.scene->onEvent(next.get());
+        EXPECT_FALSE(run.scene->isTimeOverPlayed());
+        EXPECT_EQ(run.scene->isWorkersPurchasable(), workers);
+    }
     run.at(32000);
     EXPECT_EQ(count(playedNames(), "TimeOver"), 2u) << playedNames();
 }
@@ -122,10 +124,21 @@ TEST(TimeLimitTest, ABonusGroupRunsOnTheAttackBarWithoutTheWarning)
 {
     RunningLevel run;
     ASSERT_TRUE(run.started);
-    run.play.level->getCurrentGroup().timeLimited = true;
     GProgressBarWithSignNode* attack = run.scene->getAttackProgressBar();
-    attack->setMinValue(0.0f);
-    attack->setMaxValue(30000.0f);
+    attack->setMinValue(-5.0f);
+    attack->setMaxValue(5.0f);
+    attack->setValue(4.0f);
+    // An untimed group leaves the bar alone; a time-limited one starts it over the group's time.
+    RefPtr<GGroupActivatedEvent> untimed(new GGroupActivatedEvent());
+    run.scene->onEvent(untimed.get());
+    EXPECT_FLOAT_EQ(attack->getMaxValue(), 5.0f);
+    run.play.level->getCurrentGroup().timeLimited = true;
+    RefPtr<GGroupActivatedEvent> timed(new GGroupActivatedEvent());
+    timed->bonusTimerRunning = true;
+    run.scene->onEvent(timed.get());
+    EXPECT_FLOAT_EQ(attack->getMinValue(), 0.0f);
+    EXPECT_FLOAT_EQ(attack->getMaxValue(), 30000.0f);
+    EXPECT_FLOAT_EQ(attack->getValue(), 0.0f);
     run.at(25000);
     EXPECT_FLOAT_EQ(attack->getValue(), 25000.0f);
     EXPECT_NE(run.flagState(), NameId("Flashed"));

@@ -1,0 +1,239 @@
+// GGamePlayScene's presses: the first click that starts the level, the menu, and the order buttons
+// that turn into the major office's orders on the selected building.
+#include "game/gameplay/GamePlayScene.h"
+
+#include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/TabSceneNode.h"
+#include "engine/scene/ControlEvents.h"
+#include "game/shell/BuildingDescription.h"
+#include "game/shell/GameUtilities.h"
+#include "game/shell/ObjectsConfig.h"
+#include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
+
+namespace
+{
+void reflect(GBuildingNode* building)
+{
+    building->setStateRecursive(NameId("Reflect"), nullptr, -1);
+}
+
+// The build group of a group button; -1 for any other control.
+s32 buildGroupOf(NameId name)
+{
+    static const NameId groups[] = {NameId("ApartmentButton"), NameId("CommercialButton"), NameId("ServiceButton"),
+                                    NameId("MunicipalButton")};
+    for (s32 g = 0; g < 4; ++g)
+        if (name == groups[g])
+            return g;
+    return -1;
+}
+} // namespace
+
+bool GGamePlayScene::onControlPressed(CEvent* event)
+{
+    if (GBaseSceneNode::onControlPressed(event))
+        return true;
+    const CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event);
+    if (!pressed || !pressed->control)
+        return false;
+    BaseNode* control = pressed->control;
+    // The first click starts the level; the menu button only opens the menu.
+    const bool menu = control->getName() == NameId("MenuButton");
+    if (startMode == 1 && !menu)
+    {
+        if (startLevelButton)
+            startLevelButton->setVisible(false);
+        startMode = 2;
+    }
+    // A worker waiting for a magic target: the press only calls the magic off.
+    if (levelScene && levelScene->getMagicWorker())
+    {
+        levelScene->cancelMagic();
+        return true;
+    }
+    if (levelScene && levelScene->isWaitingForStart())
+        levelScene->setWaitingForStart(false);
+    if (menu)
+    {
+        pushInGameMenu();
+        return true;
+    }
+    if (!levelScene || !levelScene->getMajorOffice())
+        return false;
+    return pressOrderButton(control);
+}
+
+void GGamePlayScene::selectActionsPage(s32 page)
+{
+    if (actionsTabScene)
+        actionsTabScene->selectTab(page, false);
+}
+
+void GGamePlayScene::showMissingResources(const Map<NameId, s32>& cost)
+{
+    if (!levelScene)
+        return;
+    Map<NameId, s32> missing;
+    for (const auto& entry : cost)
+        if (!levelScene->hasResource(entry.key, entry.value))
+            missing[entry.key] = entry.value;
+    if (upperPanel)
+        setStatesForCounts(upperPanel, missing, NameId("Highlight"));
+}
+
+bool GGamePlayScene::pressOrderButton(BaseNode* control)
+{
+    GMajorOfficeNode* office = levelScene->getMajorOffice();
+    GBuildingNode* selected = levelScene->getSelectedBuilding();
+    BuildingDescription* description = selected ? selected->getDescription() : nullptr;
+    const NameId name = control->getName();
+
+    if (const s32 group = buildGroupOf(name); group >= 0)
+    {
+        selectActionsPage(0);
+        if (selectBuildingGroupTabScene)
+            selectBuildingGroupTabScene->selectTab(group, false);
+        return true;
+    }
+    if (name == NameId("BackToBuildButton"))
+    {
+        selectActionsPage(4);
+        return true;
+    }
+    if (name == NameId("BackToBuildingButton"))
+    {
+        selectActionsPage(2);
+        return true;
+    }
+    if (name == NameId("DestroyButton") && selected && description)
+    {
+        selected->stopStateSound();
+        reflect(selected);
+        if (description->isDebris)
+        {
+            if (office->orderClean(selected))
+                reflect(selected);
+            return true;
+        }
+        if (office->orderDestroy(selected))
+        {
+            reflect(selected);
+            selectActionsPage(2);
+        }
+        else
+            showMissingResources(description->destroy.costs);
+        return true;
+    }
+    if (name == NameId("UpgradeButton") && selected && description && !description->upgrades.isEmpty())
+    {
+        GObjectsConfig* objects = levelScene->getObjectsConfig();
+        BuildingDescription* next = objects ? objects->findBuilding(description->upgrades[0]) : nullptr;
+        if (next && office->orderUpgrade(selected, next))
+            reflect(selected);
+        else if (next)
+            showMissingResources(next->build.costs);
+        return true;
+    }
+    const bool up1 = name == NameId("UniqUp1Button");
+    if ((up1 || name == NameId("UniqUp2Button")) && selected)
+    {
+        if (office->orderUniqUpgrade(selected, NameId(up1 ? "Up1" : "Up2")))
+        {
+            reflect(selected);
+            selectActionsPage(2);
+        }
+        return true;
+    }
+    // Each problem has its own button; a button for another problem does nothing.
+    const struct
+    {
+        const char* button;
+        s32 problem;
+    } services[] = {{"RepairButton", 1}, {"FireButton", 2}, {"NeedLoadButton", 3}};
+    for (const auto& service : services)
+        if (name == NameId(service.button) && selected && description && selected->getProblem() == service.problem)
+        {
+            const bool load = service.problem == 3;
+            if (load ? office->orderLoad(selected) : office->orderRepair(selected))
+                reflect(selected);
+            else
+                showMissingResources(service.problem == 1   ? description->repair.costs
+                                     : service.problem == 2 ? description->putOutFire.costs
+                                                            : description->load.costs);
+            return true;
+        }
+    if (name == NameId("GoalsButton"))
+    {
+        selectActionsPage(3);
+        return false;
+    }
+    if (name == NameId("NextStageButton"))
+    {
+        if (!levelScene->isStageEnded())
+            levelScene->setStageEnded(true);
+        if (nextStageButton)
+            nextStageButton->setState(NameId("Hide"), nullptr, NameId());
+        if (gameMenu)
+            gameMenu->setStateRecursive(NameId("StageCompleted"), nullptr, 1);
+        return false;
+    }
+    return false;
+}
+
+GBuildingNode* GGamePlayScene::getPreviewBuilding() const
+{
+    return previewBuilding.get();
+}
+
+bool GGamePlayScene::onHoverEntered(CEvent* event)
+{
+    if (GBaseSceneNode::onHoverEntered(event))
+        return true;
+    const CHoveredEvent* hovered = eventCast<CHoveredEvent>(event);
+    if (!hovered || !hovered->target || !levelScene || levelScene->isPaused())
+        return false;
+    if (hovered->target->getName() != NameId("UpgradeButton"))
+        return false;
+    GBuildingNode* selected = levelScene->getSelectedBuilding();
+    BuildingDescription* description = selected ? selected->getDescription() : nullptr;
+    GObjectsConfig* objects = levelScene->getObjectsConfig();
+    if (!description || description->upgrades.isEmpty() || !objects)
+        return true;
+    offeredDescription = objects->findBuilding(description->upgrades[0]);
+    if (!offeredDescription)
+        return true;
+    // The building holds its income task while it shows its next level.
+    previewBuilding.assign(selected);
+    selected->setTaskValue(1);
+    selected->showLevelPreview(offeredDescription);
+    selected->setOfferedLevel(description->level + 1);
+    return true;
+}
+
+bool GGamePlayScene::onHoverLeft(CEvent* event)
+{
+    if (GBaseSceneNode::onHoverLeft(event))
+        return true;
+    const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
+    if (!left || !left->target)
+        return false;
+    const NameId name = left->target->getName();
+    const bool upgrade = name == NameId("UpgradeButton");
+    if (!upgrade && name != NameId("RepairButton") && name != NameId("CleanButton") &&
+        name != NameId("DestroyButton"))
+        return false;
+    offeredDescription = nullptr;
+    if (upgrade)
+    {
+        if (GBuildingNode* preview = previewBuilding.get())
+        {
+            preview->showLevelPreview(nullptr);
+            preview->setTaskValue(0);
+        }
+        previewBuilding.assign(nullptr);
+        if (GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr)
+            selected->clearOfferedLevel();
+    }
+    return true;
+}

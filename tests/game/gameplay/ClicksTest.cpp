@@ -1,0 +1,218 @@
+// Presses on the play screen's controls: page buttons, the next-stage button, and the order buttons
+// on the selected building, whose failed orders light the missing resources on the upper panel.
+#include "tests/game/gameplay/GamePlayTestSupport.h"
+
+#include "engine/nodes/TabSceneNode.h"
+#include "engine/scene/ControlEvents.h"
+#include "engine/scene/NodeState.h"
+#include "game/shell/BuildingDescription.h"
+#include "engine/nodes/TextNode.h"
+#include "game/world/BuildingEvents.h"
+#include "game/world/BuildingNode.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ClickedLevel
+{
+    ClickedLevel()
+    {
+        copyKitFiles(play.stage, {"scenes/InGameMenuScene.qscn"});
+        scene = play.loadKitScene();
+        started = scene && scene->startLevel(StringW(u"levels/test/"), play.level.get()) &&
+                  play.stage.game->getSceneManager()->replaceScenes(scene.get());
+        runGameFor(play.stage, 200);
+        house = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place2")));
+        started = started && house && house->getDescription() && play.level->getMajorOffice();
+        if (started)
+            play.level->setSelectedBuilding(house);
+    }
+    // A press on a control of the name; the handler's answer.
+    bool press(const char* name)
+    {
+        RefPtr<BaseNode> control(new BaseNode(ContentRef(), nullptr, nullptr));
+        control->setName(NameId(name));
+        return pressControl(scene.get(), control.get());
+    }
+    static NameId stateOf(const BaseNode* node)
+    {
+        return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
+    }
+    // The upper panel's children in a "...Highlight" state.
+    std::vector<std::string> highlighted() const
+    {
+        std::vector<std::string> names;
+        for (BaseNode* child : scene->getUpperPanel()->getChildren())
+        {
+            const std::string state = stateOf(child).getName().c_str();
+            if (state.size() > 9 && state.compare(state.size() - 9, 9, "Highlight") == 0)
+                names.push_back(state);
+        }
+        return names;
+    }
+
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene;
+    GBuildingNode* house = nullptr;
+    bool started = false;
+};
+} // namespace
+
+TEST(ClicksTest, PageButtonsTurnTheOrderPanel)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    TabSceneNode* actions = run.scene->getActionsTabScene();
+    const struct
+    {
+        const char* button;
+        bool handled;
+        s32 page;
+        s32 group; // -1: the group page is not checked
+    } cases[] = {
+        {"GoalsButton", false, 3, -1},     {"ServiceButton", true, 0, 2},   {"ApartmentButton", true, 0, 0},
+        {"BackToBuildingButton", true, 2, -1}, {"MunicipalButton", true, 0, 3}, {"BackToBuildButton", true, 4, -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run.press(c.button), c.handled) << c.button;
+        EXPECT_EQ(actions->getActiveTabIndex(), c.page) << c.button;
+        if (c.group >= 0)
+        {
+            EXPECT_EQ(run.scene->getSelectBuildingGroupTabScene()->getActiveTabIndex(), c.group) << c.button;
+        }
+    }
+    // Unknown controls pass on.
+    EXPECT_FALSE(run.press("SomethingElse"));
+}
+
+TEST(ClicksTest, NextStageEndsTheStageAndHidesItsButton)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.play.level->isStageEnded());
+    EXPECT_FALSE(run.press("NextStageButton"));
+    EXPECT_TRUE(run.play.level->isStageEnded());
+}
+
+TEST(ClicksTest, EachProblemHasItsOwnButtonAndAFailedOrderLightsWhatIsMissing)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    BuildingDescription* description = run.house->getDescription();
+    description->putOutFire.costs[NameId("Materials")] = 1000000;
+    description->repair.costs[NameId("Gold")] = 1000000;
+    run.house->setProblem(2, true);
+    const s32 action = run.house->getActionState();
+
+    // The repair button does nothing for a fire.
+    EXPECT_FALSE(run.press("RepairButton"));
+    EXPECT_TRUE(run.highlighted().empty());
+    EXPECT_NE(ClickedLevel::stateOf(run.house), NameId("Reflect"));
+
+    // The fire button orders, and the stock cannot pay.
+    EXPECT_TRUE(run.press("FireButton"));
+    EXPECT_EQ(run.house->getActionState(), action);
+    EXPECT_EQ(run.highlighted(), std::vector<std::string>{"MaterialsHighlight"});
+}
+
+TEST(ClicksTest, APressWhileWaitingForTheFirstClickStartsTheLevelButTheMenuDoesNot)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.scene->getStartMode(), 1);
+    run.press("MenuButton");
+    EXPECT_EQ(run.scene->getStartMode(), 1);
+    runGameFor(run.play.stage, 100);
+    run.play.stage.game->getSceneManager()->getActiveScene()->goBack(0);
+    runGameFor(run.play.stage, 100);
+    run.press("GoalsButton");
+    EXPECT_EQ(run.scene->getStartMode(), 2);
+}
+
+TEST(ClicksTest, RefusedDestroyAndUpgradeOrdersLightTheirOwnCosts)
+{
+    const struct
+    {
+        const char* button;
+        const char* lit;
+    } cases[] = {{"DestroyButton", "StoneHighlight"}, {"UpgradeButton", "CrystalHighlight"}};
+    for (const auto& c : cases)
+    {
+        RefPtr<GObjectsConfig> objects = readFixtureObjects();
+        ClickedLevel run;
+        ASSERT_TRUE(run.started);
+        BuildingDescription* description = run.house->getDescription();
+        description->destroy.costs[NameId("Stone")] = 1000000;
+        // The house upgrades to the fixture's own kind, at a price the stock cannot pay.
+        run.play.level->setObjectsConfig(objects.get());
+        BuildingDescription* next = objects->findBuilding(NameId("House1"));
+        ASSERT_TRUE(next);
+        description->upgrades.append(next->name);
+        next->build.costs[NameId("Crystal")] = 1000000;
+        const s32 action = run.house->getActionState();
+        EXPECT_TRUE(run.press(c.button)) << c.button;
+        EXPECT_EQ(run.house->getActionState(), action) << c.button;
+        EXPECT_EQ(run.highlighted(), std::vector<std::string>{c.lit}) << c.button;
+    }
+}
+
+TEST(ClicksTest, TheOfficesIncomeBurstsOverTheGoldCounter)
+{
+    RefPtr<GObjectsConfig> objects = readFixtureObjects();
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    GMajorOfficeNode* office = run.play.level->getMajorOffice();
+    BuildingDescription* officeLevel = objects->findBuilding(NameId("Office"));
+    ASSERT_TRUE(officeLevel);
+    office->setLevelDescription(officeLevel, false, false);
+    BaseNode* gold = run.scene->getGoldNode();
+    const auto pay = [&run](GBuildingNode* building) {
+        RefPtr<GOfficeIncomeEvent> paid(new GOfficeIncomeEvent(building));
+        EXPECT_TRUE(run.scene->onEvent(paid.get()));
+    };
+    // Without income nothing bursts.
+    pay(office);
+    EXPECT_NE(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+    // A house's income bursts over the house, never over the gold counter.
+    officeLevel->incomeGold = 1500;
+    ASSERT_GT(office->computeIncome(), 0);
+    run.house->getDescription()->incomeGold = 1000;
+    pay(run.house);
+    EXPECT_NE(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+
+    pay(office);
+    EXPECT_EQ(ClickedLevel::stateOf(gold), NameId("GoldBurst"));
+    EXPECT_EQ(run.scene->getIncomeTableText()->getText().c_str()[0], u'+');
+}
+
+TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLeaves)
+{
+    RefPtr<GObjectsConfig> objects = readFixtureObjects();
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    run.play.level->setObjectsConfig(objects.get());
+    BuildingDescription* next = objects->findBuilding(NameId("House1"));
+    run.house->getDescription()->upgrades.append(next->name);
+    const s32 level = run.house->getDescription()->level;
+    RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+    button->setName(NameId("UpgradeButton"));
+
+    RefPtr<CHoveredEvent> entered(new CHoveredEvent(button.get(), button.get()));
+    EXPECT_TRUE(run.scene->onEvent(entered.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), next);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), run.house);
+    EXPECT_EQ(run.house->getOfferedLevel(), level + 1);
+
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button.get(), button.get()));
+    EXPECT_TRUE(run.scene->onEvent(left.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.house->getOfferedLevel(), 0);
+
+    // Nothing is offered while the level is paused.
+    run.play.level->setPaused(true);
+    EXPECT_FALSE(run.scene->onEvent(entered.get()));
+    EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+}
