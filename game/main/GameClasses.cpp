@@ -24,8 +24,8 @@
 #include "game/nodes/SpriteProxyNode.h"
 #include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
-#include "game/objectives/ObjectiveKinds.h"
 #include "game/nodes/WeatherParticlesNode.h"
+#include "game/objectives/ObjectiveKinds.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
 #include "game/shell/CursorNode.h"
@@ -53,6 +53,7 @@
 #include "game/world/IncomeTask.h"
 #include "game/world/ObjectiveEvents.h"
 #include "game/world/OptimizedViewNode.h"
+#include "game/world/ProduceTask.h"
 #include "game/world/WalkGridNode.h"
 #include "game/world/WorkerNode.h"
 
@@ -174,6 +175,7 @@ void addGameClasses()
     setObjectiveLevelReads(reads);
     // Built buildings earn through the income task.
     installIncomeTask();
+    installOfficeTasks();
     // The loading scene starts the first level's video through the video scene.
     GIntroScene::LevelHooks hooks;
     hooks.startLevel = [](SceneNode* scene, const StringW& folder, SceneNode* level)

@@ -32,7 +32,7 @@ void standOn(Canvas& field, const Canvas& picture, const level1::Spot& spot)
 
 void addLevel1Mockup(KitOutput& out)
 {
-    Canvas field(int(level1::kFieldWidth), int(level1::kFieldHeight));
+    Canvas field(static_cast<int>(level1::kFieldWidth), static_cast<int>(level1::kFieldHeight));
     field.paintAll([](float x, float y) {
         return mix(grass, grassDark, 0.35f * fractalNoise(x / 90.0f, y / 90.0f, 3, 44));
     });
