@@ -213,7 +213,7 @@ public:
     // given state; clear starts a new route, else it goes on from the last point.
     void drawPointPath(const Vector2& first, const Vector2& second, NameId state, bool clear);
     GBuildingNode* getPreviousSelection() const { return previousSelection; }
-    GWorkerNode* getMagicWorker() const { return magicWorker; }
+    GWorkerNode* getMagicWorker() const;
     const Array<GOnRoadLocationNode*>& getImpendingLocations() const { return impendingLocations; }
     const Array<Vector2>& getPathPoints() const { return pathPoints; }
     static constexpr u32 kMaxPathPoints = 512;
@@ -359,7 +359,8 @@ private:
     GLevelHook* hook;                          // one reference
     GBuildingNode* selectedBuilding = nullptr; // a building of the level
     GBuildingNode* previousSelection = nullptr;
-    GWorkerNode* magicWorker = nullptr; // waits for the player to click a location
+    // Waits for the player to click a location; weak, as the worker may leave the level meanwhile.
+    NodeWeakPtr<GWorkerNode> magicWorker;
     Array<GOnRoadLocationNode*> impendingLocations;
     ServedListsCache servedCache;
     Map<NameId, GLevelModifier*> levelModifiers; // one reference each

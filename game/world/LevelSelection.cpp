@@ -32,8 +32,8 @@ bool GGameLevelScene::onObjectClicked(CEvent* event)
     {
         if (!magicWorker)
             return false;
-        GWorkerNode* worker = magicWorker;
-        magicWorker = nullptr;
+        GWorkerNode* worker = magicWorker.get();
+        magicWorker.reset();
         worker->applyMagicTo(location);
         return true;
     }
@@ -69,7 +69,7 @@ bool GGameLevelScene::onMagic(CEvent* event)
     const GMagicEvent* magic = eventCast<GMagicEvent>(event);
     if (!magic)
         return true;
-    magicWorker = nodeCast<GWorkerNode>(magic->worker);
+    magicWorker.assign(magic->worker);
     if (!magic->building)
         return true;
     GGameApplication* game = GGameApplication::getInstance();
@@ -95,11 +95,16 @@ bool GGameLevelScene::onMagic(CEvent* event)
     return true;
 }
 
+GWorkerNode* GGameLevelScene::getMagicWorker() const
+{
+    return magicWorker.get();
+}
+
 void GGameLevelScene::cancelMagic()
 {
-    if (GWorkerNode* worker = magicWorker)
+    if (GWorkerNode* worker = magicWorker.get())
     {
-        magicWorker = nullptr;
+        magicWorker.reset();
         worker->startMagicWork(true);
     }
     clearImpendingLocations();

@@ -306,6 +306,22 @@ TEST(WorkerNodeTest, PlayerAtAQuestElementCastsMagic)
     w.placed.flush();
 }
 
+TEST(WorkerNodeTest, AWorkerGoneWhileTheLevelWaitsForItsMagicTargetIsForgotten)
+{
+    WorkerLevel w;
+    ASSERT_TRUE(w.ready());
+    w.placeUnderOwner();
+    RefPtr<RecordingWorker> player(new RecordingWorker(ContentRef(), nullptr, w.placed.level->getSceneManager()));
+    RefPtr<CEvent> magic(new GMagicEvent(nullptr, player.get()));
+    w.placed.level->onMagic(magic.get());
+    ASSERT_EQ(w.placed.level->getMagicWorker(), player.get());
+
+    player = nullptr;
+    EXPECT_EQ(w.placed.level->getMagicWorker(), nullptr);
+    w.placed.level->cancelMagic(); // nothing left to cancel
+    w.placed.flush();
+}
+
 TEST(WorkerNodeTest, CarryIconShowsCarriedGoodsOnTheWayHome)
 {
     struct Case
