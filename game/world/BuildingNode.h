@@ -542,6 +542,11 @@ public:
     virtual const Array<Vector2>& getUnwalkablePoints() const { return noPoints; }
     virtual void setFirstOnRoad(bool) {}
     virtual void setImpending(bool) {}
+    // The play screen's orders on a click of an idle location.
+    virtual bool hasTutorial() const { return false; }
+    virtual bool orderBuild(bool instant) { (void)instant; return false; }
+    virtual void orderQuick(BaseNode* gamePlayScene, GGameLevelScene* level) { (void)gamePlayScene; (void)level; }
+    virtual void setLockState() {}
 
 private:
     static inline const Array<Vector2> noPoints;
