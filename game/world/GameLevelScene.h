@@ -10,6 +10,7 @@
 #include "engine/core/ScheduledObject.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2.h"
+#include "engine/property/PropertyData.h"
 #include "engine/scene/SceneNode.h"
 #include "game/nodes/GameTypeIds.h"
 #include "game/world/PathFinderGrid.h"
@@ -219,9 +220,9 @@ public:
     static constexpr u32 kMaxPathPoints = 512;
     // The served markers of a building's serve areas; the play screen's selection fills it in.
     virtual void hideServedMarkers(GBuildingNode*, BuildingDescription*) {}
-    // The stage snapshot and the on-road groups and hidden objects of the stages; the on-road
-    // locations and the play screen's selection fill these in.
-    virtual void saveInitialState(NameId) {}
+    // The on-road groups and hidden objects of the stages; the on-road locations and the play
+    // screen's selection fill these in. The stage snapshot is in LevelRestart.cpp.
+    virtual void saveInitialState(NameId buildingsGroup);
     virtual void showOnRoadGroup(NameId, bool) {}
     virtual void hideObjects(const Array<NameId>&) {}
 
@@ -285,6 +286,26 @@ public:
     void setSelectedBuilding(GBuildingNode* building) { selectedBuilding = building; }
     // Open during a recalculation's building passes.
     ServedListsCache& getServedCache() { return servedCache; }
+
+    // The stage snapshot and its restart (LevelRestart.cpp). The snapshot needs an objective; the
+    // restart puts back stock, group, workers, descriptions and the saved on-road locations'
+    // properties, and releases what was dropped on the road since.
+    void restoreInitialState();
+    // The groups the locations of a group show when built (AppearGroupName), recursively, each
+    // once; a group that shows itself again ends the walk.
+    void collectAppearGroups(NameId group, Array<NameId>& out) const;
+    const Map<NameId, s32>& getSavedWorkers() const { return savedWorkers; }
+    const Map<NameId, s32>& getSavedStock() const { return savedStock; }
+    const Map<GBuildingNode*, NameId>& getSavedBuildingTypes() const { return savedBuildingTypes; }
+    struct SavedProperty
+    {
+        String name;
+        PropertyRef value;
+    };
+    const Map<GOnRoadLocationNode*, Array<SavedProperty>>& getSavedLocationProperties() const
+    {
+        return savedLocationProperties;
+    }
 
     // Name constants.
     static NameId nameAppear();
@@ -364,6 +385,13 @@ private:
     Array<GOnRoadLocationNode*> impendingLocations;
     ServedListsCache servedCache;
     Map<NameId, GLevelModifier*> levelModifiers; // one reference each
+    // The stage snapshot.
+    ObjectivesGroupState savedGroup;
+    Map<NameId, s32> savedWorkers;
+    Map<NameId, s32> savedStock;
+    Map<GOnRoadLocationNode*, Array<SavedProperty>> savedLocationProperties;
+    Map<GBuildingNode*, NameId> savedBuildingTypes;
+    Array<bool> savedGroupResults;
 };
 
 // The level number and group results of a level scene; false for any other node. The program
