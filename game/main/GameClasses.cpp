@@ -49,6 +49,7 @@
 #include "game/shell/VideoScene.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/CharacterNode.h"
+#include "game/world/DirigibleNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/IncomeTask.h"
 #include "game/world/ObjectiveEvents.h"
@@ -146,6 +147,8 @@ void addGameClasses()
     addGameClass(StringW(u"GCharacterNode"), &createNodeOf<GCharacterNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GWorkerNode"), &createNodeOf<GWorkerNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GGamePlayScene"), &createNodeOf<GGamePlayScene>, GAME_CLASS_WITH_TITLE);
+    // The market's dirigible.
+    addGameClass(StringW(u"GDirigibleNode"), &createNodeOf<GDirigibleNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

@@ -202,6 +202,7 @@ TEST(LevelSceneTest, TheGameRegistersTheWorldAndReadsAFinishedLevel)
         {u"GBuildingNode", 2068, {2063, ControlNode::TypeId}},
         {u"GOnRoadLocationNode", 2069, {2068, 2063, ControlNode::TypeId}},
         {u"GMajorOfficeNode", 2070, {2068, 2063, ControlNode::TypeId}},
+        {u"GDirigibleNode", 2065, {2063, ControlNode::TypeId}},
     };
     CNodeFactory* factory = CServiceRegistry::getInstance()->getNodeFactory();
     for (const Class& c : classes)
