@@ -22,7 +22,10 @@ public:
     {
         ++resets;
         if (level)
-            level->queueEvent(level, DELIVER_HANDLE_THEN_UP, new GStagePreStartEvent());
+        {
+            RefPtr<CEvent> preStart(new GStagePreStartEvent());
+            level->queueEvent(level, DELIVER_HANDLE_THEN_UP, preStart.get());
+        }
     }
     GGameLevelScene* level = nullptr;
     Array<NameId> onRoad;
