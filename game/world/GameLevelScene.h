@@ -27,6 +27,7 @@ class GOnRoadLocationNode;
 class GWGridNode;
 class GWorkerNode;
 class ILevelObjective;
+class IVideoDriver;
 struct GLevelOutcome;
 
 // The level's view of the running objectives group; the game-play scene reads it for its time
@@ -307,6 +308,22 @@ public:
         return savedLocationProperties;
     }
 
+    // Developer overlays (LevelOverlays.cpp), only with the developer flag: the virtual keys 112
+    // (F1) and 115 (F4) switch the path costs with the walk grid, and the work points of the busy
+    // buildings; the level then draws them after its content.
+    bool onKeyUp(CEvent* event) override;
+    bool onDeveloperKey(CEvent* event);
+    void collectRenderables(Array<RenderEntry>& list) override;
+    void render(IVideoDriver* driver, u32 pass) override;
+    void drawDebugCostGrid(IVideoDriver* driver);
+    void drawDebugWalkGrid(IVideoDriver* driver);
+    void drawDebugBuildings(IVideoDriver* driver);
+    bool isGridOverlayShown() const { return showGridOverlay; }
+    bool isBuildingOverlayShown() const { return showBuildingOverlay; }
+    // The play screen's developer step: counts, with an office, for a debugger to watch.
+    void debugStep();
+    static s32 getDebugStepCount();
+
     // Name constants.
     static NameId nameAppear();
     static NameId nameBuildingPlace();
@@ -392,6 +409,9 @@ private:
     Map<GOnRoadLocationNode*, Array<SavedProperty>> savedLocationProperties;
     Map<GBuildingNode*, NameId> savedBuildingTypes;
     Array<bool> savedGroupResults;
+    // Developer overlays; never saved or restored.
+    bool showGridOverlay = false;
+    bool showBuildingOverlay = false;
 };
 
 // The level number and group results of a level scene; false for any other node. The program
