@@ -64,6 +64,23 @@ void beginOverlay(IVideoDriver* driver, const Matrix4& world)
     driver->setTransform(TS_world, world);
 }
 
+// Where the walk grid's cells lie: the corner of cell (column x, row y).
+struct CellLayout
+{
+    Vector3 origin;
+    f32 width;
+    f32 height;
+    f32 skew;
+
+    CellLayout(const GWGridNode* grid, const BaseNode* scene)
+        : origin(grid->getPosition() + scene->getPosition()), width(grid->getCellWidth()),
+          height(grid->getCellHeight()), skew(grid->getSkewInEffect())
+    {
+    }
+    f32 left(s32 x, s32 y) const { return origin.x + f32(x) * width + f32(y) * skew; }
+    f32 top(s32 y) const { return origin.y + f32(y) * height; }
+};
+
 void drawOverlay(IVideoDriver* driver, const OverlayVertices& list, s32 primitiveType)
 {
     const u32 perPrimitive = primitiveType == PT_triangles ? 3u : 2u;
@@ -123,10 +140,9 @@ void GGameLevelScene::drawDebugCostGrid(IVideoDriver* driver)
 {
     if (!walkGrid)
         return;
-    const Vector3 origin = walkGrid->getPosition() + sceneNode->getPosition();
-    const f32 w = walkGrid->getCellWidth();
-    const f32 h = walkGrid->getCellHeight();
-    const f32 skew = walkGrid->getSkewInEffect();
+    const CellLayout cells(walkGrid, sceneNode);
+    const f32 w = cells.width;
+    const f32 h = cells.height;
     OverlayVertices list;
     list.reserve(size_t(pathFinder.getWidth()) * size_t(pathFinder.getHeight()) * 6);
     for (s32 x = 0; x < pathFinder.getWidth(); ++x)
@@ -136,8 +152,8 @@ void GGameLevelScene::drawDebugCostGrid(IVideoDriver* driver)
             const u8 cost = pathFinder.isAllocated() ? pathFinder.getCost(x, y) : 255;
             Color color = kBlockedRed;
             color.setAlpha(255u - cost);
-            const f32 left = origin.x + f32(x) * w + f32(y) * skew;
-            const f32 top = origin.y + f32(y) * h;
+            const f32 left = cells.left(x, y);
+            const f32 top = cells.top(y);
             addVertex(list, left, top, color);
             addVertex(list, left + w, top, color);
             addVertex(list, left + w, top + h, color);
@@ -154,25 +170,22 @@ void GGameLevelScene::drawDebugWalkGrid(IVideoDriver* driver)
 {
     if (!walkGrid)
         return;
-    const Vector3 origin = walkGrid->getPosition() + sceneNode->getPosition();
-    const f32 w = walkGrid->getCellWidth();
-    const f32 h = walkGrid->getCellHeight();
-    const f32 skew = walkGrid->getSkewInEffect();
+    const CellLayout cells(walkGrid, sceneNode);
+    const f32 w = cells.width;
+    const f32 h = cells.height;
     const s32 columns = pathFinder.getWidth();
     const s32 rows = pathFinder.getHeight();
     OverlayVertices list;
     for (s32 y = 0; y <= rows; ++y)
     {
-        const f32 left = origin.x + f32(y) * skew;
-        const f32 top = origin.y + f32(y) * h;
-        addLine(list, left, top, left + f32(columns) * w, top, kGridGreen);
+        addLine(list, cells.left(0, y), cells.top(y), cells.left(columns, y), cells.top(y), kGridGreen);
     }
     for (s32 y = 0; y < rows; ++y)
     {
         for (s32 x = 0; x <= columns; ++x)
         {
-            const f32 left = origin.x + f32(x) * w + f32(y) * skew;
-            const f32 top = origin.y + f32(y) * h;
+            const f32 left = cells.left(x, y);
+            const f32 top = cells.top(y);
             addLine(list, left, top, left, top + h, kGridGreen);
             const CellOffset offset = x < columns ? walkGrid->getCellOffset(x, y) : CellOffset();
             if (offset.dx == 0 && offset.dy == 0)
