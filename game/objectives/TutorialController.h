@@ -23,6 +23,7 @@ class GNineGridHoleNode;
 class GTutorialHint;
 class GTutorialHintList;
 class IXMLReader;
+class SceneNode;
 class TemplateCollectionNode;
 
 class GTutorialController : public GTutorialRunner
@@ -116,3 +117,8 @@ private:
     RefPtr<GNineGridHoleNode> holeNode;
     bool listening = false;
 };
+
+// The level map's tutorial: the script of the reader under holder, with the game's templates and the
+// map scene as the target; the skip button and arrow hidden, skipping off, hints spoken or timed
+// and advanced by their timers, begun at the first step. One reference, or null without a game.
+GTutorialRunner* startMapTutorialController(BaseNode* holder, IXMLReader* reader, SceneNode* scene);
