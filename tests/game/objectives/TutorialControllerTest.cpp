@@ -13,6 +13,7 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/nodes/DialogNode.h"
@@ -485,4 +486,30 @@ TEST_F(TutorialControllerTest, AStepWithAHoleOpensItAndOneWithoutClosesIt)
     press("ApartmentButton");
     controller->update(10);
     EXPECT_FALSE(hole->isVisible());
+}
+
+TEST_F(TutorialControllerTest, TheLevelMapsTutorialHidesSkippingAndAdvancesOnItsTimers)
+{
+    SceneManager* scenes = stage.game->getSceneManager();
+    RefPtr<TemplateCollectionNode> previous = RefPtr<TemplateCollectionNode>::shared(scenes->getTemplateCollection());
+    scenes->setTemplateCollection(templates.get());
+    RefPtr<GTutorialRunner> runner(startMapTutorialController(
+        parent, readerOver("<Tutorial><Hint><Text Value='%Short%'/></Hint><Hint/></Tutorial>").get(), scene.get()));
+    scenes->setTemplateCollection(previous.get());
+    auto* map = dynamic_cast<GTutorialController*>(runner.get());
+    ASSERT_TRUE(map);
+    GDialogNode* window = map->getDialog(NameId("TutorialWindow"));
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_FALSE(window->getSkipButton()->isVisible());
+    EXPECT_FALSE(window->getSkipButton()->isEnabled());
+    EXPECT_TRUE(stage.application->isListening(map));
+    // Spoken (or read) and then advanced by its timer, with no press.
+    EXPECT_TRUE(runner->update(200));
+    EXPECT_TRUE(runner->update(5000));
+    EXPECT_EQ(map->getStepIndex(), 1);
+    runner->stop();
+    EXPECT_FALSE(runner->update(10));
+
+    // Without a script there is nothing to run.
+    EXPECT_EQ(startMapTutorialController(parent, nullptr, scene.get()), nullptr);
 }
