@@ -1,7 +1,7 @@
 #include "game/objectives/TutorialActions.h"
 
-#include "engine/app/Application.h"
 #include "engine/core/Event.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Timer.h"
 #include "engine/io/XMLReader.h"
@@ -55,8 +55,9 @@ NameId nodeName(const BaseNode* node)
 // The application's clock: a replay steps it, so presses keep their spacing on every run.
 u32 applicationTime()
 {
-    CApplication* application = CApplication::getInstance();
-    CTimer* timer = application ? application->getTimer() : nullptr;
+    // The running application's, without making one.
+    ISceneHost* host = getSceneHost();
+    CTimer* timer = host ? host->getTimer() : nullptr;
     return timer ? timer->getRealTime() : 0;
 }
 

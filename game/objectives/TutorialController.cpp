@@ -1,12 +1,12 @@
 #include "game/objectives/TutorialController.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/SoundCue.h"
 #include "engine/content/SoundManager.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/core/Event.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/ListEvents.h"
 #include "engine/scene/ControlEvents.h"
@@ -57,8 +57,8 @@ s32 speechStopDelay()
 
 CSoundManager* soundManager()
 {
-    CApplication* application = CApplication::getInstance();
-    return application ? application->getSoundManager() : nullptr;
+    ISceneHost* host = getSceneHost();
+    return host ? host->getSoundManager() : nullptr;
 }
 
 bool isPlaying(const SoundCue* cue)
@@ -203,7 +203,7 @@ bool GTutorialController::begin(s32 startIndex)
     stepIndex = 0;
     if (!hintList || !parentNode.get())
         return false;
-    if (CApplication* application = CApplication::getInstance())
+    if (ISceneHost* application = getSceneHost())
         listening = application->addListener(this, 0) || listening;
     stepIndex = startIndex < 0 ? 0 : startIndex;
     showStep();
@@ -215,7 +215,7 @@ void GTutorialController::leaveApplication()
     if (!listening)
         return;
     listening = false;
-    if (CApplication* application = CApplication::getInstance())
+    if (ISceneHost* application = getSceneHost())
         application->removeListener(this);
 }
 

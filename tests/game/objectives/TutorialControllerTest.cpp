@@ -243,7 +243,9 @@ TEST_F(TutorialControllerTest, SpeechPlaysTheCueOfTheTextOrAllowsAReadingTime)
         EXPECT_EQ(countPlays(c.cue ? c.cue : "Welcome"), 0) << c.text;
         controller->update(10);
         if (c.cue)
+        {
             EXPECT_EQ(countPlays(c.cue), 1) << c.text;
+        }
         // The update that speaks also counts its own 10 ms off the reading time.
         EXPECT_EQ(controller->getReadingTime(), c.readingTime < 0 ? -1 : c.readingTime - 10) << c.text;
     }
@@ -292,7 +294,8 @@ TEST_F(TutorialControllerTest, TheFirstSkipShowsItsMessageAndTheSecondEndsTheScr
 {
     run("<Hint><Text Value='%One%'/><Arrows><Arrow Position='1,2'/></Arrows>"
         "<Actions><Action Type='MouseClick'/></Actions></Hint>");
-    GDialogNode* window = dialog("TutorialWindow");
+    // Held here: the controller lets go of its windows when the script ends.
+    RefPtr<GDialogNode> window = RefPtr<GDialogNode>::shared(dialog("TutorialWindow"));
     ASSERT_TRUE(window && window->isVisible());
     controller->skip();
     EXPECT_EQ(window->getText()->getText(), StringW(u"%GamePlay_SkipTutorialMsg%"));
