@@ -114,6 +114,17 @@ protected:
         return controller.get();
     }
 
+    // A step of the text waiting for a click, then an empty one; begun with the two options.
+    GTutorialController* runSpoken(const std::string& text, bool speech, bool autoAdvance)
+    {
+        run("<Hint><Text Value='" + text + "'/><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr,
+            false);
+        controller->speechEnabled = speech;
+        controller->autoAdvance = autoAdvance;
+        controller->begin(0);
+        return controller.get();
+    }
+
     bool press(const char* name)
     {
         RefPtr<CEvent> event(new CControlPressedEvent(controls.at(name)));
@@ -235,10 +246,7 @@ TEST_F(TutorialControllerTest, SpeechPlaysTheCueOfTheTextOrAllowsAReadingTime)
     for (const Case& c : cases)
     {
         FakeSound::playLog().clear();
-        run("<Hint><Text Value='" + std::string(c.text) + "'/><Actions><Action Type='MouseClick'/></Actions></Hint>", nullptr,
-            false);
-        controller->speechEnabled = true;
-        controller->begin(0);
+        runSpoken(c.text, true, false);
         controller->update(190);
         EXPECT_EQ(countPlays(c.cue ? c.cue : "Welcome"), 0) << c.text;
         controller->update(10);
@@ -251,10 +259,7 @@ TEST_F(TutorialControllerTest, SpeechPlaysTheCueOfTheTextOrAllowsAReadingTime)
     }
 
     // With autoAdvance a silent step ends when its reading time ran out...
-    run("<Hint><Text Value='%Short%'/><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr, false);
-    controller->speechEnabled = true;
-    controller->autoAdvance = true;
-    controller->begin(0);
+    runSpoken("%Short%", true, true);
     controller->update(190);
     controller->update(10);
     controller->update(3980);
@@ -263,10 +268,7 @@ TEST_F(TutorialControllerTest, SpeechPlaysTheCueOfTheTextOrAllowsAReadingTime)
     EXPECT_EQ(controller->getStepIndex(), 1);
 
     // ... and a spoken one 500 ms after its voice stopped.
-    run("<Hint><Text Value='%Welcome%'/><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr, false);
-    controller->speechEnabled = true;
-    controller->autoAdvance = true;
-    controller->begin(0);
+    runSpoken("%Welcome%", true, true);
     controller->update(200);
     SoundCue* voice = nullptr;
     for (SoundCue* playing : stage.application->getSoundManager()->getPlaying())
@@ -283,9 +285,7 @@ TEST_F(TutorialControllerTest, SpeechPlaysTheCueOfTheTextOrAllowsAReadingTime)
     EXPECT_EQ(controller->getStepIndex(), 1);
 
     // Without speech no timer runs out: the step waits for its press.
-    run("<Hint><Text Value='%Short%'/><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr, false);
-    controller->autoAdvance = true;
-    controller->begin(0);
+    runSpoken("%Short%", false, true);
     controller->update(20000);
     EXPECT_EQ(controller->getStepIndex(), 0);
 }
