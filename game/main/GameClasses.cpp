@@ -26,6 +26,7 @@
 #include "game/nodes/VideoNode.h"
 #include "game/nodes/WeatherParticlesNode.h"
 #include "game/objectives/ObjectiveKinds.h"
+#include "game/objectives/TutorialController.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
 #include "game/shell/CursorNode.h"
@@ -157,6 +158,8 @@ void addGameClasses()
     setLevelOutcomeReader(&readLevelSceneOutcome);
     // ... and the times of the loaded level's objectives groups.
     setObjectiveGroupBonusesReader([] { return Array<s32>(getObjectiveGroupTimes()); });
+    // The level map runs its tutorial scripts on the tutorial controller.
+    setMapTutorialStarter(&startMapTutorialController);
     // The objectives ask the play screen about its group tutorial, and read the office and the
     // crafted counts of the level.
     setGroupTutorialQuery([](BaseNode* scene)

@@ -9,6 +9,8 @@
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 
+class BaseNode;
+class GBuildingNode;
 class IXMLReader;
 
 class GTutorialAction : public CEventListener
@@ -28,6 +30,15 @@ public:
 // A new action of the type with one reference; null for a type that names no kind (the names are
 // compared exactly, case included).
 GTutorialAction* createTutorialAction(const StringW& type);
+
+// What the slot-press kind reads of a window slot: the slot of a slot-filled event (4121) and the
+// building whose slot it is. The slot's folder installs it; until then no slot is found.
+struct TutorialWindowSlotAccess
+{
+    BaseNode* (*filledSlot)(CEvent* event) = nullptr;
+    GBuildingNode* (*owner)(BaseNode* slot) = nullptr;
+};
+void setTutorialWindowSlotAccess(const TutorialWindowSlotAccess& access);
 
 // Every number starting at '-' or a digit, read as a decimal integer; other characters separate.
 Array<s32> parseIntList(const StringW& text);
@@ -53,13 +64,16 @@ public:
     bool done = false;
 };
 
+// Done by a press on the hint window or the advisor, or by two presses in quick succession. Every
+// press and list press is swallowed.
 class GTutorialMouseClickAction : public GTutorialWaitingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader&) override {}
     s32 kind() const override { return 2; }
 
-    u32 lastPressMs = 0;
+    u32 lastPressMs = 0; // the application's clock, which a replay steps
 };
 
 // Kinds that match a building by its description's name and its place.
@@ -67,72 +81,96 @@ class GTutorialBuildingAction : public GTutorialWaitingAction
 {
 public:
     void readXML(const IXMLReader& reader) override;
+    // Both lists match the building; one without a description never matches.
+    bool matches(const GBuildingNode* building) const;
+    // The building of one of the events the kind waits for; null for any other event.
+    virtual GBuildingNode* buildingOf(CEvent* event) const { (void)event; return nullptr; }
+    // Done by a matching building of its events; lets them go on.
+    bool onEvent(CEvent* event) override;
 
     Array<NameId> buildings;
     Array<NameId> places;
 };
 
+// Waits for a press on a matching building; swallows every other press.
 class GTutorialBuildingPressAction : public GTutorialBuildingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     s32 kind() const override { return 3; }
 };
 
+// Waits for a press on a listed control; swallows every other press.
 class GTutorialControlPressAction : public GTutorialWaitingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
     s32 kind() const override { return 4; }
 
     Array<NameId> controls;
 };
 
+// Waits for a slot of a listed building to be filled.
 class GTutorialWindowSlotPressAction : public GTutorialControlPressAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
 
     // Whether presses on controls that are not listed are swallowed.
     bool waitAction = true;
 };
 
+// Waits for a press on a listed item of the list; swallows every other press.
 class GTutorialListItemPressAction : public GTutorialWaitingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
+    // The list's name is List and the index one of Indices.
+    bool matches(CEvent* event) const;
     s32 kind() const override { return 5; }
 
     NameId list;
     Array<s32> indices;
 };
 
+// Waits for the pointer over a listed item; swallows nothing.
 class GTutorialListItemHoveredAction : public GTutorialListItemPressAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     s32 kind() const override { return 6; }
 };
 
 class GTutorialResourcesProducedAction : public GTutorialBuildingAction
 {
 public:
+    GBuildingNode* buildingOf(CEvent* event) const override;
     s32 kind() const override { return 7; }
 };
 
 class GTutorialWorkerArrivedAction : public GTutorialBuildingAction
 {
 public:
+    GBuildingNode* buildingOf(CEvent* event) const override;
     s32 kind() const override { return 9; }
 };
 
 class GTutorialWorkerLeavedAction : public GTutorialBuildingAction
 {
 public:
+    GBuildingNode* buildingOf(CEvent* event) const override;
     s32 kind() const override { return 10; }
 };
 
+// Built, on-road location finished, repaired or fire put out.
 class GTutorialBuildingCompletedAction : public GTutorialBuildingAction
 {
 public:
+    GBuildingNode* buildingOf(CEvent* event) const override;
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
     s32 kind() const override { return 13; }
 
@@ -143,6 +181,7 @@ public:
 class GTutorialBuildingCompletedOrExistAction : public GTutorialBuildingAction
 {
 public:
+    GBuildingNode* buildingOf(CEvent* event) const override;
     void start(CEventListener* target) override { this->target = target; }
     // Asks the target on every update whether such a building stands already.
     void update(s32 elapsedMs) override;
@@ -154,6 +193,7 @@ public:
 class GTutorialObjectivesGroupCompletedAction : public GTutorialWaitingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
     s32 kind() const override { return 22; }
 
@@ -163,6 +203,7 @@ public:
 class GTutorialRandomResourceAppearAction : public GTutorialWaitingAction
 {
 public:
+    bool onEvent(CEvent* event) override;
     void readXML(const IXMLReader& reader) override;
     s32 kind() const override { return 23; }
 

@@ -227,7 +227,8 @@ void GGameLevelScene::setupScene()
     GGameApplication* game = GGameApplication::getInstance();
     if (game && game->getCursor())
         game->getCursor()->setDefaultCursor();
-    tutorialSkipped = isTutorialSkipped();
+    // The player's flag, not this scene's own accessor of the same name.
+    tutorialSkipped = ::isTutorialSkipped();
 }
 
 void GGameLevelScene::bindBuildings()

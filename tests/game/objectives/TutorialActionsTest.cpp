@@ -1,9 +1,17 @@
 // The tutorial actions as each Type reads them, and the requests the four posting kinds (and the
 // building-exists query) send to the step's target.
+#include "engine/nodes/ListEvents.h"
+#include "engine/nodes/ListNode.h"
+#include "engine/scene/ControlEvents.h"
+#include "game/nodes/GameTypeIds.h"
 #include "game/objectives/TutorialActions.h"
 #include "game/objectives/TutorialScript.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/shell/RequestEvents.h"
+#include "game/world/BuildingEvents.h"
+#include "game/world/ObjectiveEvents.h"
+#include "tests/game/support/GameTestSupport.h"
+#include "tests/game/world/BuildingTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -254,5 +262,224 @@ TEST(TutorialActionsTest, TimedCountsDownAndKindsOneFourAndFiveWaitForAPress)
         script->readXML(*readerOver(std::string("<Tutorial><Hint><Actions><Action Type='MouseClick'/><Action Type='") +
                                     c.type + "'/></Actions></Hint></Tutorial>"));
         EXPECT_EQ(script->getHint(0)->waitsForNoPress(), c.waitsForNoPress) << c.type;
+    }
+}
+
+namespace
+{
+// A window slot as the slot-press kind sees it: a control of the slot's kind with its owner.
+class FakeWindowSlot : public ControlNode
+{
+public:
+    FakeWindowSlot(BaseNode* parent, GBuildingNode* slotOwner)
+        : ControlNode(ContentRef(), parent, nullptr), owner(slotOwner)
+    {
+    }
+    bool isKindOf(s32 id) const override { return id == GAME_TYPE_WINDOW_SLOT_NODE || ControlNode::isKindOf(id); }
+    GBuildingNode* owner;
+};
+
+class FakeSlotFilledEvent : public CEventOf<4121, 4096>
+{
+public:
+    explicit FakeSlotFilledEvent(BaseNode* filled) : CEventOf(EVENT_CATEGORY_GAME), slot(filled) {}
+    BaseNode* slot;
+};
+
+// Two buildings (a cottage at P1, a farm at P2), controls, a list and window slots of both.
+struct ActionWorld : BuildingWorld
+{
+    GBuildingNode* cottage;
+    GBuildingNode* farm;
+    BaseNode* apartmentButton;
+    BaseNode* other;
+    BaseNode* hintWindow;
+    ListNode* buildList;
+    BaseNode* notAList;
+    FakeWindowSlot* cottageSlot;
+    FakeWindowSlot* farmSlot;
+
+    ActionWorld()
+    {
+        addTemplate("House");
+        cottage = add("P1");
+        farm = add("P2");
+        bind();
+        give(cottage, describe("<Name Value=\"Cottage1\"/>"), "House");
+        give(farm, describe("<Name Value=\"Farm1\"/>"), "House");
+        apartmentButton = addChild(level.get(), "ApartmentButton");
+        other = addChild(level.get(), "Other");
+        hintWindow = addChild(level.get(), "HintWindow");
+        notAList = addChild(level.get(), "BuildList");
+        buildList = new ListNode(ContentRef(), level.get(), nullptr);
+        buildList->drop();
+        buildList->setName(NameId("BuildList"));
+        cottageSlot = new FakeWindowSlot(level.get(), cottage);
+        cottageSlot->drop();
+        farmSlot = new FakeWindowSlot(level.get(), farm);
+        farmSlot->drop();
+        TutorialWindowSlotAccess access;
+        access.filledSlot = [](CEvent* event) -> BaseNode* {
+            FakeSlotFilledEvent* filled = eventCast<FakeSlotFilledEvent>(event);
+            return filled ? filled->slot : nullptr;
+        };
+        access.owner = [](BaseNode* slot) -> GBuildingNode* {
+            auto* fake = dynamic_cast<FakeWindowSlot*>(slot);
+            return fake ? fake->owner : nullptr;
+        };
+        setTutorialWindowSlotAccess(access);
+    }
+    ~ActionWorld() { setTutorialWindowSlotAccess(TutorialWindowSlotAccess()); }
+};
+
+using MakeEvent = std::function<CEvent*(ActionWorld&)>;
+
+MakeEvent press(BaseNode* ActionWorld::*control)
+{
+    return [control](ActionWorld& w) -> CEvent* { return new CControlPressedEvent(w.*control); };
+}
+MakeEvent pressBuilding(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* { return new CControlPressedEvent(w.*building); };
+}
+MakeEvent pressSlot(FakeWindowSlot* ActionWorld::*slot)
+{
+    return [slot](ActionWorld& w) -> CEvent* { return new CControlPressedEvent(w.*slot); };
+}
+MakeEvent listPress(s32 index, bool onList = true)
+{
+    return [index, onList](ActionWorld& w) -> CEvent* {
+        return new CListItemPressedEvent(onList ? static_cast<BaseNode*>(w.buildList) : w.notAList, index, NameId());
+    };
+}
+MakeEvent hover(s32 index)
+{
+    return [index](ActionWorld& w) -> CEvent* { return new CListItemHoverEvent(w.buildList, index); };
+}
+template <class E> MakeEvent ofBuilding(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* { return new E(w.*building); };
+}
+MakeEvent built(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* { return new GBuildingBuiltEvent(w.*building, nullptr); };
+}
+MakeEvent locationBuilt(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* {
+        return new GOnRoadLocationBuiltEvent(w.*building, nullptr, Map<NameId, s32>());
+    };
+}
+template <class E> MakeEvent worker(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* { return new E(w.*building, nullptr); };
+}
+MakeEvent produced(GBuildingNode* ActionWorld::*building)
+{
+    return [building](ActionWorld& w) -> CEvent* { return new GResourcesEarnedEvent(w.*building, Map<NameId, s32>()); };
+}
+MakeEvent slotFilled(FakeWindowSlot* ActionWorld::*slot)
+{
+    return [slot](ActionWorld& w) -> CEvent* { return new FakeSlotFilledEvent(slot ? w.*slot : nullptr); };
+}
+MakeEvent groupCompleted(const char* name)
+{
+    return [name](ActionWorld&) -> CEvent* {
+        auto* event = new GGroupCompletedEvent();
+        event->groupName = NameId(name);
+        return event;
+    };
+}
+MakeEvent dropped(GBuildingNode* ActionWorld::*building, const char* resource)
+{
+    return [building, resource](ActionWorld& w) -> CEvent* { return new GRoadResourceDroppedEvent(w.*building, NameId(resource)); };
+}
+} // namespace
+
+TEST(TutorialActionsTest, EachKindCompletesOnItsEventsAndSwallowsWhatItDoesNotWaitFor)
+{
+    using W = ActionWorld;
+    struct Case
+    {
+        const char* attributes;
+        std::vector<MakeEvent> events;
+        std::string swallowed; // one '1' or '0' per event
+        bool done;
+    };
+    const Case cases[] = {
+        {"Type='MouseClick'", {listPress(0)}, "1", true},
+        {"Type='MouseClick'", {press(&W::hintWindow)}, "1", true},
+        {"Type='BuildingPress' Buildings='Cottage1'", {pressBuilding(&W::farm), press(&W::other), listPress(0)}, "111", false},
+        {"Type='BuildingPress' Buildings='Cottage1'", {pressBuilding(&W::cottage)}, "0", true},
+        {"Type='BuildingPress' Places='P2'", {pressBuilding(&W::cottage), pressBuilding(&W::farm)}, "10", true},
+        {"Type='BuildingPress'", {pressBuilding(&W::farm)}, "0", true},
+        {"Type='ControlPress' Controls='ApartmentButton'", {press(&W::other), listPress(0), listPress(0, false)}, "110", false},
+        {"Type='ControlPress' Controls='ApartmentButton'", {press(&W::apartmentButton)}, "0", true},
+        {"Type='ControlPress'", {press(&W::apartmentButton), press(&W::other)}, "11", false},
+        {"Type='WindowSlotPress' Controls='P1'", {slotFilled(&W::farmSlot), slotFilled(nullptr), press(&W::other)}, "101", false},
+        {"Type='WindowSlotPress' Controls='P1'", {pressSlot(&W::cottageSlot), pressSlot(&W::farmSlot), slotFilled(&W::cottageSlot)}, "010", true},
+        {"Type='WindowSlotPress' Controls='Other'", {press(&W::other)}, "0", false},
+        {"Type='WindowSlotPress' Controls='P1' WaitAction='false'", {press(&W::other), pressSlot(&W::farmSlot)}, "00", false},
+        {"Type='ListItemPress' List='BuildList' Indices='0;2'", {listPress(1), press(&W::other), hover(2)}, "110", false},
+        {"Type='ListItemPress' List='BuildList' Indices='0;2'", {listPress(2)}, "0", true},
+        {"Type='ListItemPress' List='BuildList'", {listPress(0)}, "1", false},
+        {"Type='ListItemHovered' List='BuildList' Indices='1'", {press(&W::other), listPress(1), hover(0)}, "000", false},
+        {"Type='ListItemHovered' List='BuildList' Indices='1'", {hover(1)}, "0", true},
+        {"Type='ResourcesProduced' Buildings='Cottage1'", {produced(&W::farm), press(&W::other)}, "00", false},
+        {"Type='ResourcesProduced' Buildings='Cottage1'", {produced(&W::cottage)}, "0", true},
+        {"Type='WorkerArrived' Places='P2'", {worker<GWorkerLeftEvent>(&W::farm), worker<GWorkerEnteredEvent>(&W::farm)}, "00", true},
+        {"Type='WorkerLeaved'", {worker<GWorkerEnteredEvent>(&W::cottage)}, "0", false},
+        {"Type='WorkerLeaved'", {worker<GWorkerLeftEvent>(&W::cottage)}, "0", true},
+        {"Type='BuildingCompleted' Buildings='Farm1'", {built(&W::cottage), press(&W::other)}, "00", false},
+        {"Type='BuildingCompleted' Buildings='Farm1'", {built(&W::farm)}, "0", true},
+        {"Type='BuildingCompleted' Places='P1'", {locationBuilt(&W::cottage)}, "0", true},
+        {"Type='BuildingCompleted' Places='P1'", {ofBuilding<GBuildingRepairedEvent>(&W::cottage)}, "0", true},
+        {"Type='BuildingCompleted' Places='P1'", {ofBuilding<GFireExtinguishedEvent>(&W::cottage)}, "0", true},
+        // Presses are held back until the building stands.
+        {"Type='BuildingCompleted' Places='P1' WaitBuilt='true'", {press(&W::other), built(&W::cottage), press(&W::other)}, "100", true},
+        {"Type='BuildingCompletedOrExist' Places='P1'", {ofBuilding<GBuildingRepairedEvent>(&W::cottage), press(&W::other)}, "00", false},
+        {"Type='BuildingCompletedOrExist' Places='P1'", {built(&W::cottage)}, "0", true},
+        {"Type='ObjectivesGroupCompleted' Name='G1'", {groupCompleted("G2"), press(&W::other)}, "00", false},
+        {"Type='ObjectivesGroupCompleted' Name='G1'", {groupCompleted("G1")}, "0", true},
+        {"Type='RandomResourceAppear' Buildings='Farm1' Resources='Gold'", {dropped(&W::cottage, "Gold"), dropped(&W::farm, "Stone")}, "00", false},
+        {"Type='RandomResourceAppear' Buildings='Farm1' Resources='Gold'", {dropped(&W::farm, "Gold")}, "0", true},
+        {"Type='RandomResourceAppear'", {dropped(&W::cottage, "Stone")}, "0", true},
+        {"Type='Timed' Time='100'", {press(&W::other), listPress(0)}, "00", false},
+        {"Type='GeneratePauseRequest' Value='true'", {press(&W::other)}, "0", false},
+    };
+    ActionWorld world;
+    for (const Case& c : cases)
+    {
+        RefPtr<GTutorialAction> action = readAction(c.attributes);
+        ASSERT_TRUE(action) << c.attributes;
+        std::string swallowed;
+        for (const MakeEvent& make : c.events)
+        {
+            RefPtr<CEvent> event(make(world));
+            swallowed += action->onEvent(event.get()) ? '1' : '0';
+        }
+        EXPECT_EQ(swallowed, c.swallowed) << c.attributes;
+        EXPECT_EQ(action->isDone(), c.done) << c.attributes;
+    }
+}
+
+TEST(TutorialActionsTest, MouseClickTakesTwoPressesWithinTheSkipDelayOnTheApplicationsClock)
+{
+    GameStage stage;
+    ActionWorld world;
+    for (const u32 apart : {999u, 1000u})
+    {
+        RefPtr<GTutorialAction> action = readAction("Type='MouseClick'");
+        // Well past the delay since the clock's start, so that the first press cannot complete it.
+        stage.clock.now += 5000;
+        stage.application->getTimer()->sampleRealTime();
+        RefPtr<CEvent> first(new CControlPressedEvent(world.other));
+        EXPECT_TRUE(action->onEvent(first.get()));
+        EXPECT_FALSE(action->isDone());
+        stage.clock.now += apart;
+        stage.application->getTimer()->sampleRealTime();
+        RefPtr<CEvent> second(new CControlPressedEvent(world.other));
+        EXPECT_TRUE(action->onEvent(second.get()));
+        EXPECT_EQ(action->isDone(), apart < 1000) << apart;
     }
 }
