@@ -228,6 +228,14 @@ void GOnRoadLocationNode::loadProperties(const CPropertySet* properties)
     {
         workersText = wideText(properties, "Workers");
         workerKinds = namesOf(workersText);
+        // Each listed kind becomes a worker when the location is built: a file cannot ask for more
+        // than any other creation makes at once.
+        if (workerKinds.getSize() > u32(kMaxCreatedCount))
+        {
+            CLogger::getInstance()->log("on-road location: \"Workers\" lists too many workers, cut to 1000", 2);
+            while (workerKinds.getSize() > u32(kMaxCreatedCount))
+                workerKinds.erase(workerKinds.getSize() - 1);
+        }
         for (const NameId& kind : workerKinds)
             addItem(kind, 1);
     }

@@ -2,12 +2,15 @@
 // state machine from appearing to built, the build and quick orders, the crowd of arriving
 // workers, pick-ups, freed workers and the item slots.
 #include "engine/core/SharedService.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/NodeState.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/CursorControl.h"
 #include "engine/scene/SceneHost.h"
 #include "game/world/OnRoadLocationNode.h"
 #include "game/world/QuestItemEvents.h"
 #include "tests/game/world/OfficeTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,15 @@ TEST(OnRoadLocationTest, SceneFileKeysLoadAndSaveWithStoneAndMoney)
     for (const auto& [name, amount] : stock)
         EXPECT_EQ(amount, copy->getItemCount(name)) << name.getName().c_str();
     EXPECT_EQ(saved->getInt("LockTimeOnAppear"), 700);
+
+    // A file cannot free more workers than any creation makes at once.
+    std::u16string many;
+    for (int i = 0; i < 1005; ++i)
+        many += u"Digger;";
+    RefPtr<CPropertySet> crowd = propertiesOf({}, {{"Workers", many.c_str()}});
+    GOnRoadLocationNode* greedy = r.add("Rock", 240, crowd.get());
+    EXPECT_EQ(u32(kMaxCreatedCount), greedy->getFreedWorkerKinds().getSize());
+    EXPECT_EQ(kMaxCreatedCount, greedy->getItemCount(NameId("Digger")));
 
     // The rows: "Workers" and "ObjectsToHide" keep their text only; the stock rows clamp at 0.
     EXPECT_TRUE(location->setPropertyByName("Workers", makeStringWValue(StringW(u"Miner"))));
@@ -468,6 +480,11 @@ TEST(OnRoadLocationTest, ItemSlotsTakeTheQuestItems)
         if (c.slots.empty())
             continue;
         EXPECT_EQ(2, location->getBuildCost().findValue(NameId("Key")));
+        // A hover on a location with open slots is its own; one on another control is not.
+        RefPtr<CEvent> hover(new CHoveredEvent(nullptr, location));
+        EXPECT_TRUE(location->onEvent(hover.get()));
+        RefPtr<CEvent> other(new CHoveredEvent(nullptr, r.w.house));
+        EXPECT_FALSE(location->onHoverEntered(other.get()));
         // A press on the location goes on as presses of its slots while an item is dragged.
         RefPtr<CEvent> selected(new GQuestItemSelectedEvent(NameId("Axe")));
         location->onEvent(selected.get());
@@ -494,4 +511,62 @@ TEST(OnRoadLocationTest, ItemSlotsTakeTheQuestItems)
         location->refreshReachability();
         EXPECT_EQ(refreshes + 1, static_cast<FakeSlot*>(location->getItemSlots()[0].get())->refreshes);
     }
+}
+
+TEST(OnRoadLocationTest, HoverShowsWhetherTheOfficeCanBuildIt)
+{
+    struct Case
+    {
+        const char* name;
+        f32 y;        // 48 on the road, 120 off it
+        s32 buildGold;
+        bool hovered;
+        bool paused;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"affordable", 48, 5, true, false, "NormalHover"},
+        {"left", 48, 5, false, false, "NormalKillHover"},
+        {"too dear", 48, 1000, true, false, "DisableHover"},
+        {"unreachable", 120, 5, true, false, "DisableHover"},
+        {"paused", 48, 5, true, true, "FirstOnRoadOff"},
+    };
+    for (const Case& c : cases)
+    {
+        RoadWorld r;
+        ASSERT_TRUE(r.w.ready());
+        GOnRoadLocationNode* location = r.add("Rock", 200, propertiesOf({{"BuildGold", c.buildGold}}).get(), c.y);
+        location->setFirstOnRoad(false);
+        location->setImpending(false);
+        location->setStateIfChanged(NameId("FirstOnRoadOff"));
+        r.level()->setPaused(c.paused);
+        location->setHovered(c.hovered);
+        location->updateHoverVisual();
+        EXPECT_EQ(NameId(c.expected), location->getCurrentStateName()) << c.name;
+        r.level()->setPaused(false);
+    }
+}
+
+TEST(OnRoadLocationTest, TheBuildStateLastsTheBuildTime)
+{
+    RoadWorld r;
+    ASSERT_TRUE(r.w.ready());
+    GOnRoadLocationNode* location = r.add("Rock", 200);
+    ASSERT_NE(nullptr, location->getTemplateRoot());
+    BaseNode* part = new ControlNode(ContentRef(), location->getTemplateRoot(), nullptr);
+    part->drop();
+    CNodeState* building = new CNodeState(NameId("Building"));
+    RefPtr<IXMLReader> reader = readerOver("<Animator Type=\"KeyFrame\"><Properties>"
+                                           "<vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+                                           "<KeyFrame t=\"0\" Value0=\"0;0;0\"/>"
+                                           "<KeyFrame t=\"100\" Value0=\"9;0;0\"/></Animator>");
+    ASSERT_TRUE(readToFirstElement(reader.get()));
+    RefPtr<KeyFrame> frames(new KeyFrame());
+    frames->readXml(reader.get(), nullptr, nullptr, StringW(u"Animator"));
+    building->addAnimator(frames.get());
+    part->addState(building);
+    building->drop();
+    ASSERT_TRUE(location->orderBuild(false));
+    ASSERT_EQ(2u, frames->getKeys().getSize());
+    EXPECT_EQ(1000u, frames->getKeys()[1].t);
 }
