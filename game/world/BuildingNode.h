@@ -219,6 +219,8 @@ public:
     void spawnRoadResource(const RandomResourceDescription* resource, bool delayed);
     void placeRoadResource(GOnRoadLocationNode* node, bool delayed);
     virtual void clearRoadResources();
+    // The description a resource lies on the road as: "OnRoadGold" for Gold and so on; an item's own name.
+    static NameId roadResourceName(NameId resource);
     void dropResource(NameId resource, s32 amount, bool delayed);
     void dropResources(const Map<NameId, s32>& resources, bool delayed);
     bool placeDroppedResource(GOnRoadLocationNode* node, bool delayed, u32 index);

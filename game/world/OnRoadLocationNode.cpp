@@ -768,11 +768,8 @@ bool GOnRoadLocationNode::payRequiredItems(NameId item)
 
 // Input.
 
-bool GOnRoadLocationNode::onHoverEntered(CEvent* event)
+bool GOnRoadLocationNode::hasOpenItemSlot() const
 {
-    const CHoveredEvent* hover = eventCast<CHoveredEvent>(event);
-    if (!hover || hover->target != this)
-        return false;
     for (const RefPtr<BaseNode>& slot : itemSlots)
     {
         const IOnRoadItemSlot* view = dynamic_cast<const IOnRoadItemSlot*>(slot.get());
@@ -782,18 +779,17 @@ bool GOnRoadLocationNode::onHoverEntered(CEvent* event)
     return false;
 }
 
+// With items to put in, the location keeps its hover to itself.
+bool GOnRoadLocationNode::onHoverEntered(CEvent* event)
+{
+    const CHoveredEvent* hover = eventCast<CHoveredEvent>(event);
+    return hover && hover->target == this && hasOpenItemSlot();
+}
+
 bool GOnRoadLocationNode::onHoverLeft(CEvent* event)
 {
     const CUnhoveredEvent* hover = eventCast<CUnhoveredEvent>(event);
-    if (!hover || hover->target != this)
-        return false;
-    for (const RefPtr<BaseNode>& slot : itemSlots)
-    {
-        const IOnRoadItemSlot* view = dynamic_cast<const IOnRoadItemSlot*>(slot.get());
-        if (view && !view->getSlotItem().isEmpty())
-            return true;
-    }
-    return false;
+    return hover && hover->target == this && hasOpenItemSlot();
 }
 
 bool GOnRoadLocationNode::onControlPressed(CEvent* event)

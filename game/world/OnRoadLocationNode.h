@@ -185,6 +185,8 @@ private:
     void decideStep();
     void startWork();
     bool hasAnyPositiveStock() const;
+    // Some item slot still takes an item.
+    bool hasOpenItemSlot() const;
 
     s32 state = OnRoadLocation_Idle;
     Array<Vector2> unwalkablePoints;

@@ -6,7 +6,6 @@
 #include "engine/scene/CursorControl.h"
 #include "engine/scene/SceneHost.h"
 #include "game/shell/BuildingDescription.h"
-#include "game/shell/GameNames.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/GameLevelScene.h"
@@ -407,23 +406,12 @@ void GOnRoadLocationNode::spawnPickUps(bool appear)
     if (!holder || !objectsConfig)
         return;
     splinePhase = drawUnitFloat();
-    using namespace GameNames;
-    static const NameId materials("OnRoadMaterials");
-    static const NameId food("OnRoadFood");
-    static const NameId gold("OnRoadGold");
-    static const NameId crystal("OnRoadCrystal");
-    static const NameId stone("OnRoadStone");
     u32 index = 0;
     const Map<NameId, s32> reward = stock;
     for (const auto& entry : reward)
     {
         const NameId item = entry.key;
-        const NameId name = item == Materials ? materials
-                            : item == Food    ? food
-                            : item == Gold    ? gold
-                            : item == Crystal ? crystal
-                            : item == Stone   ? stone
-                                              : item;
+        const NameId name = roadResourceName(item);
         BuildingDescription* described = objectsConfig->findBuilding(name);
         if (!described)
             continue;
