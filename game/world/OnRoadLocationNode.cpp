@@ -4,11 +4,11 @@
 
 #include "engine/content/SoundCue.h"
 #include "engine/content/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/TextConversions.h"
 #include "engine/property/PropertySet.h"
-#include "engine/core/Logger.h"
-#include "engine/scene/KeyFrame.h"
 #include "engine/scene/ControlEvents.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -94,19 +94,15 @@ const PropertyTable& GOnRoadLocationNode::getPropertyTable() const
     using L = GOnRoadLocationNode;
     static const PropertyTable table = buildPropertyTable(
         GBuildingNode::getPropertyTable(),
-        {makeFieldRow<&L::buildMaterials>("BuildMaterials"),
-         makeFieldRow<&L::buildGold>("BuildGold"),
-         makeFieldRow<&L::buildStone>("BuildStone"),
-         makeFieldRow<&L::buildCrystal>("BuildCrystal"),
-         makeFieldRow<&L::buildFood>("BuildFood"),
-         makeFieldRow<&L::buildMoney>("BuildMoney"),
+        {makeFieldRow<&L::buildMaterials>("BuildMaterials"), makeFieldRow<&L::buildGold>("BuildGold"),
+         makeFieldRow<&L::buildStone>("BuildStone"), makeFieldRow<&L::buildCrystal>("BuildCrystal"),
+         makeFieldRow<&L::buildFood>("BuildFood"), makeFieldRow<&L::buildMoney>("BuildMoney"),
          makeFieldRow<&L::buildWorkersCount>("BuildWorkers"),
          makeAccessorRow<&L::getBuildQuest, &L::setBuildQuest>("BuildQuest"),
          makeAccessorRow<&L::getMaterials, &L::setMaterials>("Materials"),
          makeAccessorRow<&L::getGold, &L::setGold>("Gold"),
          makeAccessorRow<&L::getCrystal, &L::setCrystal>("Crystal"),
-         makeAccessorRow<&L::getFood, &L::setFood>("Food"),
-         makeFieldRow<&L::workersText>("Workers"),
+         makeAccessorRow<&L::getFood, &L::setFood>("Food"), makeFieldRow<&L::workersText>("Workers"),
          makeAccessorRow<&L::getQuest, &L::setQuest>("Quest"),
          makeFieldRow<&L::questCharacterTime>("QuestCharacterTime"),
          makeFieldRow<&L::buildingStateName>("BuildingStateName"),
@@ -117,10 +113,8 @@ const PropertyTable& GOnRoadLocationNode::getPropertyTable() const
          makeFieldRow<&L::commonTutorialFileName>("CommonTutorialFileName"),
          makeFieldRow<&L::appearGroupName>("AppearGroupName"),
          makeFieldRow<&L::objectsToHideText>("ObjectsToHide"),
-         makeFieldRow<&L::hideAfterBuild>("HideAfterBuild"),
-         makeFieldRow<&L::spawnResource>("SpawnResource"),
-         makeFieldRow<&L::isPickUp>("IsPickUp"),
-         makeFieldRow<&L::isWorkersReturn>("IsWorkersReturn"),
+         makeFieldRow<&L::hideAfterBuild>("HideAfterBuild"), makeFieldRow<&L::spawnResource>("SpawnResource"),
+         makeFieldRow<&L::isPickUp>("IsPickUp"), makeFieldRow<&L::isWorkersReturn>("IsWorkersReturn"),
          makeFieldRow<&L::cueOnAppear>("AppearSound"),
          makeAccessorRow<&L::getVisibleSlot, &L::setVisibleSlot>("IsVisibleSlot"),
          // Saved with the others, so a reload and a restart keep them too.
@@ -132,12 +126,13 @@ const PropertyTable& GOnRoadLocationNode::getPropertyTable() const
 const EventMap& GOnRoadLocationNode::getEventMap()
 {
     using L = GOnRoadLocationNode;
-    static const EventMap map = buildEventMap(&GBuildingNode::getEventMap(),
-                                              {locationEntry<L, &L::onHoverEntered>(CHoveredEvent::TypeId),
-                                               locationEntry<L, &L::onHoverLeft>(CUnhoveredEvent::TypeId),
-                                               locationEntry<L, &L::onControlPressed>(CControlPressedEvent::TypeId),
-                                               locationEntry<L, &L::onItemDragStarted>(GQuestItemSelectedEvent::TypeId),
-                                               locationEntry<L, &L::onItemDragEnded>(GQuestItemDroppedEvent::TypeId)});
+    static const EventMap map =
+        buildEventMap(&GBuildingNode::getEventMap(),
+                      {locationEntry<L, &L::onHoverEntered>(CHoveredEvent::TypeId),
+                       locationEntry<L, &L::onHoverLeft>(CUnhoveredEvent::TypeId),
+                       locationEntry<L, &L::onControlPressed>(CControlPressedEvent::TypeId),
+                       locationEntry<L, &L::onItemDragStarted>(GQuestItemSelectedEvent::TypeId),
+                       locationEntry<L, &L::onItemDragEnded>(GQuestItemDroppedEvent::TypeId)});
     return map;
 }
 
@@ -217,8 +212,9 @@ void GOnRoadLocationNode::loadProperties(const CPropertySet* properties)
         return;
     GBuildingNode::loadProperties(properties);
     using namespace GameNames;
-    const std::pair<const char*, NameId> rewards[] = {{"Materials", Materials}, {"Gold", Gold}, {"Stone", Stone},
-                                                      {"Crystal", Crystal},     {"Food", Food}, {"Money", Money}};
+    const std::pair<const char*, NameId> rewards[] = {{"Materials", Materials}, {"Gold", Gold},
+                                                      {"Stone", Stone},         {"Crystal", Crystal},
+                                                      {"Food", Food},           {"Money", Money}};
     for (const auto& [key, resource] : rewards)
     {
         if (properties->hasValue(key))
@@ -232,7 +228,8 @@ void GOnRoadLocationNode::loadProperties(const CPropertySet* properties)
         // than any other creation makes at once.
         if (workerKinds.getSize() > u32(kMaxCreatedCount))
         {
-            CLogger::getInstance()->log("on-road location: \"Workers\" lists too many workers, cut to 1000", 2);
+            CLogger::getInstance()->log("on-road location: \"Workers\" lists too many workers, cut to 1000",
+                                        2);
             while (workerKinds.getSize() > u32(kMaxCreatedCount))
                 workerKinds.erase(workerKinds.getSize() - 1);
         }
@@ -302,8 +299,9 @@ void GOnRoadLocationNode::saveProperties(CPropertySet* properties) const
         return;
     GBuildingNode::saveProperties(properties);
     using namespace GameNames;
-    const std::pair<const char*, NameId> rewards[] = {{"Materials", Materials}, {"Gold", Gold}, {"Stone", Stone},
-                                                      {"Crystal", Crystal},     {"Food", Food}, {"Money", Money}};
+    const std::pair<const char*, NameId> rewards[] = {{"Materials", Materials}, {"Gold", Gold},
+                                                      {"Stone", Stone},         {"Crystal", Crystal},
+                                                      {"Food", Food},           {"Money", Money}};
     for (const auto& [key, resource] : rewards)
     {
         const s32 amount = getItemCount(resource);
@@ -314,9 +312,9 @@ void GOnRoadLocationNode::saveProperties(CPropertySet* properties) const
         properties->setStringW("Workers", workersText);
     if (!questText.empty())
         properties->setStringW("Quest", questText);
-    const std::pair<const char*, s32> costs[] = {{"BuildMaterials", buildMaterials}, {"BuildGold", buildGold},
-                                                 {"BuildStone", buildStone},         {"BuildCrystal", buildCrystal},
-                                                 {"BuildFood", buildFood},           {"BuildMoney", buildMoney}};
+    const std::pair<const char*, s32> costs[] = {
+        {"BuildMaterials", buildMaterials}, {"BuildGold", buildGold}, {"BuildStone", buildStone},
+        {"BuildCrystal", buildCrystal},     {"BuildFood", buildFood}, {"BuildMoney", buildMoney}};
     for (const auto& [key, value] : costs)
     {
         if (value >= 0)
@@ -334,12 +332,10 @@ void GOnRoadLocationNode::saveProperties(CPropertySet* properties) const
         properties->setString("BuiltStateName", builtStateName);
     if (lockTimeOnAppear >= 0 && lockTimeOnAppear != 500)
         properties->setInt("LockTimeOnAppear", lockTimeOnAppear);
-    const std::pair<const char*, const StringW*> texts[] = {{"FirstTutorialFileName", &firstTutorialFileName},
-                                                            {"TutorialFileName", &tutorialFileName},
-                                                            {"CommonTutorialFileName", &commonTutorialFileName},
-                                                            {"AppearGroupName", &appearGroupName},
-                                                            {"ObjectsToHideString", &objectsToHideText},
-                                                            {"AppearSound", &cueOnAppear}};
+    const std::pair<const char*, const StringW*> texts[] = {
+        {"FirstTutorialFileName", &firstTutorialFileName},   {"TutorialFileName", &tutorialFileName},
+        {"CommonTutorialFileName", &commonTutorialFileName}, {"AppearGroupName", &appearGroupName},
+        {"ObjectsToHideString", &objectsToHideText},         {"AppearSound", &cueOnAppear}};
     for (const auto& [key, text] : texts)
     {
         if (!text->empty())
@@ -364,18 +360,54 @@ void GOnRoadLocationNode::setStockEntry(NameId name, s32 value)
     stock[name] = value > 0 ? value : 0;
 }
 
-s32 GOnRoadLocationNode::getMaterials() const { return getItemCount(GameNames::Materials); }
-s32 GOnRoadLocationNode::getGold() const { return getItemCount(GameNames::Gold); }
-s32 GOnRoadLocationNode::getStone() const { return getItemCount(GameNames::Stone); }
-s32 GOnRoadLocationNode::getCrystal() const { return getItemCount(GameNames::Crystal); }
-s32 GOnRoadLocationNode::getFood() const { return getItemCount(GameNames::Food); }
-s32 GOnRoadLocationNode::getMoney() const { return getItemCount(GameNames::Money); }
-void GOnRoadLocationNode::setMaterials(s32 value) { setStockEntry(GameNames::Materials, value); }
-void GOnRoadLocationNode::setGold(s32 value) { setStockEntry(GameNames::Gold, value); }
-void GOnRoadLocationNode::setStone(s32 value) { setStockEntry(GameNames::Stone, value); }
-void GOnRoadLocationNode::setCrystal(s32 value) { setStockEntry(GameNames::Crystal, value); }
-void GOnRoadLocationNode::setFood(s32 value) { setStockEntry(GameNames::Food, value); }
-void GOnRoadLocationNode::setMoney(s32 value) { setStockEntry(GameNames::Money, value); }
+s32 GOnRoadLocationNode::getMaterials() const
+{
+    return getItemCount(GameNames::Materials);
+}
+s32 GOnRoadLocationNode::getGold() const
+{
+    return getItemCount(GameNames::Gold);
+}
+s32 GOnRoadLocationNode::getStone() const
+{
+    return getItemCount(GameNames::Stone);
+}
+s32 GOnRoadLocationNode::getCrystal() const
+{
+    return getItemCount(GameNames::Crystal);
+}
+s32 GOnRoadLocationNode::getFood() const
+{
+    return getItemCount(GameNames::Food);
+}
+s32 GOnRoadLocationNode::getMoney() const
+{
+    return getItemCount(GameNames::Money);
+}
+void GOnRoadLocationNode::setMaterials(s32 value)
+{
+    setStockEntry(GameNames::Materials, value);
+}
+void GOnRoadLocationNode::setGold(s32 value)
+{
+    setStockEntry(GameNames::Gold, value);
+}
+void GOnRoadLocationNode::setStone(s32 value)
+{
+    setStockEntry(GameNames::Stone, value);
+}
+void GOnRoadLocationNode::setCrystal(s32 value)
+{
+    setStockEntry(GameNames::Crystal, value);
+}
+void GOnRoadLocationNode::setFood(s32 value)
+{
+    setStockEntry(GameNames::Food, value);
+}
+void GOnRoadLocationNode::setMoney(s32 value)
+{
+    setStockEntry(GameNames::Money, value);
+}
 
 // Visual states.
 
@@ -441,8 +473,8 @@ void GOnRoadLocationNode::enableHitArea()
 {
     if (templateRoot)
     {
-        for (BaseNode* node = templateRoot->findChild(locationNames().hitArea); node && !nodeCast<GOnRoadLocationNode>(node);
-             node = node->getParent())
+        for (BaseNode* node = templateRoot->findChild(locationNames().hitArea);
+             node && !nodeCast<GOnRoadLocationNode>(node); node = node->getParent())
             node->setCanBeHit(true);
     }
     CanBeHit = true;
@@ -463,7 +495,8 @@ void GOnRoadLocationNode::setBuildAnimationDuration(s32 ms)
         {
             for (Base* item : items)
             {
-                KeyFrame* frames = item && item->isKindOf(KeyFrame::TypeId) ? static_cast<KeyFrame*>(item) : nullptr;
+                KeyFrame* frames =
+                    item && item->isKindOf(KeyFrame::TypeId) ? static_cast<KeyFrame*>(item) : nullptr;
                 if (frames && frames->getKeys().getSize() == 2)
                     frames->setKeyTime(1, ms > 0 ? u32(ms) : 0u);
             }
@@ -503,7 +536,8 @@ void GOnRoadLocationNode::instantiateTemplate()
         Vector2 point(child->getAbsoluteTransform().getTranslation().x,
                       child->getAbsoluteTransform().getTranslation().y);
         inverse.transformVect2D(point);
-        unwalkablePoints.append(Vector2(point.x + child->getPivotPoint().x, point.y + child->getPivotPoint().y));
+        unwalkablePoints.append(
+            Vector2(point.x + child->getPivotPoint().x, point.y + child->getPivotPoint().y));
     }
     BaseNode* crowdAt = findChild(n.crowdPosition, 1);
     if (!crowdAt && templateRoot)
@@ -564,8 +598,9 @@ Map<NameId, s32> GOnRoadLocationNode::getBuildCost(BuildingDescription* d) const
 {
     Map<NameId, s32> cost = GBuildingNode::getBuildCost(d);
     using namespace GameNames;
-    const std::pair<NameId, s32> own[] = {{Materials, buildMaterials}, {Gold, buildGold}, {Stone, buildStone},
-                                          {Crystal, buildCrystal},     {Food, buildFood}, {Money, buildMoney}};
+    const std::pair<NameId, s32> own[] = {{Materials, buildMaterials}, {Gold, buildGold},
+                                          {Stone, buildStone},         {Crystal, buildCrystal},
+                                          {Food, buildFood},           {Money, buildMoney}};
     for (const auto& [resource, value] : own)
     {
         if (value >= 0)
@@ -722,7 +757,8 @@ void GOnRoadLocationNode::rebuildItemSlots()
         }
     }
     else
-        CLogger::getInstance()->log("on-road location: the template \"SlotHint\" is missing or not a window slot", 2);
+        CLogger::getInstance()->log(
+            "on-road location: the template \"SlotHint\" is missing or not a window slot", 2);
     holder->placeOver(templateRoot ? static_cast<BaseNode*>(templateRoot) : this, levelScene);
 }
 

@@ -415,7 +415,8 @@ void GOnRoadLocationNode::spawnPickUps(bool appear)
         BuildingDescription* described = objectsConfig->findBuilding(name);
         if (!described)
             continue;
-        RefPtr<GOnRoadLocationNode> node(new GOnRoadLocationNode(ContentRef(), holder, holder->getSceneManager()));
+        RefPtr<GOnRoadLocationNode> node(
+            new GOnRoadLocationNode(ContentRef(), holder, holder->getSceneManager()));
         node->setSceneLinks(holder->getSceneManager(), holder->getScene());
         node->setLevelScene(levelScene);
         levelScene->addSpawnedResource(node.get());

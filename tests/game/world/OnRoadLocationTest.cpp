@@ -2,10 +2,10 @@
 // state machine from appearing to built, the build and quick orders, the crowd of arriving
 // workers, pick-ups, freed workers and the item slots.
 #include "engine/core/SharedService.h"
-#include "engine/scene/KeyFrame.h"
-#include "engine/scene/NodeState.h"
 #include "engine/property/PropertySet.h"
 #include "engine/scene/CursorControl.h"
+#include "engine/scene/KeyFrame.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SceneHost.h"
 #include "game/world/OnRoadLocationNode.h"
 #include "game/world/QuestItemEvents.h"
@@ -59,13 +59,16 @@ public:
 class FakeSlot : public GObjectNode, public IOnRoadItemSlot
 {
 public:
-    using GObjectNode::GObjectNode;
     using BaseNode::clone;
+    using GObjectNode::GObjectNode;
     BaseNode* clone(BaseNode* parentNode, BaseNode* manager) const override
     {
         return cloneNodeAs<FakeSlot>(this, parentNode, manager);
     }
-    bool isKindOf(s32 id) const override { return id == GAME_TYPE_WINDOW_SLOT_NODE || GObjectNode::isKindOf(id); }
+    bool isKindOf(s32 id) const override
+    {
+        return id == GAME_TYPE_WINDOW_SLOT_NODE || GObjectNode::isKindOf(id);
+    }
     void setSlot(GBuildingNode* newOwner, NameId newItem, s32 newAmount) override
     {
         owner = newOwner;
@@ -86,7 +89,10 @@ class NoCursorHost : public ISceneHost
 {
 public:
     explicit NoCursorHost(ISceneHost* host) : inner(host) {}
-    bool addListener(CEventListener* listener, s32 priority) override { return inner->addListener(listener, priority); }
+    bool addListener(CEventListener* listener, s32 priority) override
+    {
+        return inner->addListener(listener, priority);
+    }
     void removeListener(CEventListener* listener) override { inner->removeListener(listener); }
     CScheduler* createScheduler() override { return inner->createScheduler(); }
     ICursorControl* getCursorControl() const override { return nullptr; }
@@ -156,15 +162,21 @@ TEST(OnRoadLocationTest, SceneFileKeysLoadAndSaveWithStoneAndMoney)
 {
     RoadWorld r;
     ASSERT_TRUE(r.w.ready());
-    RefPtr<CPropertySet> file = propertiesOf(
-        {{"Materials", 4}, {"Gold", -3}, {"Stone", 2}, {"Money", 9}, {"BuildGold", 0}, {"BuildWorkers", 2},
-         {"LockTimeOnAppear", 700}},
-        {{"Workers", u"Digger; ;Digger"}, {"Quest", u"Relic"}, {"ObjectsToHideString", u"Tree;Fence"},
-         {"BuildingStateName", u""}});
+    RefPtr<CPropertySet> file = propertiesOf({{"Materials", 4},
+                                              {"Gold", -3},
+                                              {"Stone", 2},
+                                              {"Money", 9},
+                                              {"BuildGold", 0},
+                                              {"BuildWorkers", 2},
+                                              {"LockTimeOnAppear", 700}},
+                                             {{"Workers", u"Digger; ;Digger"},
+                                              {"Quest", u"Relic"},
+                                              {"ObjectsToHideString", u"Tree;Fence"},
+                                              {"BuildingStateName", u""}});
     GOnRoadLocationNode* location = r.add("Rock", 200, file.get());
     using namespace GameNames;
-    const std::pair<NameId, s32> stock[] = {{Materials, 4}, {Gold, 0},           {Stone, 2},
-                                            {Money, 9},     {NameId("Digger"), 2}, {NameId("Relic"), 1}};
+    const std::pair<NameId, s32> stock[] = {
+        {Materials, 4}, {Gold, 0}, {Stone, 2}, {Money, 9}, {NameId("Digger"), 2}, {NameId("Relic"), 1}};
     for (const auto& [name, amount] : stock)
         EXPECT_EQ(amount, location->getItemCount(name)) << name.getName().c_str();
     EXPECT_EQ(2, location->getBuildWorkers());
@@ -307,8 +319,7 @@ TEST(OnRoadLocationTest, QuickOrdersFollowTheTutorials)
     RoadWorld r;
     ASSERT_TRUE(r.w.ready());
     RefPtr<FakeTutorialScene> scene(new FakeTutorialScene());
-    RefPtr<CPropertySet> file = propertiesOf({{"Materials", 6}},
-                                             {{"FirstTutorialFileName", u"First.xml"}});
+    RefPtr<CPropertySet> file = propertiesOf({{"Materials", 6}}, {{"FirstTutorialFileName", u"First.xml"}});
     GOnRoadLocationNode* location = r.add("Rock", 200, file.get());
     EXPECT_TRUE(location->hasTutorial());
     location->orderQuick(scene.get(), r.level());
@@ -328,7 +339,8 @@ TEST(OnRoadLocationTest, QuickOrdersFollowTheTutorials)
     EXPECT_TRUE(scene->started.empty());
 
     // The common tutorial explains a cost the level cannot pay, and orders nothing.
-    RefPtr<CPropertySet> common = propertiesOf({{"BuildGold", 1000}}, {{"CommonTutorialFileName", u"Common.xml"}});
+    RefPtr<CPropertySet> common =
+        propertiesOf({{"BuildGold", 1000}}, {{"CommonTutorialFileName", u"Common.xml"}});
     GOnRoadLocationNode* expensive = r.add("Rock", 180, common.get());
     expensive->orderQuick(scene.get(), r.level());
     EXPECT_EQ(OnRoadLocation_Idle, expensive->getLocationState());
@@ -406,7 +418,8 @@ TEST(OnRoadLocationTest, ABuiltLocationSpawnsPickUpsAndFreesWorkers)
 {
     RoadWorld r;
     ASSERT_TRUE(r.w.ready());
-    RefPtr<CPropertySet> file = propertiesOf({{"Gold", 6}}, {{"Quest", u"Relic"}, {"Workers", u"Worker1;Worker1"}});
+    RefPtr<CPropertySet> file =
+        propertiesOf({{"Gold", 6}}, {{"Quest", u"Relic"}, {"Workers", u"Worker1;Worker1"}});
     file->setBool("SpawnResource", true);
     GOnRoadLocationNode* location = r.add("Rock", 200, file.get());
     const s32 before = r.w.office->countWorkers();
@@ -518,7 +531,7 @@ TEST(OnRoadLocationTest, HoverShowsWhetherTheOfficeCanBuildIt)
     struct Case
     {
         const char* name;
-        f32 y;        // 48 on the road, 120 off it
+        f32 y; // 48 on the road, 120 off it
         s32 buildGold;
         bool hovered;
         bool paused;
@@ -535,7 +548,8 @@ TEST(OnRoadLocationTest, HoverShowsWhetherTheOfficeCanBuildIt)
     {
         RoadWorld r;
         ASSERT_TRUE(r.w.ready());
-        GOnRoadLocationNode* location = r.add("Rock", 200, propertiesOf({{"BuildGold", c.buildGold}}).get(), c.y);
+        GOnRoadLocationNode* location =
+            r.add("Rock", 200, propertiesOf({{"BuildGold", c.buildGold}}).get(), c.y);
         location->setFirstOnRoad(false);
         location->setImpending(false);
         location->setStateIfChanged(NameId("FirstOnRoadOff"));
