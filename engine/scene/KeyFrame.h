@@ -70,6 +70,12 @@ public:
     void setRandom(CRandom* generator) { random = generator; }
 
     const Array<Key>& getKeys() const { return keys; }
+    // The time from the previous key to key k; an index past the keys changes nothing.
+    void setKeyTime(u32 k, u32 ms)
+    {
+        if (k < keys.getSize())
+            keys[k].t = ms;
+    }
     CPropertySet* getValues() const { return values; }
     const PropertyIndices& getPropertyIndices() const { return propertyIndices; }
     u32 getCurrentKey() const { return currentKey; }

@@ -190,18 +190,7 @@ void GBuildingNode::dropResource(NameId resource, s32 amount, bool delayed)
     if (!levelScene || !levelScene->getOnRoadLocationsNode() || !objectsConfig)
         return;
     splinePhase = drawUnitFloat();
-    using namespace GameNames;
-    static const NameId materials("OnRoadMaterials");
-    static const NameId food("OnRoadFood");
-    static const NameId gold("OnRoadGold");
-    static const NameId crystal("OnRoadCrystal");
-    static const NameId stone("OnRoadStone");
-    const NameId name = resource == Materials ? materials
-                        : resource == Food    ? food
-                        : resource == Gold    ? gold
-                        : resource == Crystal ? crystal
-                        : resource == Stone   ? stone
-                                              : resource;
+    const NameId name = roadResourceName(resource);
     BuildingDescription* described = objectsConfig->findBuilding(name);
     if (!described)
         return;
@@ -214,6 +203,22 @@ void GBuildingNode::dropResource(NameId resource, s32 amount, bool delayed)
         node->addItem(resource, amount);
     placeDroppedResource(node.get(), delayed, 0);
     droppedResources.append(node);
+}
+
+NameId GBuildingNode::roadResourceName(NameId resource)
+{
+    using namespace GameNames;
+    static const NameId materials("OnRoadMaterials");
+    static const NameId food("OnRoadFood");
+    static const NameId gold("OnRoadGold");
+    static const NameId crystal("OnRoadCrystal");
+    static const NameId stone("OnRoadStone");
+    return resource == Materials ? materials
+           : resource == Food    ? food
+           : resource == Gold    ? gold
+           : resource == Crystal ? crystal
+           : resource == Stone   ? stone
+                                 : resource;
 }
 
 void GBuildingNode::dropResources(const Map<NameId, s32>& resources, bool delayed)

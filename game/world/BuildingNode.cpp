@@ -1,6 +1,5 @@
 // GBuildingNode: set-up, binding of the template's children, descriptions, input, action state,
-// problems and icons, income, guests and service. GMajorOfficeNode and GOnRoadLocationNode as far
-// as the level's set-up needs them.
+// problems and icons, income, guests and service.
 #include "game/world/BuildingNode.h"
 
 #include "engine/content/SoundCue.h"
@@ -1164,37 +1163,4 @@ bool GBuildingNode::adjustHighlightCount(bool up)
         highlighted = false;
     }
     return true;
-}
-
-// The major office and the on-road location.
-
-GOnRoadLocationNode::GOnRoadLocationNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
-    : GBuildingNode(ref, parentNode, manager)
-{
-}
-
-BaseNode* GOnRoadLocationNode::clone(BaseNode* parentNode, BaseNode* manager) const
-{
-    return cloneNodeAs<GOnRoadLocationNode>(this, parentNode, manager);
-}
-
-const StringW& GOnRoadLocationNode::getTypeName() const
-{
-    static const StringW name(u"GOnRoadLocationNode");
-    return name;
-}
-
-const StringW& GOnRoadLocationNode::getClassName() const
-{
-    return getTypeName();
-}
-
-s32 GOnRoadLocationNode::getTypeId() const
-{
-    return TypeId;
-}
-
-bool GOnRoadLocationNode::isKindOf(s32 id) const
-{
-    return id == TypeId || GBuildingNode::isKindOf(id);
 }

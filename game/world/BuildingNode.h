@@ -160,8 +160,8 @@ public:
     void setBuildWorkerName(const StringW& text);
     const StringW& getBuildWorkerText() const { return buildWorkerText; }
     const Map<NameId, s32>& getBuildWorkerMap() const { return buildWorkers; }
-    void takeItems(const Map<NameId, s32>& items);
-    void takeItem(NameId name, s32 amount);
+    virtual void takeItems(const Map<NameId, s32>& items);
+    virtual void takeItem(NameId name, s32 amount);
     // The cost of each order: a copy of the action's cost map of d (else the current description).
     virtual Map<NameId, s32> getBuildCost(BuildingDescription* d = nullptr) const;
 
@@ -202,7 +202,7 @@ public:
     Map<NameId, s32> getLoadCost(BuildingDescription* d = nullptr) const;
     Map<NameId, s32> getDestroyCost(BuildingDescription* d = nullptr) const;
     // The build-workers map, else one entry of the worker kind for getBuildWorkers.
-    Map<NameId, s32> getBuildWorkerRequirement(BuildingDescription* d = nullptr) const;
+    virtual Map<NameId, s32> getBuildWorkerRequirement(BuildingDescription* d = nullptr) const;
     virtual s32 getLevelWorkersPresent() const;
     u32 getIncomingKindCount() const { return incomingWorkers.getSize(); }
     bool hasWorkers(const Map<NameId, s32>& requirement) const;
@@ -219,6 +219,8 @@ public:
     void spawnRoadResource(const RandomResourceDescription* resource, bool delayed);
     void placeRoadResource(GOnRoadLocationNode* node, bool delayed);
     virtual void clearRoadResources();
+    // The description a resource lies on the road as: "OnRoadGold" for Gold and so on; an item's own name.
+    static NameId roadResourceName(NameId resource);
     void dropResource(NameId resource, s32 amount, bool delayed);
     void dropResources(const Map<NameId, s32>& resources, bool delayed);
     bool placeDroppedResource(GOnRoadLocationNode* node, bool delayed, u32 index);
@@ -515,39 +517,5 @@ private:
     NameId teleportState;
 };
 
-// A place on the road that workers clear, or a resource dropped there.
-class GOnRoadLocationNode : public GBuildingNode
-{
-public:
-    static constexpr s32 TypeId = GAME_TYPE_ON_ROAD_LOCATION_NODE;
-
-    GOnRoadLocationNode(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
-
-    using BaseNode::clone;
-    BaseNode* clone(BaseNode* parent, BaseNode* sceneManager) const override;
-    const StringW& getTypeName() const override;
-    const StringW& getClassName() const override;
-    s32 getTypeId() const override;
-    bool isKindOf(s32 id) const override;
-
-    // The location's state machine fills these in.
-    virtual s32 getLocationState() const { return 0; }
-    virtual bool getHideAfterBuild() const { return false; }
-    virtual void finishBuilt() {}
-    virtual void enable() {}
-    // Appearing again after a drop, or showing at once.
-    virtual void restartAppear() {}
-    virtual void setNormalState() {}
-    // World points the location covers on the road.
-    virtual const Array<Vector2>& getUnwalkablePoints() const { return noPoints; }
-    virtual void setFirstOnRoad(bool) {}
-    virtual void setImpending(bool) {}
-    // The play screen's orders on a click of an idle location.
-    virtual bool hasTutorial() const { return false; }
-    virtual bool orderBuild(bool instant) { (void)instant; return false; }
-    virtual void orderQuick(BaseNode* gamePlayScene, GGameLevelScene* level) { (void)gamePlayScene; (void)level; }
-    virtual void setLockState() {}
-
-private:
-    static inline const Array<Vector2> noPoints;
-};
+// The on-road location completes the family; its callers keep including this header.
+#include "game/world/OnRoadLocationNode.h"
