@@ -5,6 +5,7 @@
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
+#include "engine/content/TextDictionary.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/TabSceneNode.h"
@@ -18,6 +19,8 @@
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/ObjectiveEvents.h"
+#include "tests/support/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,9 @@ const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="Treasury1"/><Type Value="Commercial"/><Level Value="1"/><IncomeGold Value="6172835"/></Building>
   <Building><Name Value="Shop1"/><Type Value="Commercial"/><Level Value="1"/><GuestsBonus Value="0.5"/>
     <ProduceItems><Item><ProducedResource Name="Food" Value="1"/></Item></ProduceItems></Building>
+  <Building><Name Value="HireOffice"/><Type Value="MajorOffice"/><Level Value="1"/>
+    <ProduceItems><Item Button="HireOne"><Workers Value="1"/><RequiredResource Name="Gold" Value="10"/></Item>
+      <Item Button="HireMany"><Workers Value="1"/><RequiredResource Name="Gold" Value="100000"/></Item></ProduceItems></Building>
   <Building><Name Value="Villa4"/><Type Value="Apartment"/><Level Value="4"/></Building>
   <UniqUpgrade><Name Value="VillaUp1"/><Type Value="Up1"/><AllowedFromLevel Value="1"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
   <UniqUpgrade><Name Value="VillaUp2"/><Type Value="Up2"/><AllowedFromLevel Value="7"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
@@ -341,4 +347,83 @@ TEST(BuildInfoTest, BuildingEventsOnTheSelectionRefreshItsPanels)
     GBuildingCleanedEvent other(run.place);
     run.scene->onEvent(&other);
     EXPECT_EQ(run.scene->getActionsTabScene()->getActiveTabIndex(), 3);
+}
+
+TEST(BuildInfoTest, WorkerOffersFollowTheGroupTheStockAndTheHiring)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    GMajorOfficeNode* office = run.play.level->getMajorOffice();
+    office->setLevelDescription(run.description("HireOffice"), false, false);
+    run.play.level->setSelectedBuilding(office);
+    GGroupActivatedEvent activated;
+    activated.workers = true;
+    run.scene->onEvent(&activated);
+    ASSERT_TRUE(run.scene->isWorkersPurchasable());
+
+    ListNode* workers = run.scene->getWorkersList();
+    run.scene->fillWorkerOffers();
+    ASSERT_EQ(workers->getItemsCount(), 2);
+    EXPECT_EQ(workers->getItemTemplate(1), NameId("HireMany"));
+    run.scene->refreshWorkerOffers();
+    EXPECT_TRUE(workers->getItemEnabled(0));
+    EXPECT_FALSE(workers->getItemEnabled(1)) << "the stock cannot pay";
+
+    // While workers are being hired nothing more is offered.
+    ASSERT_TRUE(office->startWorkersPurchase(GGamePlayScene::produceItemAt(workers, 0)));
+    run.scene->refreshWorkerOffers();
+    EXPECT_FALSE(workers->getItemEnabled(0));
+}
+
+TEST(BuildInfoTest, TheRunningOrderNamesItsWork)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    CTextDictionary* texts = CServiceRegistry::getInstance()->getDictionary();
+    ASSERT_NE(texts, nullptr);
+    const struct
+    {
+        s32 state;
+        const char* description;
+        const char* key; // null: the texts stay
+    } cases[] = {{1, "House1", "InProgress_Building"}, {1, "Villa4", "InProgress_Upgrade"},
+                 {2, "House1", "InProgress_Producing"}, {4, "House1", "InProgress_Destroy"},
+                 {6, "House1", "InProgress_Repare"},    {7, "House1", "InProgress_Upgrade"},
+                 {0, "House1", nullptr},                {8, "House1", nullptr}};
+    for (const auto& c : cases)
+    {
+        run.house->setLevelDescription(run.description(c.description), false, false);
+        run.house->setActionState(c.state, nullptr);
+        StringW text(u"kept"), hint(u"kept");
+        run.scene->getProgressTexts(run.house, text, hint);
+        const String key(c.key ? c.key : "");
+        EXPECT_EQ(text, c.key ? texts->lookup(key) : StringW(u"kept")) << c.state << c.description;
+        EXPECT_EQ(hint, c.key ? texts->lookup(key + "Hint") : StringW(u"kept")) << c.state << c.description;
+    }
+}
+
+TEST(BuildInfoTest, TheSelectionCuePlaysOnceAndStopsWhenItsWorkEnds)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    run.play.level->setSelectedBuilding(run.house);
+    run.house->setProblem(1, true);
+    FakeSound::playLog().clear();
+    run.scene->playBuildingSound(run.house);
+    run.scene->playBuildingSound(run.house);
+    EXPECT_EQ(playedNames(), "Broken;");
+    ASSERT_NE(run.scene->getPlayingCue(), nullptr);
+
+    // The building's cue changes with its state: the new one replaces it.
+    run.house->setProblem(2, true);
+    run.scene->playBuildingSound(run.house);
+    EXPECT_EQ(playedNames(), "Broken;Fire;");
+
+    // Income earned by the selection ends its cue; another building's does not matter.
+    GResourcesEarnedEvent elsewhere(run.place, Map<NameId, s32>());
+    EXPECT_FALSE(run.scene->onEvent(&elsewhere));
+    EXPECT_NE(run.scene->getPlayingCue(), nullptr);
+    GResourcesEarnedEvent earned(run.house, Map<NameId, s32>());
+    EXPECT_FALSE(run.scene->onEvent(&earned));
+    EXPECT_EQ(run.scene->getPlayingCue(), nullptr);
 }
