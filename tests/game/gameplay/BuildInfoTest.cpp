@@ -373,6 +373,9 @@ TEST(BuildInfoTest, WorkerOffersFollowTheGroupTheStockAndTheHiring)
     ASSERT_TRUE(office->startWorkersPurchase(GGamePlayScene::produceItemAt(workers, 0)));
     run.scene->refreshWorkerOffers();
     EXPECT_FALSE(workers->getItemEnabled(0));
+    // The purchase queues the level's change event until the next frame: delivered here, so that
+    // nothing is left queued when the stage goes.
+    runGameFor(run.play.stage, 40);
 }
 
 TEST(BuildInfoTest, TheRunningOrderNamesItsWork)
