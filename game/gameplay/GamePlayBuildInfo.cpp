@@ -64,6 +64,25 @@ void playMarkerState(BaseNode* node, const char* state)
     node->setStateRecursive(NameId(state), nullptr, 1);
 }
 
+// The node's new-building marker, attached on first need.
+NewBuildingMark* attachedMarker(BaseNode* node)
+{
+    if (NewBuildingMark* marker = dynamic_cast<NewBuildingMark*>(node->getUserData()))
+        return marker;
+    RefPtr<NewBuildingMark> created(new NewBuildingMark());
+    node->setUserData(created.get());
+    return created.get();
+}
+
+// "FirstShow" plays once per marker.
+void showFirstTime(BaseNode* node, NewBuildingMark* marker)
+{
+    if (marker->shown)
+        return;
+    marker->shown = true;
+    playMarkerState(node, "FirstShow");
+}
+
 // The names in "AlreadyAllowedBuildings": ';'-separated, trimmed, empty items dropped.
 bool listsName(const String& text, const String& name)
 {
@@ -513,17 +532,10 @@ void GGamePlayScene::updateNewMarker(BaseNode* item, NameId type)
     }
     if (isNewBuildingType(type))
     {
-        if (!marker)
-        {
-            RefPtr<NewBuildingMark> created(new NewBuildingMark());
-            item->setUserData(created.get());
-            marker = created.get();
-        }
-        if (marker->shown)
-            return;
-        marker->buildingType = type;
-        marker->shown = true;
-        playMarkerState(item, "FirstShow");
+        marker = attachedMarker(item);
+        if (!marker->shown)
+            marker->buildingType = type;
+        showFirstTime(item, marker);
         return;
     }
     if (marker && marker->seen)
@@ -540,17 +552,7 @@ void GGamePlayScene::updateGroupNewMarker(BaseNode* button, ListNode* list)
         const BuildingDescription* description = dynamic_cast<BuildingDescription*>(list->getItemUserData(i));
         if (!description || !isNewBuildingType(description->name))
             continue;
-        NewBuildingMark* marker = dynamic_cast<NewBuildingMark*>(button->getUserData());
-        if (!marker)
-        {
-            RefPtr<NewBuildingMark> created(new NewBuildingMark());
-            button->setUserData(created.get());
-            marker = created.get();
-        }
-        if (marker->shown)
-            return;
-        marker->shown = true;
-        playMarkerState(button, "FirstShow");
+        showFirstTime(button, attachedMarker(button));
         return;
     }
     playMarkerState(button, "Hidden");

@@ -3,6 +3,7 @@
 // sees the level-completed screen, returns to the map with its OK and quits through the close
 // request and its confirmation. The profile holds level 1's result; the log has no failure.
 #include "GameProfiles.h"
+#include "KitPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +13,11 @@ namespace
 {
 constexpr int kTimeout = 180000;
 
-// Button centres in game-screen units, from the kit's scene files.
-constexpr int kNewGameX = 512, kNewGameY = 290;
-constexpr int kPlayX = 880, kPlayY = 712;
-// The play screen's start button ("StartLevelButton", a 240 x 64 "ButtonGreen" at 362;330).
-constexpr int kStartX = 482, kStartY = 362;
 // Level 1's first building place ("Place1", 160 x 144 at 300;296).
 constexpr int kPlace1X = 380, kPlace1Y = 368;
 // The level-completed screen's "OkButton" (a "ButtonGreen" at 392;520).
 constexpr int kOkX = 512, kOkY = 552;
 constexpr int kReturn = 13;
-// A point of open meadow on the map.
-constexpr int kMeadowX = 198, kMeadowY = 450;
-
-// A windowed player past the first-level video whose next level is level 1, without the tutorial.
-bool storeFirstLevelPlayer(const GameFolders& folders)
-{
-    SavedProfiles profiles(folders);
-    if (!profiles->addProfile(StringW(u"Builder")) || !profiles->selectProfile(profiles->getProfileCount() - 1))
-        return false;
-    CProfile* player = profiles->getSelectedProfile();
-    player->setBool(SettingKey::FullScreen, false);
-    player->setBool(SettingKey::PlayFirstLevel, false);
-    player->setBool(SettingKey::ShowTutorialOn, false);
-    player->setInt(SettingKey::MaxUnlockedLevelIndex, -1);
-    player->setInt(SettingKey::LevelIndex, 0);
-    return profiles->saveUserFile();
-}
 } // namespace
 
 TEST(Level1RunTest, FromTheMapThroughLevel1ToItsResultsAndBack)
@@ -46,7 +25,8 @@ TEST(Level1RunTest, FromTheMapThroughLevel1ToItsResultsAndBack)
     WorkFolder work;
     work.enableDeveloperMode();
     GameRun run;
-    ASSERT_TRUE(storeFirstLevelPlayer(run.folders()));
+    // A new player without the tutorial: the map's Play starts level 1.
+    ASSERT_TRUE(storeMapPlayer(run.folders(), "Builder", 0, -1, false));
     ReplayScript replay;
     replay.wait(60).key(27)              // the logos, skipped
         .wait(400)                       // the main menu

@@ -85,10 +85,8 @@ struct BuildInfoLevel
     {
         play.stage.folder.write("assets/scenes/TabsConfiguration.xml", kTabs);
         play.stage.game->getObjectsConfig()->read(readerOver(kDescriptions).get());
-        scene = play.loadKitScene();
-        started = scene && scene->startLevel(StringW(u"levels/test/"), play.level.get()) &&
-                  play.stage.game->getSceneManager()->replaceScenes(scene.get());
-        runGameFor(play.stage, 200);
+        scene = play.startKitLevel();
+        started = bool(scene);
         house = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place2")));
         place = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place1")));
         started = started && house && place && play.level->getMajorOffice();
