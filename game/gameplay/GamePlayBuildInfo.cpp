@@ -564,7 +564,7 @@ void GGamePlayScene::fillWorkerOffers()
 {
     GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
     CTextDictionary* texts = dictionary();
-    if (!resourcesPage2 || !workersList || !levelScene->getLevelConfig() || !texts || !selected ||
+    if (!resourcesPage2 || !workersList || !selected || !levelScene->getLevelConfig() || !texts ||
         !selected->getDescription())
         return;
     TextNode* info = childOf<TextNode>(resourcesPage2, "InfoText");
