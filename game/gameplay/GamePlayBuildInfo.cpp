@@ -355,10 +355,10 @@ void GGamePlayScene::fillDestroyButton(GBuildingNode* building, BaseNode* panel)
     if (!destroy || !description || !levelScene)
         return;
     GMajorOfficeNode* office = levelScene->getMajorOffice();
-    const bool destroyable = description->canBeDestroyed || description->isDebris;
+    const bool destroyable = description->canBeDestroyed || building->isDebris();
     destroy->setEnabled(destroyable && isDestroyAllowedInLevel() && building->isReachable() && office &&
                         office->getLevelWorkersPresent() >= building->getDestroyWorkers());
-    destroy->setVisible((description->level > 0 && actionsAllowed) || description->isDebris);
+    destroy->setVisible((description->level > 0 && actionsAllowed) || building->isDebris());
 }
 
 void GGamePlayScene::getProgressTexts(GBuildingNode* building, StringW& text, StringW& hint) const

@@ -50,6 +50,8 @@ const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="HireOffice"/><Type Value="MajorOffice"/><Level Value="1"/>
     <ProduceItems><Item Button="HireOne"><Workers Value="1"/><RequiredResource Name="Gold" Value="10"/></Item>
       <Item Button="HireMany"><Workers Value="1"/><RequiredResource Name="Gold" Value="100000"/></Item></ProduceItems></Building>
+  <Building><Name Value="EmptyPlace"/><Type Value="BuildingPlace"/><Level Value="0"/></Building>
+  <Building><Name Value="Rubble"/><Type Value="BuildingPlace"/><Level Value="0"/><IsDebris Value="true"/></Building>
   <Building><Name Value="Villa4"/><Type Value="Apartment"/><Level Value="4"/></Building>
   <UniqUpgrade><Name Value="VillaUp1"/><Type Value="Up1"/><AllowedFromLevel Value="1"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
   <UniqUpgrade><Name Value="VillaUp2"/><Type Value="Up2"/><AllowedFromLevel Value="7"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
@@ -237,6 +239,23 @@ TEST(BuildInfoTest, OrderButtonsFollowTheProblemAndTheLevel)
     EXPECT_FALSE(run.scene->isDestroyAllowedInLevel());
     EXPECT_FALSE(destroy->isEnabled());
     EXPECT_TRUE(destroy->isVisible());
+
+    // The other buildings' destroy button: shown for a built level or for debris only.
+    ButtonNode* joyDestroy = nodeCast<ButtonNode>(
+        run.scene->getTab(3)->findChild(NameId("JoyButtonsNode"), 1)->findChild(NameId("DestroyButton"), 1));
+    ASSERT_NE(joyDestroy, nullptr);
+    const struct
+    {
+        const char* description;
+        bool visible;
+    } cases[] = {{"Hut1", true}, {"EmptyPlace", false}, {"Rubble", true}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(run.description(c.description), nullptr) << c.description;
+        run.house->setLevelDescription(run.description(c.description), false, false);
+        run.scene->fillDestroyButton(run.house, joyDestroy->getParent());
+        EXPECT_EQ(joyDestroy->isVisible(), c.visible) << c.description;
+    }
 }
 
 TEST(BuildInfoTest, TheInformationPanelShowsIncomeGuestsAndTheCommercialLines)
