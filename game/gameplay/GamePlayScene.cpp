@@ -97,6 +97,7 @@ GGamePlayScene::~GGamePlayScene()
     if (levelScene)
         levelScene->drop();
     stopSoundCue(NameId("AlmostEnd"));
+    releaseBuildingSound();
 }
 
 const EventMap& GGamePlayScene::getEventMap()
@@ -112,6 +113,13 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),
                                                   entry<S, &S::onResourcesAdded>(4127),
+                                                  // The selected building's panels and cue.
+                                                  entry<S, &S::onBuildingSoundDone>(4112),
+                                                  entry<S, &S::onBuildingSoundDone>(4132),
+                                                  entry<S, &S::onBuildingServed>(4131),
+                                                  entry<S, &S::onBuildingServed>(4133),
+                                                  entry<S, &S::onBuildingCleaned>(4134),
+                                                  entry<S, &S::onBuildingDestroyed>(4137),
                                               });
     return map;
 }

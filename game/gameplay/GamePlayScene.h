@@ -26,6 +26,23 @@ class GTabsConfig;
 class ListNode;
 class TabSceneNode;
 class TextNode;
+class ProduceItemData;
+class SoundCue;
+class UniqUpgradeDescription;
+
+// Flags a list item or group button whose building type the player has not seen yet; held as the
+// node's user data.
+class NewBuildingMark : public CBaseUserData
+{
+public:
+    static constexpr s32 TypeId = 3090;
+    s32 getTypeId() const override { return TypeId; }
+    bool isKindOf(s32 id) const override { return id == TypeId || CBaseUserData::isKindOf(id); }
+
+    bool shown = false; // "FirstShow" played
+    bool seen = false;  // "Hide" played: the player looked at it
+    NameId buildingType;
+};
 
 class GGamePlayScene : public GSceneClass<GGamePlayScene, GAME_TYPE_GAME_PLAY_SCENE>
 {
@@ -100,6 +117,47 @@ public:
     // The rank of a finished level: 1 without any group passed in time, 2 with some, 3 with all or
     // without the clock.
     static s32 rankFor(s32 passedGroups, s32 groupCount, bool clockOn);
+
+    // The building information panel, the order buttons, the build lists with their new-building
+    // markers, the worker offers and the selected building's cue (GamePlayBuildInfo.cpp).
+    void fillBuildingInfo(BaseNode* info, BuildingDescription* description, GBuildingNode* building,
+                          UniqUpgradeDescription* upgrade);
+    void refreshSelectedBuildingInfo(s32 unused, UniqUpgradeDescription* upgrade);
+    void fillOrderButtons(GBuildingNode* building, BaseNode* panel);
+    void fillDestroyButton(GBuildingNode* building, BaseNode* panel);
+    bool canOrderUniqUpgrade(GBuildingNode* building, UniqUpgradeDescription* upgrade) const;
+    bool isDestroyAllowedInLevel() const;
+    // The running order's title and hint; other action states leave both as they are.
+    void getProgressTexts(GBuildingNode* building, StringW& text, StringW& hint) const;
+    // A task's progress as the bar shows it: within [0, 1], a broken (non-finite) value full.
+    static f32 shownProgress(f32 progress);
+    void fillBuildLists();
+    void refreshBuildList(s32 group);
+    void refreshBuildPlacePage();
+    bool isBuildingTypeAllowed(NameId type) const;
+    bool isNewBuildingType(NameId type) const;
+    void markBuildingTypeSeen(NameId type);
+    // The empty type: the player looked at the item.
+    void updateNewMarker(BaseNode* item, NameId type);
+    void updateGroupNewMarker(BaseNode* button, ListNode* list);
+    void fillWorkerOffers();
+    void refreshWorkerOffers();
+    // The offer or produce item behind a list's item; null for a missing list, an index out of
+    // range or an item without one (an emptied list).
+    static const ProduceItemData* produceItemAt(const ListNode* list, s32 index);
+    Array<GBuildingNode*> showServeArea(GBuildingNode* building);
+    void highlightPathTo(GBuildingNode* building);
+    void playBuildingSound(GBuildingNode* building);
+    void stopBuildingSound();
+    static void setShownAndEnabled(ControlNode* control, bool flag);
+    bool isPathHighlighted() const { return pathHighlighted; }
+    s32 getPathHighlightTimer() const { return pathHighlightTimer; }
+    void setPathHighlightTimer(s32 ms) { pathHighlightTimer = ms; }
+    SoundCue* getPlayingCue() const { return playingCue; }
+    bool onBuildingSoundDone(CEvent* event);
+    bool onBuildingServed(CEvent* event);
+    bool onBuildingCleaned(CEvent* event);
+    bool onBuildingDestroyed(CEvent* event);
 
     // Bound nodes (children of the scene, not held).
     BaseNode* getGameMenu() const { return gameMenu; }
@@ -230,4 +288,9 @@ private:
     // The upgrade on offer while the pointer rests on its button (held by the configuration).
     BuildingDescription* offeredDescription = nullptr;
     NodeWeakPtr<GBuildingNode> previewBuilding;
+    // Building information panel and build lists.
+    void releaseBuildingSound();
+    bool pathHighlighted = false;
+    s32 pathHighlightTimer = 0;
+    SoundCue* playingCue = nullptr; // one reference
 };

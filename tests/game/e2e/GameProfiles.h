@@ -50,8 +50,10 @@ inline bool storeWindowedPlayer(const GameFolders& folders, const char* name = "
 }
 
 // Stores a windowed player past the first-level video, whose next level is levelIndex with
-// maxUnlocked the last level passed: New Game leads to the map, its Play to that level.
-inline bool storeMapPlayer(const GameFolders& folders, const char* name, int levelIndex, int maxUnlocked)
+// maxUnlocked the last level passed: New Game leads to the map, its Play to that level. Without
+// tutorialOn the level starts without its tutorial.
+inline bool storeMapPlayer(const GameFolders& folders, const char* name, int levelIndex, int maxUnlocked,
+                           bool tutorialOn = true)
 {
     SavedProfiles profiles(folders);
     if (!profiles->addProfile(StringW(name)) || !profiles->selectProfile(profiles->getProfileCount() - 1))
@@ -61,6 +63,8 @@ inline bool storeMapPlayer(const GameFolders& folders, const char* name, int lev
     player->setBool(SettingKey::PlayFirstLevel, false);
     player->setInt(SettingKey::MaxUnlockedLevelIndex, maxUnlocked);
     player->setInt(SettingKey::LevelIndex, levelIndex);
+    if (!tutorialOn)
+        player->setBool(SettingKey::ShowTutorialOn, false);
     return profiles->saveUserFile();
 }
 

@@ -2,19 +2,13 @@
 // to the map, the mode selection above it and back, then Play on the player's next level, level 2,
 // whose folder the kit does not have: the loading scene names the missing level and returns to the map.
 #include "GameProfiles.h"
+#include "KitPoints.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 constexpr int kTimeout = 120000;
-
-// Button centres in game-screen units.
-constexpr int kNewGameX = 512, kNewGameY = 290;
-constexpr int kModeX = 512, kModeY = 712;
-constexpr int kPlayX = 880, kPlayY = 712;
-// A point of open meadow on the map.
-constexpr int kMeadowX = 198, kMeadowY = 450;
 } // namespace
 
 TEST(MapRunTest, NewGameMapModeSelectionAndAPlayThatComesBack)

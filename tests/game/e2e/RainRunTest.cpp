@@ -2,6 +2,7 @@
 // the developer key R brings the level's weather, rain from the "Settings" record's effect. A
 // screenshot before R and one after a few seconds of rain: only the second holds raindrops.
 #include "GameProfiles.h"
+#include "KitPoints.h"
 
 #include "game/shell/ScreenAlignment.h"
 
@@ -11,11 +12,6 @@ namespace
 {
 constexpr int kTimeout = 180000;
 
-// Button centres in game-screen units, from the kit's menu and map scenes.
-constexpr int kNewGameX = 512, kNewGameY = 290;
-constexpr int kPlayX = 880, kPlayY = 712;
-// The game-play scene's start button: the level waits for it.
-constexpr int kStartX = 480, kStartY = 360;
 
 // The game screen's rows between the upper and the lower panel.
 constexpr int kGroundTop = 90, kGroundBottom = 580;

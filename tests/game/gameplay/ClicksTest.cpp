@@ -19,10 +19,8 @@ struct ClickedLevel
     ClickedLevel()
     {
         copyKitFiles(play.stage, {"scenes/InGameMenuScene.qscn"});
-        scene = play.loadKitScene();
-        started = scene && scene->startLevel(StringW(u"levels/test/"), play.level.get()) &&
-                  play.stage.game->getSceneManager()->replaceScenes(scene.get());
-        runGameFor(play.stage, 200);
+        scene = play.startKitLevel();
+        started = bool(scene);
         house = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place2")));
         started = started && house && house->getDescription() && play.level->getMajorOffice();
         if (started)

@@ -52,6 +52,18 @@ struct PlayStage
         return RefPtr<GGamePlayScene>::shared(nodeCast<GGamePlayScene>(root.get()));
     }
 
+    // The kit's scene with the fixture level started in it, shown and played for 200 ms; null when
+    // the level did not start.
+    RefPtr<GGamePlayScene> startKitLevel()
+    {
+        RefPtr<GGamePlayScene> scene = loadKitScene();
+        if (!scene || !scene->startLevel(StringW(u"levels/test/"), level.get()) ||
+            !stage.game->getSceneManager()->replaceScenes(scene.get()))
+            return RefPtr<GGamePlayScene>();
+        runGameFor(stage, 200);
+        return scene;
+    }
+
     // Scene-file text read through the game's node factory.
     RefPtr<GGamePlayScene> parse(const std::string& text)
     {
