@@ -21,6 +21,7 @@
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/objectives/GoalsController.h"
+#include "game/objectives/HintsNode.h"
 #include "game/objectives/Objective.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
@@ -82,6 +83,8 @@ GGamePlayScene::GGamePlayScene(const ContentRef& ref, BaseNode* parentNode, Base
 
 GGamePlayScene::~GGamePlayScene()
 {
+    for (TutorialSlot slot : {LevelTutorialSlot, GroupTutorialSlot, HintSlot})
+        stopTutorialController(slot, true);
     if (tabsConfig)
         tabsConfig->drop();
     if (goalsController)
@@ -111,6 +114,9 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),
+                                                  entry<S, &S::onWorkerEntered>(4114),
+                                                  entry<S, &S::onLocationTutorialRequest>(4115),
+                                                  entry<S, &S::onOnRoadLocationBuilt>(4120),
                                                   entry<S, &S::onResourcesAdded>(4127),
                                               });
     return map;
@@ -254,6 +260,8 @@ void GGamePlayScene::chooseHintHolder()
     const CPropertySet* player = getSelectedPlayer();
     const bool wide = player && player->getBool(SettingKey::AutoWideMode);
     hintHolder = gameMenu->findChild(NameId(wide ? "HintHolderWide" : "HintHolder"), 1);
+    if (hintsNode)
+        hintsNode->setHintsHolder(hintHolder);
 }
 
 bool GGamePlayScene::onVideoDriverCreated(CEvent* event)
@@ -332,6 +340,7 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     objective->setScheduler(level->getScheduler());
     objectiveDocument = nullptr;
     level->setLevelObjective(objective.get());
+    prepareLevelTutorial();
 
     if (startLevelButton)
     {
@@ -471,6 +480,5 @@ bool GGamePlayScene::onGroupActivated(CEvent* event)
         attackProgressBar->setMinValue(0.0f);
         attackProgressBar->setValue(0.0f);
     }
-    // The group's own tutorial starts here once tutorials exist.
-    return true;
+    return !startGroupTutorial(activated->tutorialFile);
 }

@@ -544,6 +544,9 @@ public:
     virtual void setImpending(bool) {}
     // The play screen's orders on a click of an idle location.
     virtual bool hasTutorial() const { return false; }
+    // Whether the first-time and the regular tutorial were shown; an idle location has none left.
+    virtual bool isFirstTutorialShown() const { return true; }
+    virtual bool isTutorialShown() const { return true; }
     virtual bool orderBuild(bool instant) { (void)instant; return false; }
     virtual void orderQuick(BaseNode* gamePlayScene, GGameLevelScene* level) { (void)gamePlayScene; (void)level; }
     virtual void setLockState() {}
