@@ -58,6 +58,15 @@ LocationTutorial locationTutorial(GOnRoadLocationNode* location)
     return tutorial;
 }
 
+void resumePausedLevel(GGameLevelScene* level)
+{
+    if (!level || !level->isPaused())
+        return;
+    GPauseRequestEvent* resume = new GPauseRequestEvent(false);
+    level->onEvent(resume);
+    resume->drop();
+}
+
 NameId descriptionName(const GBuildingNode* building)
 {
     return building->getDescription() ? building->getDescription()->name : NameId();
@@ -134,13 +143,9 @@ void GGamePlayScene::stopTutorialController(TutorialSlot slot, bool keepPause)
     state.controller = nullptr;
     controller->stop();
     controller->drop();
-    if (!keepPause && levelScene && levelScene->isPaused())
-    {
-        // The script paused the level: it resumes with the script's end.
-        GPauseRequestEvent* resume = new GPauseRequestEvent(false);
-        levelScene->onEvent(resume);
-        resume->drop();
-    }
+    // The script paused the level: it resumes with the script's end.
+    if (!keepPause)
+        resumePausedLevel(levelScene);
 }
 
 bool GGamePlayScene::startTutorialFile(TutorialSlot slot, const StringW& fileName)
@@ -470,12 +475,7 @@ void GGamePlayScene::pressSkipTutorial()
         }
         if (player)
             player->save();
-        if (levelScene && levelScene->isPaused())
-        {
-            GPauseRequestEvent* resume = new GPauseRequestEvent(false);
-            levelScene->onEvent(resume);
-            resume->drop();
-        }
+        resumePausedLevel(levelScene);
     }
     if (levelScene)
         levelScene->clearModifiers();

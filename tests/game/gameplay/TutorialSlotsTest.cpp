@@ -195,3 +195,22 @@ TEST(TutorialSlotsTest, NoScriptWithoutTutorialOrTipsAndTheHintsFollowTheHolder)
     EXPECT_EQ(s.scene->getHintHolder(), nullptr);
     EXPECT_EQ(hints->getHolder()->getHintFrame(), nullptr);
 }
+
+TEST(TutorialSlotsTest, SkipButtonSwitchesTheTutorialOffForThePlayerAndResumes)
+{
+    SlotStage s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.slot(Slot::LevelTutorialSlot), nullptr);
+    RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+    s.play.level->onEvent(pause.get());
+    s.scene->pressSkipTutorial();
+    EXPECT_FALSE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+    EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTipsOn));
+    EXPECT_FALSE(s.play.level->isPaused());
+
+    // Without the level's script only the modifiers go.
+    s.scene->stopTutorialController(Slot::LevelTutorialSlot, true);
+    s.play.player()->setBool(SettingKey::ShowTutorialOn, true);
+    s.scene->pressSkipTutorial();
+    EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+}
