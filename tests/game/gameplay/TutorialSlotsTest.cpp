@@ -34,6 +34,15 @@ struct SlotStage
             started = scene->startLevel(StringW(u"levels/test/"), play.level.get());
     }
 
+    // The events the level queued on its manager hold it: delivered, they let go, as the main loop
+    // would.
+    ~SlotStage()
+    {
+        scene = nullptr;
+        if (SceneManager* overlay = play.stage.game ? play.stage.game->getOverlaySceneManager() : nullptr)
+            overlay->flushEvents();
+    }
+
     // How often the slot's controller stands among the node's pre-handlers.
     static u32 countOn(const BaseNode* node, const GTutorialController* controller)
     {
