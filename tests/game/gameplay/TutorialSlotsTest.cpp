@@ -7,6 +7,8 @@
 #include "game/objectives/HintsNode.h"
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/objectives/TutorialController.h"
+#include "game/shell/BuildingDescription.h"
+#include "game/shell/LevelConfig.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
@@ -222,4 +224,68 @@ TEST(TutorialSlotsTest, SkipButtonSwitchesTheTutorialOffForThePlayerAndResumes)
     s.play.player()->setBool(SettingKey::ShowTutorialOn, true);
     s.scene->pressSkipTutorial();
     EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+}
+
+namespace
+{
+// A location with both scripts pending, as the on-road locations' scene files give them.
+class TutorialPlace : public GOnRoadLocationNode
+{
+public:
+    using GOnRoadLocationNode::GOnRoadLocationNode;
+    const PropertyTable& getPropertyTable() const override
+    {
+        static const PropertyTable table =
+            buildPropertyTable(GOnRoadLocationNode::getPropertyTable(),
+                               {makeFieldRow<&TutorialPlace::firstFile>("FirstTutorialFileName"),
+                                makeFieldRow<&TutorialPlace::file>("TutorialFileName")});
+        return table;
+    }
+    bool hasTutorial() const override { return true; }
+    bool isFirstTutorialShown() const override { return firstShown; }
+    bool isTutorialShown() const override { return false; }
+
+    StringW firstFile{u"Place.xml"};
+    StringW file{u"Group.xml"};
+    bool firstShown = false;
+};
+} // namespace
+
+TEST(TutorialSlotsTest, ALocationsScriptStartsForThePlayerCharacterOnly)
+{
+    SlotStage s(false);
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.play.level->getLevelConfig(), nullptr);
+    RefPtr<TutorialPlace> place(new TutorialPlace(ContentRef(), nullptr, nullptr));
+    RefPtr<BuildingDescription> description(new BuildingDescription());
+    description->name = NameId("Well1");
+    place->setLevelDescription(description.get(), false, false);
+    RefPtr<GObjectNode> hero(new GObjectNode(ContentRef(), nullptr, nullptr));
+    hero->setTemplateName(s.play.level->getLevelConfig()->playerCharacter);
+    RefPtr<GObjectNode> worker(new GObjectNode(ContentRef(), nullptr, nullptr));
+    worker->setTemplateName(NameId("Worker1"));
+
+    const auto arrive = [&](GObjectNode* who) {
+        RefPtr<GWorkerEnteredEvent> entered(new GWorkerEnteredEvent(place.get(), who));
+        EXPECT_TRUE(s.scene->onWorkerEntered(entered.get()));
+    };
+    arrive(worker.get());
+    EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+    arrive(hero.get());
+    ASSERT_NE(s.slot(Slot::HintSlot), nullptr);
+    EXPECT_EQ(s.slot(Slot::HintSlot)->questCharacterState, NameId("Well1"));
+    s.scene->stopTutorialController(Slot::HintSlot, true);
+
+    // Once the first script is shown, the regular one; the request asks for the first one only.
+    place->firstShown = true;
+    RefPtr<GLocationTutorialRequestEvent> request(new GLocationTutorialRequestEvent(place.get()));
+    EXPECT_TRUE(s.scene->onLocationTutorialRequest(request.get()));
+    EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+    arrive(hero.get());
+    EXPECT_NE(s.slot(Slot::HintSlot), nullptr);
+    s.scene->stopTutorialController(Slot::HintSlot, true);
+    place->firstShown = false;
+    EXPECT_TRUE(s.scene->onLocationTutorialRequest(request.get()));
+    EXPECT_NE(s.slot(Slot::HintSlot), nullptr);
+    s.scene->stopTutorialController(Slot::HintSlot, true);
 }
