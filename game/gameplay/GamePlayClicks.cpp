@@ -74,6 +74,7 @@ void GGamePlayScene::showMissingResources(const Map<NameId, s32>& cost)
 {
     if (!levelScene)
         return;
+    refreshHintCostStates();
     Map<NameId, s32> missing;
     for (const auto& entry : cost)
         if (!levelScene->hasResource(entry.key, entry.value))
@@ -163,6 +164,11 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
                                                             : description->load.costs);
             return true;
         }
+    if (name == NameId("SkipTutorialButton"))
+    {
+        pressSkipTutorial();
+        return false;
+    }
     if (name == NameId("GoalsButton"))
     {
         selectActionsPage(3);
@@ -178,6 +184,9 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
             gameMenu->setStateRecursive(NameId("StageCompleted"), nullptr, 1);
         return false;
     }
+    // Any other press ends an on-road location's script; a location's own press starts one.
+    if (!nodeCast<GOnRoadLocationNode>(control))
+        stopTutorialController(HintSlot, false);
     return false;
 }
 
@@ -191,10 +200,21 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
     if (GBaseSceneNode::onHoverEntered(event))
         return true;
     const CHoveredEvent* hovered = eventCast<CHoveredEvent>(event);
-    if (!hovered || !hovered->target || !levelScene || levelScene->isPaused())
+    if (!hovered || !hovered->target)
+        return false;
+    hideHints();
+    if (!levelScene || levelScene->isPaused())
         return false;
     if (hovered->target->getName() != NameId("UpgradeButton"))
-        return false;
+    {
+        GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(hovered->target);
+        if (location && location->getLocationState() == 1)
+        {
+            showOnRoadHint(location);
+            return false;
+        }
+        return showServiceHint(hovered->target);
+    }
     GBuildingNode* selected = levelScene->getSelectedBuilding();
     BuildingDescription* description = selected ? selected->getDescription() : nullptr;
     GObjectsConfig* objects = levelScene->getObjectsConfig();
@@ -203,6 +223,9 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
     offeredDescription = objects->findBuilding(description->upgrades[0]);
     if (!offeredDescription)
         return true;
+    showOrderHint(hovered->target, selected->getBuildCost(offeredDescription),
+                  StringW(u"%") + widenText(offeredDescription->displayName) + StringW(u"%"),
+                  selected->getBuildWorkers(offeredDescription));
     // The building holds its income task while it shows its next level.
     previewBuilding.assign(selected);
     selected->setTaskValue(1);
@@ -215,6 +238,7 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
 {
     if (GBaseSceneNode::onHoverLeft(event))
         return true;
+    hideHints();
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
     if (!left || !left->target)
         return false;

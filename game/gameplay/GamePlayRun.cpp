@@ -86,6 +86,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
             levelScene->recalculate();
             levelScene->activateObjective();
         }
+        beginTutorials();
         startMode = 0;
         return true;
     }
@@ -94,6 +95,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
 
     if (levelScene)
         updateTimeLimit();
+    updateTutorialControllers(elapsedMs);
 
     if (soundCheckTimer > 0)
     {
@@ -144,7 +146,10 @@ void GGamePlayScene::updateTimeLimit()
     {
         timeProgressBar->setCheckpointFlashing(index);
         if (!groupHintStarted && !group.hint.empty())
+        {
+            startMessageTutorial(group.hint);
             groupHintStarted = true;
+        }
     }
 }
 

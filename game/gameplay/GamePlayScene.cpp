@@ -21,6 +21,7 @@
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/objectives/GoalsController.h"
+#include "game/objectives/HintsNode.h"
 #include "game/objectives/Objective.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameSettings.h"
@@ -82,6 +83,8 @@ GGamePlayScene::GGamePlayScene(const ContentRef& ref, BaseNode* parentNode, Base
 
 GGamePlayScene::~GGamePlayScene()
 {
+    for (TutorialSlot slot : {LevelTutorialSlot, GroupTutorialSlot, HintSlot})
+        stopTutorialController(slot, true);
     if (tabsConfig)
         tabsConfig->drop();
     if (goalsController)
@@ -112,6 +115,9 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),
+                                                  entry<S, &S::onWorkerEntered>(4114),
+                                                  entry<S, &S::onLocationTutorialRequest>(4115),
+                                                  entry<S, &S::onOnRoadLocationBuilt>(4120),
                                                   entry<S, &S::onResourcesAdded>(4127),
                                                   // The selected building's panels and cue.
                                                   entry<S, &S::onBuildingSoundDone>(4112),
@@ -262,6 +268,8 @@ void GGamePlayScene::chooseHintHolder()
     const CPropertySet* player = getSelectedPlayer();
     const bool wide = player && player->getBool(SettingKey::AutoWideMode);
     hintHolder = gameMenu->findChild(NameId(wide ? "HintHolderWide" : "HintHolder"), 1);
+    if (hintsNode)
+        hintsNode->setHintsHolder(hintHolder);
 }
 
 bool GGamePlayScene::onVideoDriverCreated(CEvent* event)
@@ -340,6 +348,7 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     objective->setScheduler(level->getScheduler());
     objectiveDocument = nullptr;
     level->setLevelObjective(objective.get());
+    prepareLevelTutorial();
 
     if (startLevelButton)
     {
@@ -479,6 +488,5 @@ bool GGamePlayScene::onGroupActivated(CEvent* event)
         attackProgressBar->setMinValue(0.0f);
         attackProgressBar->setValue(0.0f);
     }
-    // The group's own tutorial starts here once tutorials exist.
-    return true;
+    return !startGroupTutorial(activated->tutorialFile);
 }

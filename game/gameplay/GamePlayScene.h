@@ -10,6 +10,7 @@
 #include "engine/core/NameId.h"
 #include "engine/core/String.h"
 #include "game/shell/SceneClass.h"
+#include "game/world/OnRoadLocationNode.h"
 
 class BaseProgressBarNode;
 class BuildingDescription;
@@ -19,6 +20,9 @@ class CheckBoxNode;
 class ControlNode;
 class GGameLevelScene;
 class GGoalsController;
+class GHintsNode;
+class GOnRoadLocationNode;
+class GTutorialController;
 class GLevelConfig;
 class GProgressBarWithCheckpointsNode;
 class GProgressBarWithSignNode;
@@ -44,7 +48,7 @@ public:
     NameId buildingType;
 };
 
-class GGamePlayScene : public GSceneClass<GGamePlayScene, GAME_TYPE_GAME_PLAY_SCENE>
+class GGamePlayScene : public GSceneClass<GGamePlayScene, GAME_TYPE_GAME_PLAY_SCENE>, public IOnRoadTutorialStarter
 {
 public:
     static constexpr const char16_t* kClassName = u"GGamePlayScene";
@@ -207,8 +211,8 @@ public:
     GGoalsController* getGoalsController() const { return goalsController; }
     BuildingDescription* getOfferedDescription() const { return offeredDescription; }
     GBuildingNode* getPreviewBuilding() const;
-    // Whether the running objectives group has its own tutorial; none until tutorials are built.
-    bool hasGroupTutorial() const { return false; }
+    // Whether the running objectives group has its own tutorial or message hint.
+    bool hasGroupTutorial() const;
     NameId getMusicCue() const { return musicCue; }
     const StringW& getLevelFolder() const { return levelFolder; }
     s32 getResultCounter(u32 i) const { return i < 2 ? resultCounters[i] : 0; }
@@ -217,6 +221,70 @@ public:
         if (i < 2)
             resultCounters[i] = value;
     }
+
+    // Tutorials and hint windows (GamePlayTutorial.cpp). Three slots, each holding one controller:
+    // the level's own script, the objectives group's script or message, an on-road location's script.
+    enum TutorialSlot : s32
+    {
+        LevelTutorialSlot = 0,
+        GroupTutorialSlot = 1,
+        HintSlot = 2,
+    };
+    GTutorialController* getTutorialController(TutorialSlot slot) const;
+    // Takes the controller off every listener it was put on, stops and releases it; unless
+    // keepPause, a level the script paused resumes.
+    void stopTutorialController(TutorialSlot slot, bool keepPause);
+    // An on-road location's script from the level folder, begun at once in place of any other.
+    void startTutorial(const StringW& fileName, NameId entry) override;
+    // A one-message hint in the group slot, only while no script runs.
+    void startMessageTutorial(const StringW& text);
+    // The objectives group's script, in place of the running ones; false when it brings none.
+    bool startGroupTutorial(const StringW& fileName);
+    bool onLocationTutorialRequest(CEvent* event);
+    bool onWorkerEntered(CEvent* event);
+    bool onOnRoadLocationBuilt(CEvent* event);
+    GHintsNode* getHintsNode() const { return hintsNode; }
+    bool isTutorialBegun() const { return tutorialBegun; }
+
+    // The hint panels over the control the pointer rests on.
+    void showOrderHint(BaseNode* anchor, const Map<NameId, s32>& cost, const StringW& title, s32 workers);
+    void showCostHint(BaseNode* anchor, const Map<NameId, s32>& cost, const Map<NameId, s32>& second, s32 workers);
+    void showBuildHint(BaseNode* anchor, GBuildingNode* building, BuildingDescription* description);
+    void showOnRoadHint(GOnRoadLocationNode* location);
+    void hideHints();
+    // "Highlight" on the costs the level lacks; the cost states again after the stock changed.
+    void refreshHintCostStates();
+    void applyHintCostStates();
+    // The hint of a service button (repair, fire, load, destroy, clean) over the selection; false
+    // for another control.
+    bool showServiceHint(BaseNode* control);
+    // The skip button of the hint window: tips off, or the tutorial skipped, and remembered.
+    void pressSkipTutorial();
+
+private:
+    // Level start: the level's script from "Tutorial.xml" and the hint panels' links.
+    void prepareLevelTutorial();
+    // The start after the first click begins the level's and the group's scripts once.
+    void beginTutorials();
+    // Every update: closes the scripts that are over.
+    void updateTutorialControllers(u32 elapsedMs);
+    GTutorialController* makeTutorialController() const;
+    // Puts the slot's controller in front of the scene, the level, its buildings and, when asked,
+    // the order panel; each node once.
+    void registerTutorial(TutorialSlot slot, bool withActionsTab, bool withAllPlaces);
+    void addTutorialListener(TutorialSlot slot, BaseNode* node);
+    // A script of the slot read from the level folder; false when the file does not open.
+    bool startTutorialFile(TutorialSlot slot, const StringW& fileName);
+
+    struct TutorialSlotState
+    {
+        GTutorialController* controller = nullptr; // one reference
+        // The nodes it sits in front of, so that it leaves exactly those.
+        Array<NodeWeakPtr<BaseNode>> listeners;
+    };
+    TutorialSlotState tutorialSlots[3];
+    GHintsNode* hintsNode = nullptr; // a child of the scene
+    bool tutorialBegun = false;
 
 private:
     void clearBindings();

@@ -25,6 +25,7 @@
 #include "game/nodes/TwoSpritesProgressBarNode.h"
 #include "game/nodes/VideoNode.h"
 #include "game/nodes/WeatherParticlesNode.h"
+#include "game/objectives/HintsNode.h"
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/objectives/TutorialController.h"
 #include "game/shell/BetaMessageScene.h"
@@ -150,6 +151,9 @@ void addGameClasses()
     addGameClass(StringW(u"GGamePlayScene"), &createNodeOf<GGamePlayScene>, GAME_CLASS_WITH_TITLE);
     // The market's dirigible.
     addGameClass(StringW(u"GDirigibleNode"), &createNodeOf<GDirigibleNode>, GAME_CLASS_WITH_TITLE);
+    // The play screen's hint panels; the production hint makes its own row holder.
+    addGameClass(StringW(u"GBaseHintsNode"), &createNodeOf<GBaseHintsNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GHintsNode"), &createNodeOf<GHintsNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

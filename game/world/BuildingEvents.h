@@ -94,6 +94,14 @@ public:
     using GBuildingDescriptionEventOf::GBuildingDescriptionEventOf;
 };
 
+// An on-road location asks the play screen for its first-time tutorial.
+class GLocationTutorialRequestEvent : public CEventOf<4115, 4096>
+{
+public:
+    explicit GLocationTutorialRequestEvent(BaseNode* location) : CEventOf(EVENT_CATEGORY_GAME), node(location) {}
+    BaseNode* node;
+};
+
 class GOnRoadLocationBuiltEvent : public CEventOf<4120, 4096>
 {
 public:

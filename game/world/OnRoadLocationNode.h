@@ -120,8 +120,8 @@ public:
 
     // Tutorials.
     virtual bool hasTutorial() const;
-    bool isFirstTutorialShown() const { return firstTutorialShown; }
-    bool isTutorialShown() const { return tutorialShown; }
+    virtual bool isFirstTutorialShown() const { return firstTutorialShown; }
+    virtual bool isTutorialShown() const { return tutorialShown; }
     const StringW& getAppearGroupName() const { return appearGroupName; }
     const Array<NameId>& getObjectsToHide() const { return objectsToHide; }
 

@@ -112,6 +112,8 @@ const std::vector<ClassCase>& cases()
         {u"GOptimizedViewNode", 2072, {6}, {}, {}},
         {u"GDialogNode", 2074, {6}, {}, {}},
         {u"GHolderNode", 2030, {6}, {}, {}},
+        {u"GBaseHintsNode", 2029, {}, {}, {}},
+        {u"GHintsNode", 2028, {2029}, {}, {}},
     };
     return list;
 }
@@ -240,12 +242,14 @@ TEST_F(GameNodeClassesTest, ASceneFileNamingEachClassLoadsItWithItsProperties)
         "<int Name=\"MovingTime\" Value=\"500\"/></Properties></SceneNode>"
         "<SceneNode Type=\"GOptimizedViewNode\"><Properties>"
         "<bool Name=\"ChildrenClipped\" Value=\"true\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"GBaseHintsNode\"></SceneNode>"
+        "<SceneNode Type=\"GHintsNode\"></SceneNode>"
         "</SceneNode>";
     RefPtr<BaseNode> root = parseScene(text);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->getChildCount(), cases().size() - 1); // all but the weather node
     const s32 order[] = {2061, 2045, 2053, 2026, 2036, 2049, 2035, 2037,
-                         2038, 2071, 2074, 2030, 2043, 2048, 2044, 2072};
+                         2038, 2071, 2074, 2030, 2043, 2048, 2044, 2072, 2029, 2028};
     for (u32 i = 0; i < root->getChildCount(); ++i)
         EXPECT_EQ(root->getChildren()[i]->getTypeId(), order[i]) << i;
     BaseNode* const* nodes = root->getChildren().getData();

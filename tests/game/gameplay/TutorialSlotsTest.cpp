@@ -1,0 +1,291 @@
+// The play screen's three tutorial slots on the fixture level: which script takes the place of
+// which, the listeners each controller sits in front of and leaves, the level's resume when a
+// script that paused it ends, the group slot's answer to the objectives, the hint holder.
+#include "tests/game/gameplay/GamePlayTestSupport.h"
+
+#include "engine/nodes/TabSceneNode.h"
+#include "game/objectives/HintsNode.h"
+#include "game/objectives/ObjectiveKinds.h"
+#include "game/objectives/TutorialController.h"
+#include "game/shell/BuildingDescription.h"
+#include "game/shell/LevelConfig.h"
+#include "game/shell/PauseRequestEvent.h"
+#include "game/world/BuildingEvents.h"
+#include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
+#include "game/world/ObjectiveEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const kScript = "<Tutorial><Hint Dialog=\"TutorialWindow\"><Actions><MouseClick/></Actions></Hint></Tutorial>";
+
+struct SlotStage
+{
+    explicit SlotStage(bool tutorialOn = true)
+    {
+        for (const char* file : {"Tutorial.xml", "Group.xml", "Place.xml"})
+            play.stage.folder.write(std::string("assets/levels/test/") + file, kScript);
+        CProfile* player = play.player();
+        player->setBool(SettingKey::ShowTutorialOn, tutorialOn);
+        player->setInt(SettingKey::ShowTutorialLevel, 0);
+        player->setBool(SettingKey::ShowTipsOn, tutorialOn);
+        scene = play.loadKitScene();
+        if (scene)
+            started = scene->startLevel(StringW(u"levels/test/"), play.level.get());
+    }
+
+    // The events the level queued on its manager hold it: delivered, they let go, as the main loop
+    // would.
+    ~SlotStage()
+    {
+        scene = nullptr;
+        if (SceneManager* overlay = play.stage.game ? play.stage.game->getOverlaySceneManager() : nullptr)
+            overlay->flushEvents();
+    }
+
+    // How often the slot's controller stands among the node's pre-handlers.
+    static u32 countOn(const BaseNode* node, const GTutorialController* controller)
+    {
+        u32 count = 0;
+        for (CEventListener* listener : node->getPreHandlers())
+            if (listener == static_cast<const CEventListener*>(controller))
+                ++count;
+        return count;
+    }
+    // Every node the scripts may sit in front of, with no controller on any.
+    u32 controllersAnywhere() const
+    {
+        u32 total = 0;
+        const auto all = [&](const BaseNode* node) {
+            for (GGamePlayScene::TutorialSlot slot :
+                 {GGamePlayScene::LevelTutorialSlot, GGamePlayScene::GroupTutorialSlot, GGamePlayScene::HintSlot})
+                if (GTutorialController* controller = scene->getTutorialController(slot))
+                    total += countOn(node, controller);
+        };
+        all(scene.get());
+        all(play.level.get());
+        if (scene->getActionsTabScene())
+            all(scene->getActionsTabScene());
+        for (GBuildingNode* building : play.level->getAllBuildings())
+            all(building);
+        return total;
+    }
+    bool groupActivated(const char16_t* tutorialFile)
+    {
+        RefPtr<GGroupActivatedEvent> event(new GGroupActivatedEvent());
+        event->tutorialFile = StringW(tutorialFile);
+        return scene->onGroupActivated(event.get());
+    }
+    GTutorialController* slot(GGamePlayScene::TutorialSlot which) const { return scene->getTutorialController(which); }
+
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene;
+    bool started = false;
+};
+
+using Slot = GGamePlayScene::TutorialSlot;
+} // namespace
+
+TEST(TutorialSlotsTest, EachScriptTakesThePlaceOfTheOthersAndLeavesEveryListener)
+{
+    SlotStage s;
+    ASSERT_TRUE(s.started);
+    GGamePlayScene& scene = *s.scene;
+
+    // The level's own script, in front of the scene, the level, the order panel and the buildings.
+    GTutorialController* levelScript = s.slot(Slot::LevelTutorialSlot);
+    ASSERT_NE(levelScript, nullptr);
+    EXPECT_EQ(SlotStage::countOn(&scene, levelScript), 1u);
+    EXPECT_EQ(SlotStage::countOn(s.play.level.get(), levelScript), 1u);
+    // ... and the building places, each once.
+    for (GOnRoadLocationNode* place : s.play.level->getBuildingPlaces())
+        EXPECT_EQ(SlotStage::countOn(place, levelScript), 1u);
+    EXPECT_FALSE(scene.hasGroupTutorial());
+
+    // A group without a script ends the group's and the location's, not the level's.
+    EXPECT_TRUE(s.groupActivated(u""));
+    EXPECT_EQ(s.slot(Slot::LevelTutorialSlot), levelScript);
+
+    // A group's script replaces the level's; the objectives now see a group tutorial.
+    EXPECT_FALSE(s.groupActivated(u"Group.xml"));
+    EXPECT_EQ(s.slot(Slot::LevelTutorialSlot), nullptr);
+    ASSERT_NE(s.slot(Slot::GroupTutorialSlot), nullptr);
+    EXPECT_TRUE(scene.hasGroupTutorial());
+    EXPECT_TRUE(hasGroupTutorial(&scene));
+    EXPECT_EQ(s.controllersAnywhere(), 2u + s.play.level->getAllBuildings().getSize());
+
+    // A file that does not open, an empty name or no entry: nothing changes.
+    GTutorialController* groupScript = s.slot(Slot::GroupTutorialSlot);
+    scene.startTutorial(StringW(u"Missing.xml"), NameId("Place"));
+    scene.startTutorial(StringW(u""), NameId("Place"));
+    scene.startTutorial(StringW(u"Place.xml"), NameId());
+    EXPECT_EQ(s.slot(Slot::GroupTutorialSlot), groupScript);
+    EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+
+    // A location's script ends the group's; it also sits in front of the order panel.
+    scene.startTutorial(StringW(u"Place.xml"), NameId("Place"));
+    GTutorialController* placeScript = s.slot(Slot::HintSlot);
+    ASSERT_NE(placeScript, nullptr);
+    EXPECT_EQ(s.slot(Slot::GroupTutorialSlot), nullptr);
+    EXPECT_EQ(placeScript->questCharacterState, NameId("Place"));
+    ASSERT_NE(scene.getActionsTabScene(), nullptr);
+    EXPECT_EQ(SlotStage::countOn(scene.getActionsTabScene(), placeScript), 1u);
+    EXPECT_FALSE(hasGroupTutorial(&scene));
+
+    // No message while a script runs; after the stop there is one, in the group slot.
+    scene.startMessageTutorial(StringW(u"%Hint%"));
+    EXPECT_EQ(s.slot(Slot::GroupTutorialSlot), nullptr);
+    scene.stopTutorialController(Slot::HintSlot, false);
+    EXPECT_EQ(s.controllersAnywhere(), 0u);
+    EXPECT_EQ(SlotStage::countOn(scene.getActionsTabScene(), placeScript), 0u);
+    scene.startMessageTutorial(StringW(u"%Hint%"));
+    ASSERT_NE(s.slot(Slot::GroupTutorialSlot), nullptr);
+    EXPECT_EQ(SlotStage::countOn(scene.getActionsTabScene(), s.slot(Slot::GroupTutorialSlot)), 0u);
+
+    // A built location leaves every script it had in front of it.
+    GBuildingNode* place = s.play.level->getAllBuildings()[0];
+    RefPtr<GOnRoadLocationBuiltEvent> built(new GOnRoadLocationBuiltEvent(place, nullptr, Map<NameId, s32>()));
+    EXPECT_FALSE(scene.onOnRoadLocationBuilt(built.get()));
+    EXPECT_EQ(SlotStage::countOn(place, s.slot(Slot::GroupTutorialSlot)), 0u);
+    scene.stopTutorialController(Slot::GroupTutorialSlot, false);
+    EXPECT_EQ(place->getPreHandlers().getSize(), 0u);
+}
+
+TEST(TutorialSlotsTest, AStopResumesThePausedLevelUnlessThePauseIsKept)
+{
+    SlotStage s;
+    ASSERT_TRUE(s.started);
+    for (bool keepPause : {true, false})
+    {
+        SCOPED_TRACE(keepPause);
+        s.scene->startTutorial(StringW(u"Place.xml"), NameId("Place"));
+        ASSERT_NE(s.slot(Slot::HintSlot), nullptr);
+        RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+        s.play.level->onEvent(pause.get());
+        ASSERT_TRUE(s.play.level->isPaused());
+        s.scene->stopTutorialController(Slot::HintSlot, keepPause);
+        EXPECT_EQ(s.play.level->isPaused(), keepPause);
+        EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+    }
+    // An empty slot stops nothing and resumes nothing.
+    RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+    s.play.level->onEvent(pause.get());
+    s.scene->stopTutorialController(Slot::HintSlot, false);
+    EXPECT_TRUE(s.play.level->isPaused());
+}
+
+TEST(TutorialSlotsTest, NoScriptWithoutTutorialOrTipsAndTheHintsFollowTheHolder)
+{
+    SlotStage s(false);
+    ASSERT_TRUE(s.started);
+    EXPECT_EQ(s.slot(Slot::LevelTutorialSlot), nullptr);
+
+    // The hint row keeps to the holder that "AutoWideMode" picks.
+    GHintsNode* hints = s.scene->getHintsNode();
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(hints->getHolder(), nullptr);
+    EXPECT_EQ(hints->getLevel(), s.play.level.get());
+    BaseNode* menu = s.scene->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    BaseNode* narrow = menu->findChild(NameId("HintHolder"), 1);
+    BaseNode* wide = menu->findChild(NameId("HintHolderWide"), 1);
+    ASSERT_TRUE(narrow && wide);
+    for (bool wideMode : {true, false})
+    {
+        s.play.player()->setBool(SettingKey::AutoWideMode, wideMode);
+        s.scene->bindInterfaceNodes();
+        EXPECT_EQ(s.scene->getHintHolder(), wideMode ? wide : narrow);
+        EXPECT_EQ(hints->getHolder()->getHintFrame(), s.scene->getHintHolder());
+    }
+    // Without the holder it names, the row has no frame.
+    s.play.player()->setBool(SettingKey::AutoWideMode, false);
+    menu->removeChild(narrow);
+    s.scene->bindInterfaceNodes();
+    EXPECT_EQ(s.scene->getHintHolder(), nullptr);
+    EXPECT_EQ(hints->getHolder()->getHintFrame(), nullptr);
+}
+
+TEST(TutorialSlotsTest, SkipButtonSwitchesTheTutorialOffForThePlayerAndResumes)
+{
+    SlotStage s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.slot(Slot::LevelTutorialSlot), nullptr);
+    RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+    s.play.level->onEvent(pause.get());
+    s.scene->pressSkipTutorial();
+    EXPECT_FALSE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+    EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTipsOn));
+    EXPECT_FALSE(s.play.level->isPaused());
+
+    // Without the level's script only the modifiers go.
+    s.scene->stopTutorialController(Slot::LevelTutorialSlot, true);
+    s.play.player()->setBool(SettingKey::ShowTutorialOn, true);
+    s.scene->pressSkipTutorial();
+    EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+}
+
+namespace
+{
+// A location with both scripts pending, as the on-road locations' scene files give them.
+class TutorialPlace : public GOnRoadLocationNode
+{
+public:
+    using GOnRoadLocationNode::GOnRoadLocationNode;
+    const PropertyTable& getPropertyTable() const override
+    {
+        static const PropertyTable table =
+            buildPropertyTable(GOnRoadLocationNode::getPropertyTable(),
+                               {makeFieldRow<&TutorialPlace::firstFile>("FirstTutorialFileName"),
+                                makeFieldRow<&TutorialPlace::file>("TutorialFileName")});
+        return table;
+    }
+    bool hasTutorial() const override { return true; }
+    bool isFirstTutorialShown() const override { return firstShown; }
+    bool isTutorialShown() const override { return false; }
+
+    StringW firstFile{u"Place.xml"};
+    StringW file{u"Group.xml"};
+    bool firstShown = false;
+};
+} // namespace
+
+TEST(TutorialSlotsTest, ALocationsScriptStartsForThePlayerCharacterOnly)
+{
+    SlotStage s(false);
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.play.level->getLevelConfig(), nullptr);
+    RefPtr<TutorialPlace> place(new TutorialPlace(ContentRef(), nullptr, nullptr));
+    RefPtr<BuildingDescription> description(new BuildingDescription());
+    description->name = NameId("Well1");
+    place->setLevelDescription(description.get(), false, false);
+    RefPtr<GObjectNode> hero(new GObjectNode(ContentRef(), nullptr, nullptr));
+    hero->setTemplateName(s.play.level->getLevelConfig()->playerCharacter);
+    RefPtr<GObjectNode> worker(new GObjectNode(ContentRef(), nullptr, nullptr));
+    worker->setTemplateName(NameId("Worker1"));
+
+    const auto arrive = [&](GObjectNode* who) {
+        RefPtr<GWorkerEnteredEvent> entered(new GWorkerEnteredEvent(place.get(), who));
+        EXPECT_TRUE(s.scene->onWorkerEntered(entered.get()));
+    };
+    arrive(worker.get());
+    EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+    arrive(hero.get());
+    ASSERT_NE(s.slot(Slot::HintSlot), nullptr);
+    EXPECT_EQ(s.slot(Slot::HintSlot)->questCharacterState, NameId("Well1"));
+    s.scene->stopTutorialController(Slot::HintSlot, true);
+
+    // Once the first script is shown, the regular one; the request asks for the first one only.
+    place->firstShown = true;
+    RefPtr<GLocationTutorialRequestEvent> request(new GLocationTutorialRequestEvent(place.get()));
+    EXPECT_TRUE(s.scene->onLocationTutorialRequest(request.get()));
+    EXPECT_EQ(s.slot(Slot::HintSlot), nullptr);
+    arrive(hero.get());
+    EXPECT_NE(s.slot(Slot::HintSlot), nullptr);
+    s.scene->stopTutorialController(Slot::HintSlot, true);
+    place->firstShown = false;
+    EXPECT_TRUE(s.scene->onLocationTutorialRequest(request.get()));
+    EXPECT_NE(s.slot(Slot::HintSlot), nullptr);
+    s.scene->stopTutorialController(Slot::HintSlot, true);
+}
