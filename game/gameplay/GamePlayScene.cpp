@@ -108,9 +108,11 @@ const EventMap& GGamePlayScene::getEventMap()
                                                   entry<S, &S::onGroupActivated>(4102),
                                                   entry<S, &S::onFinalStage>(4106),
                                                   entry<S, &S::onOfficeIncome>(4108),
+                                                  entry<S, &S::onSelectionChanged>(4109),
                                                   entry<S, &S::onNothing>(4110),
                                                   entry<S, &S::onLevelChanged>(4111),
                                                   entry<S, &S::onWorkersTrained>(4113),
+                                                  entry<S, &S::onBuildingBuilt>(4119),
                                                   entry<S, &S::onResourcesAdded>(4127),
                                               });
     return map;

@@ -26,6 +26,23 @@ class GTabsConfig;
 class ListNode;
 class TabSceneNode;
 class TextNode;
+class UniqUpgradeDescription;
+
+// The quest tools ordered in the running stage, by the button template of their produce item: a
+// tool is ordered once per stage, even before it arrives.
+class QuestToolFlags
+{
+public:
+    QuestToolFlags();
+    void mark(NameId button);
+    bool isMarked(NameId button) const;
+    void reset();
+    // The tool's resource for one of the four tool buttons; the empty name for any other.
+    static NameId toolOf(NameId button);
+
+private:
+    Map<NameId, bool> flags;
+};
 
 class GGamePlayScene : public GSceneClass<GGamePlayScene, GAME_TYPE_GAME_PLAY_SCENE>
 {
@@ -160,6 +177,50 @@ public:
             resultCounters[i] = value;
     }
 
+    // Order panel pages, list orders and the market (GamePlayOrders.cpp).
+    // Event 4109: the page for the new selection.
+    bool onSelectionChanged(CEvent* event);
+    void selectionChanged(GBuildingNode* selection, GBuildingNode* previous);
+    // Event 4119: the market's dirigible sets off, the produce pages follow the built building.
+    bool onBuildingBuilt(CEvent* event);
+    bool onTabSelected(CEvent* event) override;
+    bool onListItemPressed(CEvent* event) override;
+    bool onListItemHovered(CEvent* event) override;
+    bool onListItemUnhovered(CEvent* event) override;
+    // The active page again.
+    void refreshOrderPanel();
+    void refreshBuildingPage();
+    void refreshMaterialsPage();
+    void refreshMarketPage();
+    // The destroy button, building info and items of a produce page; the tools already ordered or
+    // held show "Present".
+    void refreshProducePage(BaseNode* page, ListNode* list);
+    // Ordered this stage, or held by the level.
+    bool isQuestToolOwned(NameId button) const;
+    QuestToolFlags& getQuestTools() { return questTools; }
+    bool isUpgradeOffered() const { return upgradeOffered; }
+    BuildingDescription* getPreviewDescription() const { return previewDescription; }
+
+    // Building panel and hint operations the order pages call (GamePlayIdlePanels.cpp).
+    void fillBuildingInfo(BaseNode* info, BuildingDescription* description, GBuildingNode* building,
+                          UniqUpgradeDescription* upgrade);
+    void fillOrderButtons(GBuildingNode* building, BaseNode* panel);
+    void fillDestroyButton(GBuildingNode* building, BaseNode* panel);
+    bool isDestroyAllowedInLevel() const;
+    void getProgressTexts(GBuildingNode* building, StringW& text, StringW& hint);
+    void refreshBuildList(s32 group);
+    void refreshBuildPlacePage();
+    void updateNewMarker(BaseNode* itemNode, NameId type);
+    void fillWorkerOffers();
+    void refreshWorkerOffers();
+    Array<GBuildingNode*> showServeArea(GBuildingNode* building);
+    void highlightPathTo(GBuildingNode* building);
+    void playBuildingSound(GBuildingNode* building);
+    void stopBuildingSound();
+    void hideHints();
+    void showCostHint(BaseNode* anchor, const Map<NameId, s32>& cost, const Map<NameId, s32>& second, s32 workers);
+    void showBuildHint(BaseNode* anchor, GBuildingNode* building, BuildingDescription* description);
+
 private:
     void clearBindings();
     void chooseHintHolder();
@@ -230,4 +291,13 @@ private:
     // The upgrade on offer while the pointer rests on its button (held by the configuration).
     BuildingDescription* offeredDescription = nullptr;
     NodeWeakPtr<GBuildingNode> previewBuilding;
+
+    // Order panel state.
+    // An item press of a list becomes its pressed item: the last item hovered, kept with its list.
+    void pressHoveredListItem(BaseNode* control);
+    QuestToolFlags questTools;
+    s32 listItemIndex = -1;
+    NodeWeakPtr<BaseNode> listItemList;
+    bool upgradeOffered = false;
+    BuildingDescription* previewDescription = nullptr; // held by the configuration
 };
