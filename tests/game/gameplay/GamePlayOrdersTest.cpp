@@ -72,7 +72,7 @@ std::string marketVariant()
 )";
     text = replaced(text, buyList, extra + buyList);
     std::string states;
-    for (const char* state : {"PrBarMarket", "Buy", "NoBuy", "Sell", "NoSell"})
+    for (const char* state : {"Buy", "NoBuy", "Sell", "NoSell"})
         states += std::string("<State Name=\"") + state + "\"/>";
     return replaced(text, "<State Name=\"Market\">", states + "<State Name=\"Market\">");
 }
@@ -504,4 +504,64 @@ TEST(GamePlayOrdersTest, TheBuildingPagesBarShowsTheTaskProgressWithinItsRange)
         EXPECT_EQ(bar->getValue(), c.shown) << c.progress;
     }
     run.house->setActionState(BuildingAction_Idle, nullptr);
+}
+
+TEST(GamePlayOrdersTest, RestingOnABuildListItemPreviewsItOnTheEmptyPlaceUntilThePointerLeaves)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    run.select(run.place);
+    ListNode* list = run.scene->getBuildList(1);
+    BuildingDescription* house = run.objects->findBuilding(NameId("House1"));
+    list->setItemsCount(2);
+    list->setItemUserData(0, house);
+
+    run.hoverItem(list, 0);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), run.place);
+    EXPECT_EQ(run.scene->getPreviewDescription(), house);
+    EXPECT_EQ(run.place->getPreviewDescription(), house);
+    EXPECT_TRUE(run.place->isPreviewShown());
+
+    RefPtr<CListItemUnhoverEvent> left(new CListItemUnhoverEvent(list, 0));
+    EXPECT_FALSE(run.scene->onEvent(left.get()));
+    EXPECT_EQ(run.place->getPreviewDescription(), nullptr);
+
+    // An item without a building drops the preview.
+    run.hoverItem(list, 1);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewDescription(), nullptr);
+    EXPECT_FALSE(run.place->isPreviewShown());
+
+    // Nothing is previewed while the level is paused.
+    run.level->setPaused(true);
+    run.hoverItem(list, 0);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+}
+
+TEST(GamePlayOrdersTest, ABuiltMarketSendsItsDirigibleAndABuiltMillOpensItsMaterials)
+{
+    OrdersLevel run(marketVariant());
+    ASSERT_TRUE(run.started);
+    GBuildingNode* market = run.becomes("Market1");
+    ASSERT_TRUE(market->getTemplateRoot());
+    RefPtr<GDirigibleNode> dirigible(new GDirigibleNode(ContentRef(), market->getTemplateRoot(), nullptr));
+    dirigible->setName(NameId("Dirigible"));
+    dirigible->setVisible(false);
+    run.level->setSelectedBuilding(market);
+    RefPtr<GBuildingBuiltEvent> built(new GBuildingBuiltEvent(market, market->getDescription()));
+    EXPECT_TRUE(run.scene->onEvent(built.get()));
+    EXPECT_EQ(dirigible->getParent(), market);
+    EXPECT_TRUE(dirigible->isVisible());
+    EXPECT_FALSE(dirigible->isDocked());
+    EXPECT_EQ(run.page(), 5);
+    EXPECT_TRUE(run.marketNode("DirigibleProgressBar")->isVisible());
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 0);
+    EXPECT_EQ(run.scene->getSellList()->getItemsCount(), 0);
+
+    GBuildingNode* mill = run.becomes("LumberMill1");
+    RefPtr<GBuildingBuiltEvent> millBuilt(new GBuildingBuiltEvent(mill, mill->getDescription()));
+    EXPECT_TRUE(run.scene->onEvent(millBuilt.get()));
+    EXPECT_EQ(run.page(), 1);
+    EXPECT_EQ(run.resourcesPage(), 0);
+    EXPECT_EQ(run.scene->getMaterialsList()->getItemsCount(), 4);
 }
