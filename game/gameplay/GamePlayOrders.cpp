@@ -104,6 +104,19 @@ GDirigibleNode* marketDirigible(GBuildingNode* market)
     return market ? asDirigibleNode(market->findChild(NameId("Dirigible"), 1)) : nullptr;
 }
 
+// The market page's bar of the dirigible's trip, from 0 to 1.
+void showDirigibleTrip(BaseNode* marketPage, const GDirigibleNode* dirigible)
+{
+    BaseProgressBarNode* progress =
+        marketPage ? nodeCast<BaseProgressBarNode>(marketPage->findChild(NameId("DirigibleProgressBar"))) : nullptr;
+    if (!progress)
+        return;
+    progress->setVisible(true);
+    progress->setMinValue(0.0f);
+    progress->setMaxValue(1.0f);
+    progress->setValue(dirigible ? dirigible->getTripProgress() : 0.0f);
+}
+
 // A task's progress for the bar: within [0, 1], anything not finite shown as done.
 f32 barProgress(f32 progress)
 {
@@ -604,14 +617,7 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             dirigible->setVisible(true);
             dirigible->startTripOut(false);
         }
-        if (BaseProgressBarNode* progress =
-                tab6 ? nodeCast<BaseProgressBarNode>(tab6->findChild(NameId("DirigibleProgressBar"))) : nullptr)
-        {
-            progress->setVisible(true);
-            progress->setMinValue(0.0f);
-            progress->setMaxValue(1.0f);
-            progress->setValue(dirigible ? dirigible->getTripProgress() : 0.0f);
-        }
+        showDirigibleTrip(tab6, dirigible);
         refreshMarketPage();
     }
     else if (isBuildListName(name))
@@ -748,14 +754,7 @@ bool GGamePlayScene::onBuildingBuilt(CEvent* event)
             dirigible->placeInScene(levelScene, building);
             dirigible->startTripIn();
         }
-        if (BaseProgressBarNode* progress =
-                tab6 ? nodeCast<BaseProgressBarNode>(tab6->findChild(NameId("DirigibleProgressBar"))) : nullptr)
-        {
-            progress->setVisible(true);
-            progress->setMinValue(0.0f);
-            progress->setMaxValue(1.0f);
-            progress->setValue(dirigible ? dirigible->getTripProgress() : 0.0f);
-        }
+        showDirigibleTrip(tab6, dirigible);
         if (building == selected)
             selectActionsPage(5);
         refreshMarketPage();

@@ -175,6 +175,15 @@ struct OrdersLevel
         RefPtr<CListItemHoverEvent> hovered(new CListItemHoverEvent(list, index));
         scene->onEvent(hovered.get());
     }
+    // The empty place selected, and the group's build list with the house and an item of nothing.
+    ListNode* houseOnBuildList(u32 group)
+    {
+        select(place);
+        ListNode* list = scene->getBuildList(group);
+        list->setItemsCount(2);
+        list->setItemUserData(0, objects->findBuilding(NameId("House1")));
+        return list;
+    }
     s32 stock(NameId name) const { return level->getResourceAmount(name); }
     BaseNode* marketNode(const char* name) const { return scene->getTab(6)->findChild(NameId(name)); }
 
@@ -189,9 +198,10 @@ struct OrdersLevel
     bool started = false;
 };
 
-// A dirigible docked on the market with its offers.
-GDirigibleNode* dockDirigible(OrdersLevel& run, GBuildingNode* market)
+// The house becomes a market with a dirigible docked on it.
+GDirigibleNode* dockDirigible(OrdersLevel& run)
 {
+    GBuildingNode* market = run.becomes("Market1");
     RefPtr<GDirigibleNode> dirigible(new GDirigibleNode(ContentRef(), nullptr, nullptr));
     dirigible->setName(NameId("Dirigible"));
     dirigible->placeInScene(run.level, market);
@@ -246,7 +256,7 @@ TEST(GamePlayOrdersTest, TheSelectionOpensThePageOfItsBuilding)
                                                                           : run.becomes(c.building);
         if (which == "Market1")
         {
-            ASSERT_TRUE(dockDirigible(run, selection));
+            ASSERT_TRUE(dockDirigible(run));
         }
         run.select(selection);
         EXPECT_EQ(run.page(), c.page) << c.building;
@@ -348,9 +358,9 @@ TEST(GamePlayOrdersTest, TheMarketShowsTheDockedDirigiblesOffersAndTradesThem)
 {
     OrdersLevel run(marketVariant());
     ASSERT_TRUE(run.started);
-    GBuildingNode* market = run.becomes("Market1");
-    GDirigibleNode* dirigible = dockDirigible(run, market);
+    GDirigibleNode* dirigible = dockDirigible(run);
     ASSERT_TRUE(dirigible);
+    GBuildingNode* market = run.house;
     const MarketItem wood = marketItem(GameNames::Materials);
     dirigible->addOffer(&wood, true, 25, 50);   // 25 materials for 50 gold
     dirigible->addOffer(&wood, false, 20, 100); // 20 gold for 100 materials
@@ -390,9 +400,9 @@ TEST(GamePlayOrdersTest, AMarketOfGoldOffersOnlyHasNothingToSell)
 {
     OrdersLevel run(marketVariant());
     ASSERT_TRUE(run.started);
-    GBuildingNode* market = run.becomes("Market1");
-    GDirigibleNode* dirigible = dockDirigible(run, market);
+    GDirigibleNode* dirigible = dockDirigible(run);
     ASSERT_TRUE(dirigible);
+    GBuildingNode* market = run.house;
     const MarketItem stone = marketItem(GameNames::Stone);
     dirigible->addOffer(&stone, true, 10, 20);
     dirigible->addOffer(&stone, true, 5, 5);
@@ -451,11 +461,8 @@ TEST(GamePlayOrdersTest, ABuildListItemBuildsOnTheEmptyPlace)
 {
     OrdersLevel run;
     ASSERT_TRUE(run.started);
-    run.select(run.place);
-    ListNode* list = run.scene->getBuildList(0);
+    ListNode* list = run.houseOnBuildList(0);
     BuildingDescription* house = run.objects->findBuilding(NameId("House1"));
-    list->setItemsCount(2);
-    list->setItemUserData(0, house);
     house->build.costs[GameNames::Gold] = 1000;
     // Too dear: the gold lights up and nothing is built.
     EXPECT_TRUE(run.pressItem(list, 0));
@@ -510,11 +517,8 @@ TEST(GamePlayOrdersTest, RestingOnABuildListItemPreviewsItOnTheEmptyPlaceUntilTh
 {
     OrdersLevel run;
     ASSERT_TRUE(run.started);
-    run.select(run.place);
-    ListNode* list = run.scene->getBuildList(1);
+    ListNode* list = run.houseOnBuildList(1);
     BuildingDescription* house = run.objects->findBuilding(NameId("House1"));
-    list->setItemsCount(2);
-    list->setItemUserData(0, house);
 
     run.hoverItem(list, 0);
     EXPECT_EQ(run.scene->getPreviewBuilding(), run.place);
