@@ -569,3 +569,18 @@ TEST(GamePlayOrdersTest, ABuiltMarketSendsItsDirigibleAndABuiltMillOpensItsMater
     EXPECT_EQ(run.resourcesPage(), 0);
     EXPECT_EQ(run.scene->getMaterialsList()->getItemsCount(), 4);
 }
+
+TEST(GamePlayOrdersTest, AClickOnTheFieldReachesThePanelThroughTheLevel)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    // The level queues its selection change up to the play screen.
+    for (const auto& [clicked, page] : {std::pair<GBuildingNode*, s32>{run.place, 4}, {run.house, 2}})
+    {
+        RefPtr<CClickedEvent> click(new CClickedEvent(clicked));
+        run.level->onObjectClicked(click.get());
+        runGameFor(run.play.stage, 100);
+        EXPECT_EQ(run.level->getSelectedBuilding(), clicked);
+        EXPECT_EQ(run.page(), page);
+    }
+}
