@@ -5,6 +5,9 @@
 #include "game/shell/GameNames.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/GameLevelScene.h"
+
+#include <algorithm>
 
 GDirigibleNode::GDirigibleNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
     : GObjectNode(ref, parentNode, manager)
@@ -13,8 +16,14 @@ GDirigibleNode::GDirigibleNode(const ContentRef& ref, BaseNode* parentNode, Base
 
 GDirigibleNode::~GDirigibleNode()
 {
+    releaseOffers();
+}
+
+void GDirigibleNode::releaseOffers()
+{
     for (ProduceItemData* offer : offers)
         offer->drop();
+    offers.clear();
 }
 
 BaseNode* GDirigibleNode::clone(BaseNode* parentNode, BaseNode* manager) const
@@ -72,6 +81,22 @@ f32 GDirigibleNode::getTripProgress() const
 
 void GDirigibleNode::prepareOffers()
 {
+    GObjectsConfig* objects = levelScene ? levelScene->getObjectsConfig() : nullptr;
+    const MarketDescription* marketItems = objects ? objects->getMarket() : nullptr;
+    if (!marketItems || !levelScene->getMajorOffice())
+        return;
+    releaseOffers();
+    // As much as the stock allows, in fives, within each item's range.
+    const auto quantity = [](const MarketItem& item, s32 affordable) {
+        const s32 q = std::min(item.range.second, affordable) / 5 * 5;
+        return q >= item.range.first ? q : 0;
+    };
+    for (const MarketItem& item : marketItems->buyItems)
+        if (const s32 q = item.price > 0 ? quantity(item, levelScene->getResourceAmount(GameNames::Gold) / item.price) : 0)
+            addOffer(&item, true, q, q * item.price);
+    for (const MarketItem& item : marketItems->saleItems)
+        if (const s32 q = quantity(item, levelScene->getResourceAmount(item.resource)))
+            addOffer(&item, false, q * item.price, q);
 }
 
 void GDirigibleNode::addOffer(const MarketItem* item, bool buy, s32 produced, s32 required)

@@ -37,10 +37,12 @@ public:
     // New offers from the market description and the level's stock.
     void prepareOffers();
     const Array<ProduceItemData*>& getOrders() const { return offers; }
-    // A buy offer gives a of the item's resource for r gold; a sale offer a gold for r of it.
-    void addOffer(const MarketItem* item, bool buy, s32 produced, s32 required);
 
 private:
+    // A buy offer gives `produced` of the item's resource for `required` gold; a sale the reverse.
+    void addOffer(const MarketItem* item, bool buy, s32 produced, s32 required);
+    void releaseOffers();
+
     GBuildingNode* market = nullptr; // the parent once placed
     Array<ProduceItemData*> offers;  // one reference each
     s32 tripState = 2;               // 0 flying in, 1 flying out, 2 docked

@@ -49,6 +49,10 @@ const char* kProduceBuildings = R"(<?xml version="1.0"?>
     </ProduceItems>
   </Building>
   <Building><Name Value="Market1"/><Type Value="Produce"/><Level Value="1"/></Building>
+  <Market>
+    <BuyItems><Item Resource="Materials" Range="10;50" Price="2" ButtonsTemplates="Game_OfferButton"/></BuyItems>
+    <SaleItems><Item Resource="Materials" Range="10;50" Price="1" ButtonsTemplates="Game_OfferButton"/></SaleItems>
+  </Market>
   <Building>
     <Name Value="Farm1"/><Type Value="Produce"/><Level Value="1"/>
     <Upgrades><NextLevelName Value="Farm2"/></Upgrades>
@@ -208,14 +212,20 @@ GDirigibleNode* dockDirigible(OrdersLevel& run)
     return market->findChild(NameId("Dirigible"), 1) == dirigible.get() ? dirigible.get() : nullptr;
 }
 
-MarketItem marketItem(NameId resource)
+// The dirigible's usable offers that the market page lists, buy offers (paid in gold) or sales.
+Array<const ProduceItemData*> listedOffers(const GDirigibleNode* dirigible, bool buy)
 {
-    MarketItem item;
-    item.resource = resource;
-    item.range = IntPair{10, 50};
-    item.price = 2;
-    item.buttonTemplates.append(NameId("Game_OfferButton"));
-    return item;
+    Array<const ProduceItemData*> listed;
+    for (const ProduceItemData* offer : dirigible->getOrders())
+        if (offer->buttonTemplate != NameId() && offer->available && !offer->required.isEmpty() &&
+            !offer->produced.isEmpty() && (offer->required.begin()->key == GameNames::Gold) == buy)
+            listed.append(offer);
+    return listed;
+}
+
+StringW grouped(s32 value)
+{
+    return formatGroupedInteger(value, thousandsDelimiter);
 }
 } // namespace
 
@@ -360,36 +370,41 @@ TEST(GamePlayOrdersTest, TheMarketShowsTheDockedDirigiblesOffersAndTradesThem)
     ASSERT_TRUE(run.started);
     GDirigibleNode* dirigible = dockDirigible(run);
     ASSERT_TRUE(dirigible);
-    GBuildingNode* market = run.house;
-    const MarketItem wood = marketItem(GameNames::Materials);
-    dirigible->addOffer(&wood, true, 25, 50);   // 25 materials for 50 gold
-    dirigible->addOffer(&wood, false, 20, 100); // 20 gold for 100 materials
-    run.select(market);
+    // Chosen, the market has its dirigible prepare the offers.
+    run.select(run.house);
     ASSERT_EQ(run.page(), 5);
+    const Array<const ProduceItemData*> buys = listedOffers(dirigible, true);
+    const Array<const ProduceItemData*> sales = listedOffers(dirigible, false);
+    ASSERT_FALSE(buys.isEmpty());
+    ASSERT_FALSE(sales.isEmpty());
     ListNode* buy = run.scene->getBuyList();
     ListNode* sell = run.scene->getSellList();
-    ASSERT_EQ(buy->getItemsCount(), 1);
-    ASSERT_EQ(sell->getItemsCount(), 1);
-    EXPECT_EQ(buy->getItemText(0, 0), StringW(u"25"));
-    EXPECT_EQ(buy->getItemText(0, 1), StringW(u"50"));
-    EXPECT_EQ(sell->getItemText(0, 0), StringW(u"20"));
+    ASSERT_EQ(buy->getItemsCount(), s32(buys.getSize()));
+    ASSERT_EQ(sell->getItemsCount(), s32(sales.getSize()));
+    const ProduceItemData* bought = buys[0];
+    EXPECT_EQ(buy->getItemText(0, 0), grouped(bought->produced.begin()->value));
+    EXPECT_EQ(buy->getItemText(0, 1), grouped(bought->required.begin()->value));
+    EXPECT_EQ(sell->getItemText(0, 0), grouped(sales[0]->produced.begin()->value));
     EXPECT_EQ(sell->getItemTemplate(0), NameId("Game_OfferButton"));
     EXPECT_FALSE(run.marketNode("CantBuyText")->isVisible());
     EXPECT_FALSE(run.marketNode("CantSellText")->isVisible());
     EXPECT_EQ(stateOf(run.scene->getTab(6)), NameId("Sell"));
 
-    // The sale needs 100 materials of the 40 held: only what is missing lights up.
+    // The materials for the sale are gone: only what is missing lights up.
+    run.level->spendResources(nameCounts({{"Materials", 40}}));
     EXPECT_TRUE(run.pressItem(sell, 0));
-    EXPECT_EQ(run.stock(GameNames::Materials), 40);
+    EXPECT_EQ(run.stock(GameNames::Materials), 0);
     EXPECT_EQ(run.stock(GameNames::Gold), 150);
     EXPECT_EQ(stateOf(run.scene->getUpperPanel()->findChild(NameId("MaterialsAmountText"), 1)),
               NameId("MaterialsHighlight"));
     EXPECT_TRUE(dirigible->isDocked());
 
     // The purchase is paid, and the dirigible leaves: the page shows its trip.
+    const s32 price = bought->required.begin()->value;
+    const s32 amount = bought->produced.begin()->value;
     EXPECT_TRUE(run.pressItem(buy, 0));
-    EXPECT_EQ(run.stock(GameNames::Gold), 100);
-    EXPECT_EQ(run.stock(GameNames::Materials), 65);
+    EXPECT_EQ(run.stock(GameNames::Gold), 150 - price);
+    EXPECT_EQ(run.stock(GameNames::Materials), amount);
     EXPECT_FALSE(dirigible->isDocked());
     EXPECT_TRUE(run.marketNode("DirigibleProgressBar")->isVisible());
     EXPECT_EQ(buy->getItemsCount(), 0);
@@ -402,12 +417,11 @@ TEST(GamePlayOrdersTest, AMarketOfGoldOffersOnlyHasNothingToSell)
     ASSERT_TRUE(run.started);
     GDirigibleNode* dirigible = dockDirigible(run);
     ASSERT_TRUE(dirigible);
-    GBuildingNode* market = run.house;
-    const MarketItem stone = marketItem(GameNames::Stone);
-    dirigible->addOffer(&stone, true, 10, 20);
-    dirigible->addOffer(&stone, true, 5, 5);
-    run.select(market);
-    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 2);
+    // Nothing in stock to sell: every offer is paid in gold.
+    run.level->spendResources(nameCounts({{"Materials", 40}}));
+    run.select(run.house);
+    ASSERT_FALSE(dirigible->getOrders().isEmpty());
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), s32(listedOffers(dirigible, true).getSize()));
     EXPECT_EQ(run.scene->getSellList()->getItemsCount(), 0);
     EXPECT_FALSE(run.marketNode("CantBuyText")->isVisible());
     EXPECT_TRUE(run.marketNode("CantSellText")->isVisible());
