@@ -38,6 +38,7 @@ bool GGamePlayScene::onControlPressed(CEvent* event)
     if (!pressed || !pressed->control)
         return false;
     BaseNode* control = pressed->control;
+    pressHoveredListItem(control);
     // The first click starts the level; the menu button only opens the menu.
     const bool menu = control->getName() == NameId("MenuButton");
     if (startMode == 1 && !menu)

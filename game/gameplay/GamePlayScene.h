@@ -34,6 +34,22 @@ class ProduceItemData;
 class SoundCue;
 class UniqUpgradeDescription;
 
+// The quest tools ordered in the running stage, by the button template of their produce item: a
+// tool is ordered once per stage, even before it arrives.
+class QuestToolFlags
+{
+public:
+    QuestToolFlags();
+    void mark(NameId button);
+    bool isMarked(NameId button) const;
+    void reset();
+    // The tool's resource for one of the four tool buttons; the empty name for any other.
+    static NameId toolOf(NameId button);
+
+private:
+    Map<NameId, bool> flags;
+};
+
 // Flags a list item or group button whose building type the player has not seen yet; held as the
 // node's user data.
 class NewBuildingMark : public CBaseUserData
@@ -222,6 +238,30 @@ public:
             resultCounters[i] = value;
     }
 
+    // Order panel pages, list orders and the market (GamePlayOrders.cpp).
+    // Event 4109: the page for the new selection.
+    bool onSelectionChanged(CEvent* event);
+    void selectionChanged(GBuildingNode* selection, GBuildingNode* previous);
+    // Event 4119: the market's dirigible sets off, the produce pages follow the built building.
+    bool onBuildingBuilt(CEvent* event);
+    bool onTabSelected(CEvent* event) override;
+    bool onListItemPressed(CEvent* event) override;
+    bool onListItemHovered(CEvent* event) override;
+    bool onListItemUnhovered(CEvent* event) override;
+    // The active page again.
+    void refreshOrderPanel();
+    void refreshBuildingPage();
+    void refreshMaterialsPage();
+    void refreshMarketPage();
+    // The destroy button, building info and items of a produce page; the tools already ordered or
+    // held show "Present".
+    void refreshProducePage(BaseNode* page, ListNode* list);
+    // Ordered this stage, or held by the level.
+    bool isQuestToolOwned(NameId button) const;
+    QuestToolFlags& getQuestTools() { return questTools; }
+    bool isUpgradeOffered() const { return upgradeOffered; }
+    BuildingDescription* getPreviewDescription() const { return previewDescription; }
+
     // Tutorials and hint windows (GamePlayTutorial.cpp). Three slots, each holding one controller:
     // the level's own script, the objectives group's script or message, an on-road location's script.
     enum TutorialSlot : s32
@@ -361,4 +401,13 @@ private:
     bool pathHighlighted = false;
     s32 pathHighlightTimer = 0;
     SoundCue* playingCue = nullptr; // one reference
+
+    // Order panel state.
+    // An item press of a list becomes its pressed item: the last item hovered, kept with its list.
+    void pressHoveredListItem(BaseNode* control);
+    QuestToolFlags questTools;
+    s32 listItemIndex = -1;
+    NodeWeakPtr<BaseNode> listItemList;
+    bool upgradeOffered = false;
+    BuildingDescription* previewDescription = nullptr; // held by the configuration
 };

@@ -421,6 +421,7 @@ public:
     // Hiring: the item's required resources are paid at once, its workers come after its time.
     bool startWorkersPurchase(const ProduceItemData* item);
     s32 getHireTimer() const { return hireTimer; }
+    s32 getHireTotal() const { return hireTotal; }
 
     // Teleports between stages.
     bool isTeleportReady() const { return teleportReady; }

@@ -220,6 +220,7 @@ public:
     const Array<Vector2>& getPathPoints() const { return pathPoints; }
     static constexpr u32 kMaxPathPoints = 512;
     // The served markers of a building's serve areas; the play screen's selection fills it in.
+    virtual void showServedMarkers(GBuildingNode*, BuildingDescription*) {}
     virtual void hideServedMarkers(GBuildingNode*, BuildingDescription*) {}
     // The on-road groups and hidden objects of the stages; the on-road locations and the play
     // screen's selection fill these in. The stage snapshot is in LevelRestart.cpp.
