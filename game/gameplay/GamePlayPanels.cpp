@@ -82,6 +82,7 @@ bool GGamePlayScene::onLevelChanged(CEvent*)
     refreshGuestsText();
     if (actionsTabScene && actionsTabScene->getActiveTabIndex() == 3)
         fillGoalsPageTexts();
+    refreshOrderPanel();
     return true;
 }
 

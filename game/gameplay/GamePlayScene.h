@@ -9,6 +9,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
 #include "engine/core/String.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/shell/SceneClass.h"
 
 class BaseProgressBarNode;
@@ -19,6 +20,7 @@ class CheckBoxNode;
 class ControlNode;
 class GGameLevelScene;
 class GGoalsController;
+class GOnRoadLocationNode;
 class GLevelConfig;
 class GProgressBarWithCheckpointsNode;
 class GProgressBarWithSignNode;
@@ -160,6 +162,38 @@ public:
             resultCounters[i] = value;
     }
 
+    // Stage events, the stage reset and the presses that reach into the level
+    // (GamePlayStages.cpp).
+    // 4098: keeps the time bar and the level's result for a reset of the stage.
+    bool onStagePreStart(CEvent* event);
+    bool onStageStart(CEvent* event);
+    bool onStageCompleted(CEvent* event);
+    bool onGroupCompleted(CEvent* event);
+    bool onObjectiveActivated(CEvent* event);
+    // The only box of the scene: the stage-reset confirmation.
+    bool onMessageBoxClosed(CEvent* event) override;
+    // Puts the stage back as it was when it started: time bar, result, goals and the level.
+    void resetStage();
+    // "ButtonReset": asks whether to reset the stage; the level pauses meanwhile.
+    void askResetStage();
+    // "AbortButton" on the selection; false when the building has nothing to abort.
+    bool abortSelectedTask();
+    // A press on an on-road location of the field.
+    void pressOnRoadLocation(GOnRoadLocationNode* location);
+    // Idle here until the build-list and order-panel code joins this scene; the arrival, the
+    // update and the panel refresh call them.
+    void fillBuildLists() {}
+    void refreshOrderPanel() {}
+    void refreshBuildingPage() {}
+    void refreshWorkerOffers() {}
+    Array<GBuildingNode*> showServeArea(GBuildingNode*) { return Array<GBuildingNode*>(); }
+    bool isActionsAllowed() const { return actionsAllowed; }
+    s32 getSavedResult() const { return savedResult; }
+    const GProgressBarWithCheckpointsNode::CheckpointStateMap& getSavedCheckpoints() const
+    {
+        return savedCheckpoints;
+    }
+
 private:
     void clearBindings();
     void chooseHintHolder();
@@ -230,4 +264,7 @@ private:
     // The upgrade on offer while the pointer rests on its button (held by the configuration).
     BuildingDescription* offeredDescription = nullptr;
     NodeWeakPtr<GBuildingNode> previewBuilding;
+    // The time bar and the level's result as the stage started.
+    GProgressBarWithCheckpointsNode::CheckpointStateMap savedCheckpoints;
+    s32 savedResult = 0;
 };

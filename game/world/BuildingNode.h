@@ -419,6 +419,7 @@ public:
     // Hiring: the item's required resources are paid at once, its workers come after its time.
     bool startWorkersPurchase(const ProduceItemData* item);
     s32 getHireTimer() const { return hireTimer; }
+    s32 getHireTotal() const { return hireTotal; }
 
     // Teleports between stages.
     bool isTeleportReady() const { return teleportReady; }
@@ -547,6 +548,10 @@ public:
     virtual bool orderBuild(bool instant) { (void)instant; return false; }
     virtual void orderQuick(BaseNode* gamePlayScene, GGameLevelScene* level) { (void)gamePlayScene; (void)level; }
     virtual void setLockState() {}
+    // A pick-up the player collects with a click (and not a spawner of pick-ups); the location's
+    // state machine fills these in.
+    virtual bool isPickUp() const { return false; }
+    virtual bool isSpawnResource() const { return false; }
 
 private:
     static inline const Array<Vector2> noPoints;
