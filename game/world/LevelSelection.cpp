@@ -200,24 +200,27 @@ void GGameLevelScene::showImpendingPath(const Vector2& target)
         drawPointPath(majorOffice->getArrivalPoint(), blocked, NameId("PointNorm"), false);
 }
 
-void GGameLevelScene::showServedMarkers(GBuildingNode* building, BuildingDescription* description)
+namespace
 {
-    if (!building && !description)
-        return;
+// The serve-area markers of what the building serves; the description the callers pass changes
+// nothing that is shown.
+void setServedMarkers(GGameLevelScene* level, GBuildingNode* building, bool show)
+{
     if (!building)
         return;
-    for (GBuildingNode* served : getServedBuildings(this, building))
-        served->setServeAreaMarkerVisible(true);
+    for (GBuildingNode* served : getServedBuildings(level, building))
+        served->setServeAreaMarkerVisible(show);
+}
+} // namespace
+
+void GGameLevelScene::showServedMarkers(GBuildingNode* building, BuildingDescription*)
+{
+    setServedMarkers(this, building, true);
 }
 
-void GGameLevelScene::hideServedMarkers(GBuildingNode* building, BuildingDescription* description)
+void GGameLevelScene::hideServedMarkers(GBuildingNode* building, BuildingDescription*)
 {
-    if (!building && !description)
-        return;
-    if (!building)
-        return;
-    for (GBuildingNode* served : getServedBuildings(this, building))
-        served->setServeAreaMarkerVisible(false);
+    setServedMarkers(this, building, false);
 }
 
 void GGameLevelScene::showMissingResources(const Map<NameId, s32>& cost)
