@@ -301,7 +301,10 @@ void GGameLevelScene::showOnRoadGroup(NameId group, bool restartAppear)
     if (locations != onRoadGroups.end())
         for (GOnRoadLocationNode* location : Array<GOnRoadLocationNode*>(locations->value))
         {
-            buildingPlaces.append(location);
+            // A group shown again (a stage and its group name the same one) keeps one entry per
+            // location: every pass over the places would handle it twice.
+            if (buildingPlaces.linearSearch(location) < 0)
+                buildingPlaces.append(location);
             location->setEnabled(true);
             location->setVisible(true);
             location->setCanBeHit(true);

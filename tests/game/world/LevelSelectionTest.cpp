@@ -176,6 +176,8 @@ TEST(LevelSelectionTest, OnRoadGroupsComeIntoPlayAndNamedPlacesLeaveIt)
     EXPECT_TRUE(stone->getCanBeHit());
     EXPECT_TRUE(objects[0]->isVisible());
     EXPECT_FALSE(objects[0]->getCanBeHit()) << "the group's other nodes are only seen";
+    level->showOnRoadGroup(NameId("Road1"), true);
+    EXPECT_EQ(level->getBuildingPlaces().getSize(), before + 1) << "shown again, still one entry";
 
     Array<NameId> names;
     names.append(NameId("NoSuchPlace"));
