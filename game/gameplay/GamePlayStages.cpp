@@ -224,7 +224,7 @@ void GGamePlayScene::pressOnRoadLocation(GOnRoadLocationNode* location)
 {
     if (!levelScene || !location)
         return;
-    if (location->isPickUp() && !location->isSpawnResource())
+    if (location->getIsPickUp() && !location->getSpawnResource())
     {
         const Map<NameId, s32> items = location->getStock();
         bool any = false;

@@ -550,8 +550,8 @@ public:
     virtual void setLockState() {}
     // A pick-up the player collects with a click (and not a spawner of pick-ups); the location's
     // state machine fills these in.
-    virtual bool isPickUp() const { return false; }
-    virtual bool isSpawnResource() const { return false; }
+    virtual bool getIsPickUp() const { return false; }
+    virtual bool getSpawnResource() const { return false; }
 
 private:
     static inline const Array<Vector2> noPoints;

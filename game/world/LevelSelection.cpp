@@ -275,7 +275,7 @@ void GGameLevelScene::showMissingResources(const Map<NameId, s32>& cost)
             continue;
         resource->refreshReachability();
         const GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(resource);
-        if ((location && location->isPickUp()) || resource->isReachable())
+        if ((location && location->getIsPickUp()) || resource->isReachable())
             sources.append(resource);
     }
     if (!majorOffice)

@@ -230,8 +230,8 @@ public:
     bool orderBuild(bool) override { return ++builds > 0; }
     void orderQuick(BaseNode*, GGameLevelScene*) override { ++quick; }
     void setLockState() override { ++locks; }
-    bool isPickUp() const override { return pickUp; }
-    bool isSpawnResource() const override { return spawner; }
+    bool getIsPickUp() const override { return pickUp; }
+    bool getSpawnResource() const override { return spawner; }
     Map<NameId, s32> getBuildCost(BuildingDescription*) const override { return cost; }
 
     s32 state = 1;

@@ -194,7 +194,7 @@ class PickUp : public GOnRoadLocationNode
 {
 public:
     explicit PickUp(BaseNode* parent) : GOnRoadLocationNode(ContentRef(), parent, nullptr) {}
-    bool isPickUp() const override { return true; }
+    bool getIsPickUp() const override { return true; }
 };
 } // namespace
 
