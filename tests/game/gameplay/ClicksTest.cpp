@@ -29,6 +29,12 @@ struct ClickedLevel
         if (started)
             play.level->setSelectedBuilding(house);
     }
+    // An event the level queued to the overlay manager holds the manager until it is delivered.
+    ~ClickedLevel()
+    {
+        if (play.stage.game && play.stage.game->getOverlaySceneManager())
+            play.stage.game->getOverlaySceneManager()->flushEvents();
+    }
     // A press on a control of the name; the handler's answer.
     bool press(const char* name)
     {
@@ -269,10 +275,11 @@ TEST(ClicksTest, AnOnRoadLocationIsCollectedOrderedOrLockedByItsState)
         {"affordable", 1, false, false, false, false, 1, 0, false, false},
         {"too dear", 1, false, false, false, true, 0, 0, false, true},
     };
+    // One level for all cases: each its own location.
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
     for (const auto& c : cases)
     {
-        ClickedLevel run;
-        ASSERT_TRUE(run.started);
         RefPtr<FakeLocation> location(new FakeLocation());
         location->state = c.state;
         location->tutorial = c.tutorial;
@@ -309,10 +316,10 @@ TEST(ClicksTest, AbortEndsOnlyARunningOrder)
         s32 state;
         bool aborted;
     } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, true}, {7, true}, {8, false}};
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
     for (const auto& c : cases)
     {
-        ClickedLevel run;
-        ASSERT_TRUE(run.started);
         RefPtr<FakeTask> task(new FakeTask());
         run.house->setActionState(c.state, task.get());
         EXPECT_EQ(run.press("AbortButton"), c.aborted) << c.state;
