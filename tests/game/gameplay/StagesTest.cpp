@@ -126,6 +126,17 @@ TEST(StagesTest, StageStartAndEndSetTheDestroyPermissionAndThePage)
     const NameId before = stateOf(next);
     EXPECT_FALSE(run.send(new GObjectiveActivatedEvent(nullptr, NameId("HaveResourcesObjective"))));
     EXPECT_EQ(stateOf(next), before);
+
+    // The stage's end announced; a group of it missed its time: no gold passage.
+    const NameId userEnd("UserStageCompleteObjective");
+    BaseNode* banner = run.scene->getGameMenu()->findChild(NameId("StageBanner"), 1);
+    ASSERT_TRUE(banner);
+    for (s32 groups : {0, 1})
+    {
+        run.play.level->getCurrentGroup().remainingObjectives = groups;
+        EXPECT_FALSE(run.send(new GObjectiveActivatedEvent(nullptr, userEnd)));
+        EXPECT_EQ(stateOf(banner), NameId(groups == 0 ? "StagePreEnd" : "NoGoldPassage")) << groups;
+    }
 }
 
 TEST(StagesTest, ResetPutsBackTheTimeBarAndTheResultTheStageBeganWith)
