@@ -60,6 +60,11 @@ bool GGamePlayScene::onControlPressed(CEvent* event)
         pushInGameMenu();
         return true;
     }
+    if (control->getName() == NameId("ButtonReset"))
+    {
+        askResetStage();
+        return true;
+    }
     if (!levelScene || !levelScene->getMajorOffice())
         return false;
     return pressOrderButton(control);
@@ -76,6 +81,7 @@ void GGamePlayScene::showMissingResources(const Map<NameId, s32>& cost)
     if (!levelScene)
         return;
     refreshHintCostStates();
+    levelScene->showMissingResources(cost);
     Map<NameId, s32> missing;
     for (const auto& entry : cost)
         if (!levelScene->hasResource(entry.key, entry.value))
@@ -165,6 +171,13 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
                                                             : description->load.costs);
             return true;
         }
+    if (name == NameId("AbortButton") && abortSelectedTask())
+        return true;
+    if (GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(control))
+    {
+        pressOnRoadLocation(location);
+        return false;
+    }
     if (name == NameId("SkipTutorialButton"))
     {
         pressSkipTutorial();

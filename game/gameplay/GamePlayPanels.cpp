@@ -83,6 +83,7 @@ bool GGamePlayScene::onLevelChanged(CEvent*)
     if (actionsTabScene && actionsTabScene->getActiveTabIndex() == 3)
         fillGoalsPageTexts();
     applyHintCostStates();
+    refreshOrderPanel();
     return true;
 }
 

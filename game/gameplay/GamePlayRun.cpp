@@ -94,7 +94,20 @@ bool GGamePlayScene::update(u32 elapsedMs)
         return true;
 
     if (levelScene)
+    {
         updateTimeLimit();
+        // A running order moves its bar on the building page.
+        GBuildingNode* selected = levelScene->getSelectedBuilding();
+        if (selected && selected->getActionState() != 0 && selected->getActionState() != 8)
+            refreshBuildingPage();
+        GMajorOfficeNode* office = levelScene->getMajorOffice();
+        if (office && office->getHireTimer() >= 0)
+        {
+            refreshWorkerOffers();
+            if (workersProgressBar)
+                workersProgressBar->setValue(f32(s64(office->getHireTotal()) - s64(office->getHireTimer())));
+        }
+    }
     updateTutorialControllers(elapsedMs);
 
     if (soundCheckTimer > 0)
@@ -179,6 +192,10 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
     };
     switch (key->virtualKey)
     {
+    case 'D':
+        if (levelScene)
+            levelScene->debugStep();
+        return true;
     case 'E':
         storeLevelResult(key->shift);
         return true;

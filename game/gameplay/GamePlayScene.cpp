@@ -16,6 +16,7 @@
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
@@ -109,7 +110,12 @@ const EventMap& GGamePlayScene::getEventMap()
     static const EventMap map = buildEventMap(&GBaseSceneNode::getEventMap(),
                                               {
                                                   entry<S, &S::onLevelObjectivesComplete>(4096),
+                                                  entry<S, &S::onStagePreStart>(4098),
+                                                  entry<S, &S::onStageStart>(4099),
+                                                  entry<S, &S::onStageCompleted>(4101),
                                                   entry<S, &S::onGroupActivated>(4102),
+                                                  entry<S, &S::onGroupCompleted>(4103),
+                                                  entry<S, &S::onObjectiveActivated>(4104),
                                                   entry<S, &S::onFinalStage>(4106),
                                                   entry<S, &S::onOfficeIncome>(4108),
                                                   entry<S, &S::onSelectionChanged>(4109),
@@ -336,6 +342,10 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     overlay->replaceScenes(level);
     level->setObjectsConfig(game->getObjectsConfig());
     level->setLevelConfig(config.get());
+    // The level's nodes take their templates again now that the level has its configurations.
+    RefPtr<CReapplyTemplateEvent> reapply(new CReapplyTemplateEvent(level->getSceneManager()));
+    level->deliverEvent(DELIVER_DOWN_THEN_HANDLE, reapply.get());
+    level->refreshWalkability();
     level->setPaused(false);
 
     RefPtr<IXMLReader> objectiveDocument(files->createXMLReader(configPath));
@@ -426,12 +436,16 @@ bool GGamePlayScene::onSceneChanged(CEvent* event)
                 levelScene->attachHookToOwner();
             }
             musicReplayed = false;
+            fillBuildLists();
+            showServeArea(nullptr);
             if (actionsTabScene)
                 actionsTabScene->selectTab(3, false);
             layOutTimeBar();
             if (timeProgressBar)
                 timeProgressBar->setStateRecursive(NameId(noTimeLimit ? "WithoutTime" : "WithTime"), nullptr, 1);
         }
+        else if (!changed->forward && levelScene)
+            levelScene->applySmokeAreas();
         update(0);
         onLevelChanged(nullptr);
         return true;
@@ -457,7 +471,11 @@ bool GGamePlayScene::onSceneTransitionEnd(CEvent* event)
     {
         sceneActive = true;
         if (ended->keepOld)
+        {
             startMode = introVideoFirst ? 2 : 1;
+            if (levelScene)
+                levelScene->showObjectiveOnRoadGroups();
+        }
         if (levelScene)
             levelScene->setUpdatesEnabled(true);
         return true;

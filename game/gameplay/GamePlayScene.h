@@ -9,6 +9,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
 #include "engine/core/String.h"
+#include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/shell/SceneClass.h"
 #include "game/world/OnRoadLocationNode.h"
 
@@ -238,6 +239,31 @@ public:
             resultCounters[i] = value;
     }
 
+    // Stage events, the stage reset and the presses that reach into the level
+    // (GamePlayStages.cpp).
+    // 4098: keeps the time bar and the level's result for a reset of the stage.
+    bool onStagePreStart(CEvent* event);
+    bool onStageStart(CEvent* event);
+    bool onStageCompleted(CEvent* event);
+    bool onGroupCompleted(CEvent* event);
+    bool onObjectiveActivated(CEvent* event);
+    // The only box of the scene: the stage-reset confirmation.
+    bool onMessageBoxClosed(CEvent* event) override;
+    // Puts the stage back as it was when it started: time bar, result, goals and the level.
+    void resetStage();
+    // "ButtonReset": asks whether to reset the stage; the level pauses meanwhile.
+    void askResetStage();
+    // "AbortButton" on the selection; false when the building has nothing to abort.
+    bool abortSelectedTask();
+    // A press on an on-road location of the field.
+    void pressOnRoadLocation(GOnRoadLocationNode* location);
+    bool isActionsAllowed() const { return actionsAllowed; }
+    s32 getSavedResult() const { return savedResult; }
+    const GProgressBarWithCheckpointsNode::CheckpointStateMap& getSavedCheckpoints() const
+    {
+        return savedCheckpoints;
+    }
+
     // Order panel pages, list orders and the market (GamePlayOrders.cpp).
     // Event 4109: the page for the new selection.
     bool onSelectionChanged(CEvent* event);
@@ -410,4 +436,7 @@ private:
     NodeWeakPtr<BaseNode> listItemList;
     bool upgradeOffered = false;
     BuildingDescription* previewDescription = nullptr; // held by the configuration
+    // The time bar and the level's result as the stage started.
+    GProgressBarWithCheckpointsNode::CheckpointStateMap savedCheckpoints;
+    s32 savedResult = 0;
 };

@@ -27,12 +27,6 @@
 namespace
 {
 // A text property of a node; empty when the node has none of that name.
-StringW textProperty(BaseNode* node, const char* name)
-{
-    const PropertyRef value = node->getPropertyByName(name);
-    return value ? propertyToWideText(value.get()) : StringW();
-}
-
 bool boolProperty(BaseNode* node, const char* name)
 {
     const PropertyRef value = node->getPropertyByName(name);
@@ -51,8 +45,8 @@ struct LocationTutorial
 LocationTutorial locationTutorial(GOnRoadLocationNode* location)
 {
     LocationTutorial tutorial;
-    tutorial.firstFile = textProperty(location, "FirstTutorialFileName");
-    tutorial.file = textProperty(location, "TutorialFileName");
+    tutorial.firstFile = location->getFirstTutorialFileName();
+    tutorial.file = location->getTutorialFileName();
     tutorial.firstShown = location->isFirstTutorialShown();
     tutorial.shown = location->isTutorialShown();
     return tutorial;

@@ -89,6 +89,12 @@ void stopSoundCue(NameId cue)
         manager->stop(cue, 0);
 }
 
+void stopSoundCue(NameId cue, s32 fadeOutMs)
+{
+    if (CSoundManager* manager = soundManager())
+        manager->stop(cue, fadeOutMs);
+}
+
 namespace
 {
 // A video's sound track: the playing instance of its cue.

@@ -14,6 +14,8 @@ class StringW;
 void playSoundCue(NameId cue);
 // Stops the first playing instance of the cue with its group's fade-out.
 void stopSoundCue(NameId cue);
+// The same with its own fade-out.
+void stopSoundCue(NameId cue, s32 fadeOutMs);
 void pauseSoundGroup(bool paused, s32 group);
 // Stops every playing cue of the group at once.
 void stopSoundGroup(s32 group);

@@ -203,8 +203,9 @@ public:
     Array<GOnRoadLocationNode*> findLocationsOnRoute(const Vector2& target);
     // Buildings under the smoke of an unfinished on-road location cannot be clicked.
     void applySmokeAreas();
-    // The route to a point that cannot be reached yet; drawn once the route's locations are known.
-    virtual void showImpendingPath(const Vector2&) {}
+    // The route from the office to a point: the idle locations on it light up, its points look
+    // normal up to the first of them and disabled beyond.
+    void showImpendingPath(const Vector2& target);
 
     // Selection, clicks, magic and the route points (LevelSelection.cpp).
     bool onObjectClicked(CEvent* event);
@@ -219,14 +220,17 @@ public:
     const Array<GOnRoadLocationNode*>& getImpendingLocations() const { return impendingLocations; }
     const Array<Vector2>& getPathPoints() const { return pathPoints; }
     static constexpr u32 kMaxPathPoints = 512;
-    // The served markers of a building's serve areas; the play screen's selection fills it in.
-    virtual void showServedMarkers(GBuildingNode*, BuildingDescription*) {}
-    virtual void hideServedMarkers(GBuildingNode*, BuildingDescription*) {}
-    // The on-road groups and hidden objects of the stages; the on-road locations and the play
-    // screen's selection fill these in. The stage snapshot is in LevelRestart.cpp.
+    // The serve-area markers of the buildings a building serves; nothing when both are null.
+    void showServedMarkers(GBuildingNode* building, BuildingDescription* description);
+    void hideServedMarkers(GBuildingNode* building, BuildingDescription* description);
+    // Lights the sources of what the stock lacks of the cost, nearest first.
+    void showMissingResources(const Map<NameId, s32>& cost);
+    // The objective's current on-road groups come into play.
+    void showObjectiveOnRoadGroups();
+    // The stage snapshot; the on-road groups and hidden objects of the stages.
     virtual void saveInitialState(NameId buildingsGroup);
-    virtual void showOnRoadGroup(NameId, bool) {}
-    virtual void hideObjects(const Array<NameId>&) {}
+    void showOnRoadGroup(NameId group, bool restartAppear);
+    void hideObjects(const Array<NameId>& names);
 
     // The stock.
     s32 getResourceAmount(NameId name) const;

@@ -8,9 +8,11 @@
 #include "game/nodes/Spline2D.h"
 #include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameUtilities.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/LevelEvents.h"
+#include "game/world/LevelObjective.h"
 #include "game/world/WorkerNode.h"
 #include "game/world/WorldServices.h"
 
@@ -176,4 +178,177 @@ void GGameLevelScene::drawPointPath(const Vector2& first, const Vector2& second,
         point->setPosition(Vector3(pathPoints[i].x, pathPoints[i].y, 8000.0f));
     }
     visiblePathPoints = s32(count);
+}
+
+void GGameLevelScene::showImpendingPath(const Vector2& target)
+{
+    const Array<GOnRoadLocationNode*> route = findLocationsOnRoute(target);
+    const GGlobalConfig* config = globalConfig();
+    for (GOnRoadLocationNode* place : buildingPlaces)
+    {
+        if (place->getLocationState() != 1)
+            continue;
+        const bool onRoute = route.linearSearch(place) >= 0;
+        place->setImpending(onRoute);
+        if (onRoute && config)
+            impendingTimer = config->higlightImpendingTime;
+    }
+    // The location nearest the office ends the part of the route that can be walked.
+    const Vector2 blocked = route.isEmpty() ? Vector2(0.0f, 0.0f) : route[route.getSize() - 1]->getArrivalPoint();
+    drawPointPath(blocked, target, NameId("PointDisable"), true);
+    if (majorOffice)
+        drawPointPath(majorOffice->getArrivalPoint(), blocked, NameId("PointNorm"), false);
+}
+
+namespace
+{
+// The serve-area markers of what the building serves; the description the callers pass changes
+// nothing that is shown.
+void setServedMarkers(GGameLevelScene* level, GBuildingNode* building, bool show)
+{
+    if (!building)
+        return;
+    for (GBuildingNode* served : getServedBuildings(level, building))
+        served->setServeAreaMarkerVisible(show);
+}
+} // namespace
+
+void GGameLevelScene::showServedMarkers(GBuildingNode* building, BuildingDescription*)
+{
+    setServedMarkers(this, building, true);
+}
+
+void GGameLevelScene::hideServedMarkers(GBuildingNode* building, BuildingDescription*)
+{
+    setServedMarkers(this, building, false);
+}
+
+void GGameLevelScene::showMissingResources(const Map<NameId, s32>& cost)
+{
+    if (hasResources(cost))
+        return;
+    Map<NameId, s32> wanted;
+    Map<NameId, s32> missing;
+    for (const auto& entry : cost)
+    {
+        if (entry.value <= 0)
+            continue;
+        wanted[entry.key] = entry.value;
+        if (!hasResource(entry.key, entry.value))
+            missing[entry.key] = 1;
+    }
+    static const NameId highlight("Highlight");
+    for (GBuildingNode* building : mainBuildings)
+        setStatesForCounts(building, wanted, highlight);
+    auto group = buildingGroups.find(currentBuildingsGroup);
+    if (group != buildingGroups.end())
+        for (GBuildingNode* building : Array<GBuildingNode*>(group->value))
+            setStatesForCounts(building, wanted, highlight);
+    if (missing.isEmpty())
+        return;
+
+    const auto holdsMissing = [&missing](GBuildingNode* node) {
+        return node->isVisible() && node->getCanBeHit() && node->hasAnyItem(missing);
+    };
+    // A node without a description takes no order.
+    const auto takesOrders = [](const GBuildingNode* node) { return node->getDescription() && node->canTakeOrder(); };
+    Array<GBuildingNode*> sources;
+    for (GOnRoadLocationNode* place : buildingPlaces)
+        if (!takesOrders(place) && holdsMissing(place))
+        {
+            place->refreshReachability();
+            if (place->isReachable())
+                sources.append(place);
+        }
+    for (const auto& entry : onRoadGroups)
+        for (GOnRoadLocationNode* location : entry.value)
+            if (takesOrders(location) && holdsMissing(location))
+            {
+                location->refreshReachability();
+                if (location->isReachable())
+                    sources.append(location);
+            }
+    for (BaseNode* node : spawnedResources)
+    {
+        GBuildingNode* resource = nodeCast<GBuildingNode>(node);
+        if (!resource || takesOrders(resource) || !holdsMissing(resource))
+            continue;
+        resource->refreshReachability();
+        const GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(resource);
+        if ((location && location->getIsPickUp()) || resource->isReachable())
+            sources.append(resource);
+    }
+    if (!majorOffice)
+        return;
+    highlightQueue.clear();
+    const Vector2 from = majorOffice->getArrivalPoint();
+    for (GBuildingNode* source : sources)
+    {
+        Array<Vector2> path;
+        findPath(from, source->getArrivalPoint(), path);
+        // Paths one point apart light up together.
+        const s32 points = s32(path.getSize());
+        highlightQueue[points % 2 ? points - 1 : points].append(source);
+    }
+    highlightNow = true;
+}
+
+void GGameLevelScene::showOnRoadGroup(NameId group, bool restartAppear)
+{
+    if (group.isEmpty())
+        return;
+    auto locations = onRoadGroups.find(group);
+    if (locations != onRoadGroups.end())
+        for (GOnRoadLocationNode* location : Array<GOnRoadLocationNode*>(locations->value))
+        {
+            // A group shown again (a stage and its group name the same one) keeps one entry per
+            // location: every pass over the places would handle it twice.
+            if (buildingPlaces.linearSearch(location) < 0)
+                buildingPlaces.append(location);
+            location->setEnabled(true);
+            location->setVisible(true);
+            location->setCanBeHit(true);
+            location->refreshReachability();
+            if (restartAppear)
+                location->restartAppear();
+            else
+                location->setNormalState();
+        }
+    auto objects = onRoadGroupObjects.find(group);
+    if (objects != onRoadGroupObjects.end())
+        for (BaseNode* object : Array<BaseNode*>(objects->value))
+        {
+            object->setVisible(true);
+            object->setCanBeHit(false);
+            object->setStateRecursive(nameAppear(), nullptr, 1);
+        }
+    for (GOnRoadLocationNode* place : buildingPlaces)
+    {
+        place->refreshReachability();
+        place->setFirstOnRoad(place->isReachable());
+    }
+    refreshWalkability();
+}
+
+void GGameLevelScene::showObjectiveOnRoadGroups()
+{
+    if (!levelObjective)
+        return;
+    for (NameId group : levelObjective->leadingOnRoadGroups())
+        showOnRoadGroup(group, false);
+}
+
+void GGameLevelScene::hideObjects(const Array<NameId>& names)
+{
+    if (names.isEmpty())
+        return;
+    for (NameId name : names)
+        for (GOnRoadLocationNode* place : buildingPlaces)
+            if (place->getName() == name)
+            {
+                place->setEnabled(false);
+                place->setVisible(false);
+                break;
+            }
+    refreshWalkability();
 }

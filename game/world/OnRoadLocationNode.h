@@ -118,10 +118,21 @@ public:
     virtual bool payRequiredItems(NameId item);
     void refreshReachability() override;
 
+    // A pick-up the player collects with a click (and not a spawner of pick-ups).
+    virtual bool getIsPickUp() const { return isPickUp; }
+    virtual bool getSpawnResource() const { return spawnResource; }
+
     // Tutorials.
     virtual bool hasTutorial() const;
     virtual bool isFirstTutorialShown() const { return firstTutorialShown; }
     virtual bool isTutorialShown() const { return tutorialShown; }
+    const StringW& getFirstTutorialFileName() const { return firstTutorialFileName; }
+    const StringW& getTutorialFileName() const { return tutorialFileName; }
+    void setTutorialFileNames(const StringW& first, const StringW& regular)
+    {
+        firstTutorialFileName = first;
+        tutorialFileName = regular;
+    }
     const StringW& getAppearGroupName() const { return appearGroupName; }
     const Array<NameId>& getObjectsToHide() const { return objectsToHide; }
 

@@ -15,8 +15,9 @@ const uint32_t kInk = 0xFF4A3520;
 const uint32_t kCream = 0xFFF6E7C1;
 const uint32_t kAlarm = 0xFFD03020;
 
-// The order panel's place on the screen: a strip along the bottom.
-const double kPanelX = 112;
+// The order panel's place on the screen: a strip along the bottom, right of the Goals and Menu
+// buttons (150 wide at x 10) with its frame.
+const double kPanelX = 192;
 const double kPanelY = 600;
 const double kPanelWidth = 800;
 const double kPanelHeight = 160;
@@ -93,10 +94,17 @@ SceneNodeText timeNode()
     bar.position(0, 0, 0).bounds(300, 24);
     bar.prop("float", "MinValue", "0").prop("float", "MaxValue", "1").prop("float", "Value", "0");
     bar.prop("int", "KnobType", "1");
-    bar.child(nineGrid("SlidingArea", commonFrame("ProgressBg"), 0, 0, 0, 300, 24, vec2(10, 10), vec2(10, 10)));
+    // Without a time limit the level's time never runs: the bar would stand empty until the last
+    // group ends, so only the groups' markers show.
+    SceneNodeText track = nineGrid("SlidingArea", commonFrame("ProgressBg"), 0, 0, 0, 300, 24, vec2(10, 10), vec2(10, 10));
+    track.state({"WithTime", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
+    track.state({"WithoutTime", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    bar.child(track);
     SceneNodeText knob = nineGrid("Knob", commonFrame("ProgressFillGreen"), 0, 0, 1, 0, 24, vec2(10, 10), vec2(10, 10));
-    knob.state({"WithTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGold")}})}});
-    knob.state({"WithoutTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGreen")}})}});
+    knob.state({"WithTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGold")},
+                                                        {"bool", "Visible", "true"}})}});
+    knob.state({"WithoutTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGreen")},
+                                                           {"bool", "Visible", "false"}})}});
     bar.child(knob);
     SceneNodeText checkpoint("BaseNode", "Checkpoint");
     checkpoint.position(0, -6, 2).bounds(24, 36);
@@ -280,9 +288,12 @@ SceneNodeText goalsPage()
     goals.child(text("Text", kBodyFont, "", 10, 4, 0, 500, 26, 0, 2, kInk));
     goals.child(list("List", "GoalsList", 10, 32, 500, 124));
     tab.child(goals);
-    const char* texts[] = {"LevelNumberText", "IncomeText", "GuestsText", "PossibleIncomeText", "PossibleGuestsText"};
-    for (int i = 0; i < 5; ++i)
-        tab.child(text(texts[i], kSmallFont, "", 540, 10 + i * 28, 2, 250, 26, 0, 2, kInk));
+    // The level number is a bare figure: its caption stands before it.
+    tab.child(text("LevelCaption", kSmallFont, "%GamePlay_LevelCaption%", 540, 10, 2, 56, 26, 0, 2, kInk));
+    tab.child(text("LevelNumberText", kSmallFont, "", 598, 10, 2, 192, 26, 0, 2, kInk));
+    const char* texts[] = {"IncomeText", "GuestsText", "PossibleIncomeText", "PossibleGuestsText"};
+    for (int i = 0; i < 4; ++i)
+        tab.child(text(texts[i], kSmallFont, "", 540, 38 + i * 28, 2, 250, 26, 0, 2, kInk));
     return tab;
 }
 
@@ -366,7 +377,7 @@ SceneNodeText gameMenu()
     start.state({"TimeOff", {setStates("StartAnimator", "TimeOff", "TextLevel")}});
     menu.child(start);
 
-    SceneNodeText next = button("ButtonNode", "NextStageButton", "Next stage", 860, 540);
+    SceneNodeText next = button("ButtonNode", "NextStageButton", "Next stage", 860, 520);
     next.prop("bool", "Visible", "false");
     next.state({"Show", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
     next.state({"Hide", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
@@ -438,7 +449,9 @@ void makeGamePlayScene(KitOutput& out)
 const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts()
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
-        {"Gold", "Gold"},
+        // The income table writes the amount into it.
+        {"Gold", "#p gold"},
+        {"GamePlay_LevelCaption", "Level"},
         {"GuestsSign", "Guests: #p"},
         {"GamePlay_INCOME", "Income: #p"},
         {"GamePlay_GUESTS", "Guests: #p"},

@@ -9,6 +9,7 @@
 #include "engine/nodes/TextNode.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/GameTask.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ struct ClickedLevel
         started = started && house && house->getDescription() && play.level->getMajorOffice();
         if (started)
             play.level->setSelectedBuilding(house);
+    }
+    // An event the level queued to the overlay manager holds the manager until it is delivered.
+    ~ClickedLevel()
+    {
+        if (play.stage.game && play.stage.game->getOverlaySceneManager())
+            play.stage.game->getOverlaySceneManager()->flushEvents();
     }
     // A press on a control of the name; the handler's answer.
     bool press(const char* name)
@@ -213,4 +220,108 @@ TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLea
     run.play.level->setPaused(true);
     EXPECT_FALSE(run.scene->onEvent(entered.get()));
     EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+}
+
+namespace
+{
+// An on-road location whose state and answers the test sets, counting the orders it gets.
+class FakeLocation : public GOnRoadLocationNode
+{
+public:
+    FakeLocation() : GOnRoadLocationNode(ContentRef(), nullptr, nullptr) {}
+    s32 getLocationState() const override { return state; }
+    bool hasTutorial() const override { return tutorial; }
+    bool orderBuild(bool) override { return ++builds > 0; }
+    void orderQuick(BaseNode*, GGameLevelScene*) override { ++quick; }
+    void setLockState() override { ++locks; }
+    bool getIsPickUp() const override { return pickUp; }
+    bool getSpawnResource() const override { return spawner; }
+    Map<NameId, s32> getBuildCost(BuildingDescription*) const override { return cost; }
+
+    s32 state = 1;
+    bool tutorial = false;
+    bool pickUp = false;
+    bool spawner = false;
+    Map<NameId, s32> cost;
+    s32 builds = 0;
+    s32 quick = 0;
+    s32 locks = 0;
+};
+
+class FakeTask : public GGameTask
+{
+public:
+    void finish() override { ++finished; }
+    s32 finished = 0;
+};
+} // namespace
+
+TEST(ClicksTest, AnOnRoadLocationIsCollectedOrderedOrLockedByItsState)
+{
+    const struct
+    {
+        const char* name;
+        s32 state;
+        bool tutorial, pickUp, spawner, expensive;
+        s32 builds, quick;
+        bool collected, locked;
+    } cases[] = {
+        {"pick-up", 0, false, true, false, false, 0, 0, true, false},
+        {"spawner", 0, false, true, true, false, 0, 0, false, false},
+        {"busy", 3, false, false, false, false, 0, 0, false, false},
+        {"tutorial", 1, true, false, false, false, 0, 1, false, false},
+        {"affordable", 1, false, false, false, false, 1, 0, false, false},
+        {"too dear", 1, false, false, false, true, 0, 0, false, true},
+    };
+    // One level for all cases: each its own location.
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    for (const auto& c : cases)
+    {
+        RefPtr<FakeLocation> location(new FakeLocation());
+        location->state = c.state;
+        location->tutorial = c.tutorial;
+        location->pickUp = c.pickUp;
+        location->spawner = c.spawner;
+        location->addItem(NameId("Stone"), 4);
+        location->cost[NameId("Gold")] = c.expensive ? 1000000 : 1;
+        run.play.level->addResource(NameId("Gold"), 10);
+        // Outside a level the location needs no workers for its order.
+        ASSERT_TRUE(location->getBuildWorkerRequirement().isEmpty());
+        location->refreshReachability();
+        const bool reachable = location->isReachable();
+        const s32 stone = run.play.level->getResourceAmount(NameId("Stone"));
+
+        EXPECT_FALSE(pressControl(run.scene.get(), location.get())) << c.name;
+        EXPECT_EQ(location->builds, c.builds) << c.name;
+        EXPECT_EQ(location->quick, c.quick) << c.name;
+        EXPECT_EQ(run.play.level->getResourceAmount(NameId("Stone")), stone + (c.collected ? 4 : 0)) << c.name;
+        EXPECT_EQ(location->getItemCount(NameId("Stone")), c.collected ? 0 : 4) << c.name;
+        // An unreachable location is locked as well, and its route shown.
+        const bool idleOrder = c.state == 1 && !c.tutorial;
+        EXPECT_EQ(location->locks > 0, c.locked || (idleOrder && !reachable)) << c.name;
+        if (c.expensive)
+        {
+            EXPECT_EQ(run.highlighted(), std::vector<std::string>{"GoldHighlight"});
+        }
+    }
+}
+
+TEST(ClicksTest, AbortEndsOnlyARunningOrder)
+{
+    const struct
+    {
+        s32 state;
+        bool aborted;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, true}, {7, true}, {8, false}};
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    for (const auto& c : cases)
+    {
+        RefPtr<FakeTask> task(new FakeTask());
+        run.house->setActionState(c.state, task.get());
+        EXPECT_EQ(run.press("AbortButton"), c.aborted) << c.state;
+        EXPECT_EQ(task->finished, c.aborted ? 1 : 0) << c.state;
+        run.house->setActionState(0, nullptr);
+    }
 }

@@ -36,6 +36,7 @@ TEST(GamePlayKeysTest, DeveloperKeysOnlyInDeveloperModeAndEscOpensTheMenu)
             EXPECT_LE(added, k.added) << k.resource;
         }
         EXPECT_EQ(keyUp(scene.get(), 'L'), developer);
+        EXPECT_EQ(keyUp(scene.get(), 'D'), developer); // the level's debug step
         EXPECT_EQ(keyUp(scene.get(), 111), developer); // numpad /: a worker for the office
         play.player()->setString(SettingKey::AlreadyAllowedBuildings, "House1");
         RefPtr<CKeyUpEvent> shiftR(new CKeyUpEvent(0, 'R', true, false, 0, false));

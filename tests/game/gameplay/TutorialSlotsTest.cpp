@@ -232,21 +232,14 @@ namespace
 class TutorialPlace : public GOnRoadLocationNode
 {
 public:
-    using GOnRoadLocationNode::GOnRoadLocationNode;
-    const PropertyTable& getPropertyTable() const override
+    TutorialPlace() : GOnRoadLocationNode(ContentRef(), nullptr, nullptr)
     {
-        static const PropertyTable table =
-            buildPropertyTable(GOnRoadLocationNode::getPropertyTable(),
-                               {makeFieldRow<&TutorialPlace::firstFile>("FirstTutorialFileName"),
-                                makeFieldRow<&TutorialPlace::file>("TutorialFileName")});
-        return table;
+        setTutorialFileNames(StringW(u"Place.xml"), StringW(u"Group.xml"));
     }
     bool hasTutorial() const override { return true; }
     bool isFirstTutorialShown() const override { return firstShown; }
     bool isTutorialShown() const override { return false; }
 
-    StringW firstFile{u"Place.xml"};
-    StringW file{u"Group.xml"};
     bool firstShown = false;
 };
 } // namespace
@@ -256,7 +249,7 @@ TEST(TutorialSlotsTest, ALocationsScriptStartsForThePlayerCharacterOnly)
     SlotStage s(false);
     ASSERT_TRUE(s.started);
     ASSERT_NE(s.play.level->getLevelConfig(), nullptr);
-    RefPtr<TutorialPlace> place(new TutorialPlace(ContentRef(), nullptr, nullptr));
+    RefPtr<TutorialPlace> place(new TutorialPlace());
     RefPtr<BuildingDescription> description(new BuildingDescription());
     description->name = NameId("Well1");
     place->setLevelDescription(description.get(), false, false);

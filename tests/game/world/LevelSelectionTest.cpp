@@ -151,3 +151,78 @@ TEST(LevelSelectionTest, RoutePointsFollowTheWalkPathAndNeedTheirTemplate)
     EXPECT_EQ(level->getPathPoints().getSize(), 2 * raw.getSize());
     placed.overlay()->setTemplateCollection(nullptr);
 }
+
+TEST(LevelSelectionTest, OnRoadGroupsComeIntoPlayAndNamedPlacesLeaveIt)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    const Array<GOnRoadLocationNode*>& road = level->getOnRoadGroups().findValue(NameId("Road1"));
+    const Array<BaseNode*>& objects = level->getOnRoadGroupObjects().findValue(NameId("Road1"));
+    ASSERT_EQ(road.getSize(), 1u);
+    ASSERT_EQ(objects.getSize(), 1u);
+    GOnRoadLocationNode* stone = road[0];
+    const u32 before = level->getBuildingPlaces().getSize();
+    stone->setVisible(false);
+    stone->setCanBeHit(false);
+    objects[0]->setVisible(false);
+
+    level->showOnRoadGroup(NameId(), false);
+    EXPECT_EQ(level->getBuildingPlaces().getSize(), before) << "no group, nothing";
+
+    level->showOnRoadGroup(NameId("Road1"), false);
+    ASSERT_EQ(level->getBuildingPlaces().getSize(), before + 1);
+    EXPECT_EQ(level->getBuildingPlaces()[before], stone);
+    EXPECT_TRUE(stone->isVisible());
+    EXPECT_TRUE(stone->getCanBeHit());
+    EXPECT_TRUE(objects[0]->isVisible());
+    EXPECT_FALSE(objects[0]->getCanBeHit()) << "the group's other nodes are only seen";
+    level->showOnRoadGroup(NameId("Road1"), true);
+    EXPECT_EQ(level->getBuildingPlaces().getSize(), before + 1) << "shown again, still one entry";
+
+    Array<NameId> names;
+    names.append(NameId("NoSuchPlace"));
+    names.append(NameId("Stone1"));
+    level->hideObjects(names);
+    EXPECT_FALSE(stone->isVisible());
+    EXPECT_FALSE(stone->isEnabled());
+}
+
+namespace
+{
+// A resource dropped on the road that the player picks up: a source wherever it lies.
+class PickUp : public GOnRoadLocationNode
+{
+public:
+    explicit PickUp(BaseNode* parent) : GOnRoadLocationNode(ContentRef(), parent, nullptr) {}
+    bool getIsPickUp() const override { return true; }
+};
+} // namespace
+
+TEST(LevelSelectionTest, MissingResourcesLightTheSourcesThatHoldThem)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    RefPtr<PickUp> stone(new PickUp(level->getSceneNode()));
+    stone->addItem(NameId("Stone"), 3);
+    level->addSpawnedResource(stone.get());
+
+    Map<NameId, s32> cost;
+    cost[NameId("Stone")] = 2;
+    level->addResource(NameId("Stone"), 5);
+    level->showMissingResources(cost);
+    EXPECT_EQ(level->getHighlightQueueSize(), 0u) << "the stock covers the cost";
+
+    level->addResource(NameId("Stone"), -5);
+    cost[NameId("Gold")] = 0; // not asked for: no source needed
+    level->showMissingResources(cost);
+    EXPECT_EQ(level->getHighlightQueueSize(), 1u);
+
+    // A source without what is missing is not lit; neither is a hidden one.
+    Map<NameId, s32> food;
+    food[NameId("Food")] = 1;
+    level->showMissingResources(food);
+    EXPECT_EQ(level->getHighlightQueueSize(), 0u);
+    stone->setVisible(false);
+    level->showMissingResources(cost);
+    EXPECT_EQ(level->getHighlightQueueSize(), 0u);
+}
