@@ -51,10 +51,12 @@
 #include "game/world/CharacterNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/IncomeTask.h"
+#include "game/world/InventoryNode.h"
 #include "game/world/ObjectiveEvents.h"
 #include "game/world/OptimizedViewNode.h"
 #include "game/world/ProduceTask.h"
 #include "game/world/WalkGridNode.h"
+#include "game/world/WindowSlotNode.h"
 #include "game/world/WorkerNode.h"
 
 namespace
@@ -146,6 +148,9 @@ void addGameClasses()
     addGameClass(StringW(u"GCharacterNode"), &createNodeOf<GCharacterNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GWorkerNode"), &createNodeOf<GWorkerNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GGamePlayScene"), &createNodeOf<GGamePlayScene>, GAME_CLASS_WITH_TITLE);
+    // The quest-item inventory and the window slots of on-road locations.
+    addGameClass(StringW(u"GInventoryNode"), &createNodeOf<GInventoryNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWindowSlotNode"), &createNodeOf<GWindowSlotNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);

@@ -164,6 +164,47 @@ public:
     using GBuildingEventOf::GBuildingEventOf;
 };
 
+// The quest-item inventory and the window slots of on-road locations.
+// 4121: a window slot took the last item it needed.
+class GWindowSlotFilledEvent : public CEventOf<4121, 4096>
+{
+public:
+    explicit GWindowSlotFilledEvent(BaseNode* node) : CEventOf(EVENT_CATEGORY_GAME), slot(node) {}
+    BaseNode* slot;
+};
+
+// 4122 to 4125: an inventory item dropped, selected, hovered and unhovered.
+template <s32 Id> class GQuestItemEventOf : public CEventOf<Id, 4096>
+{
+public:
+    explicit GQuestItemEventOf(NameId name) : CEventOf<Id, 4096>(EVENT_CATEGORY_GAME), item(name) {}
+    NameId item;
+};
+
+class GQuestItemDroppedEvent : public GQuestItemEventOf<4122>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
+};
+
+class GQuestItemSelectedEvent : public GQuestItemEventOf<4123>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
+};
+
+class GQuestItemHoveredEvent : public GQuestItemEventOf<4124>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
+};
+
+class GQuestItemUnhoveredEvent : public GQuestItemEventOf<4125>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
+};
+
 // Delivery. Each takes the poster's event and drops it after delivery.
 // The level first; unhandled, up from the level to the game-play scene.
 void postToLevel(GGameLevelScene* level, CEvent* event);
