@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
+#include "game/world/QuestItemEvents.h"
 
 class BaseNode;
 class BuildingDescription;
@@ -164,7 +165,8 @@ public:
     using GBuildingEventOf::GBuildingEventOf;
 };
 
-// The quest-item inventory and the window slots of on-road locations.
+// The quest-item inventory and the window slots of on-road locations (4122 and 4123 with the
+// inventory's selection).
 // 4121: a window slot took the last item it needed.
 class GWindowSlotFilledEvent : public CEventOf<4121, 4096>
 {
@@ -173,26 +175,7 @@ public:
     BaseNode* slot;
 };
 
-// 4122 to 4125: an inventory item dropped, selected, hovered and unhovered.
-template <s32 Id> class GQuestItemEventOf : public CEventOf<Id, 4096>
-{
-public:
-    explicit GQuestItemEventOf(NameId name) : CEventOf<Id, 4096>(EVENT_CATEGORY_GAME), item(name) {}
-    NameId item;
-};
-
-class GQuestItemDroppedEvent : public GQuestItemEventOf<4122>
-{
-public:
-    using GQuestItemEventOf::GQuestItemEventOf;
-};
-
-class GQuestItemSelectedEvent : public GQuestItemEventOf<4123>
-{
-public:
-    using GQuestItemEventOf::GQuestItemEventOf;
-};
-
+// 4124 and 4125: the pointer entered and left an inventory slot showing the item.
 class GQuestItemHoveredEvent : public GQuestItemEventOf<4124>
 {
 public:

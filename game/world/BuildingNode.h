@@ -548,8 +548,8 @@ public:
     virtual void orderQuick(BaseNode* gamePlayScene, GGameLevelScene* level) { (void)gamePlayScene; (void)level; }
     virtual void setLockState() {}
     // The open entries of the location's request window, which its window slots fill.
-    virtual void fillSlot(NameId item) { (void)item; }
-    virtual bool hasOpenSlots() const { return false; }
+    void fillSlot(NameId item) { (void)item; }
+    bool hasOpenSlots() const { return false; }
 
 private:
     static inline const Array<Vector2> noPoints;

@@ -1,4 +1,5 @@
 #include "tools/kitgen/GamePlayScene.h"
+#include "tools/kitgen/TutorialContent.h"
 
 #include <string>
 #include <vector>
@@ -159,6 +160,8 @@ SceneNodeText upperPanel()
     attack.state({"EndFail", {flash(0xFFFFFFFF), setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
     panel.child(attack);
     panel.child(timeNode());
+    // The quest-item inventory.
+    panel.child(inventoryNode());
     return panel;
 }
 
