@@ -84,7 +84,9 @@ TEST(WindowSlotNodeTest, CountsDownSinglePutInsAndFillsOnTheLast)
         EXPECT_TRUE(stage.slot->putObjectsIn(gem()));
         shown.push_back(stage.shownAmount());
         if (i < 2)
+        {
             EXPECT_FALSE(stage.witness->saw("End"));
+        }
     }
     EXPECT_EQ((std::vector<std::string>{"2", "1", "1"}), shown);
     EXPECT_EQ(0, stage.placed.level->getResourceAmount(gem()));
