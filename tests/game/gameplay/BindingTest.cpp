@@ -122,9 +122,10 @@ TEST(GamePlayBindingTest, EveryFieldOfTheKitFileIsBoundToItsNode)
     EXPECT_FALSE(scene->getWorkersProgressBar()->isVisible());
     // The player is not heroic.
     EXPECT_TRUE(inState(scene->getTimeProgressBar(), "WithoutTime"));
-    // Hints and the inventory come with the tutorial's nodes; the goals list fills at run time.
+    // The building hint comes with the hint panels; the goals list fills at run time.
     EXPECT_EQ(scene->getBuildingHint(), nullptr);
-    EXPECT_EQ(scene->getInventory(), nullptr);
+    ASSERT_NE(scene->getInventory(), nullptr);
+    EXPECT_EQ(scene->getInventory()->getTypeId(), 2033);
     EXPECT_TRUE(scene->getGoalCheckBoxes().isEmpty());
 }
 
