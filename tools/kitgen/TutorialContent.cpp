@@ -2,7 +2,6 @@
 
 #include "tools/kitgen/Canvas.h"
 #include "tools/kitgen/Level1.h"
-#include "tools/kitgen/Palette.h"
 #include "tools/kitgen/XmlText.h"
 
 #include <string>
@@ -12,7 +11,6 @@ namespace
 const std::string kBodyFont = "../fonts/Body.qfnt";
 const std::string kSmallFont = "../fonts/Small.qfnt";
 const uint32_t kInk = 0xFF4A3520;
-const uint32_t kCream = 0xFFFFF6DC;
 
 // The hint icons, named with the case the hint panels ask for, and the resources they show.
 const struct
