@@ -2,6 +2,8 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "game/world/InventoryNode.h"
+#include "game/world/LevelEvents.h"
+#include "game/world/WorkerNode.h"
 #include "tests/game/world/QuestItemTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,17 @@ TEST(InventoryNodeTest, PressesSelectDropAndReselectWithTheirEvents)
     stage.press(stage.inventory->findChild(NameId("Frame"), 1));
     EXPECT_EQ(std::vector<std::string>{"4122:InvTestRing"}, stage.log.entries);
     EXPECT_FALSE(stage.inventory->hasSelection());
+
+    // While a worker waits for its magic target, presses on the inventory change nothing.
+    RefPtr<GWorkerNode> worker(new GWorkerNode(ContentRef(), nullptr, stage.manager()));
+    RefPtr<CEvent> magic(new GMagicEvent(nullptr, worker.get()));
+    stage.placed.level->onMagic(magic.get());
+    ASSERT_EQ(worker.get(), stage.placed.level->getMagicWorker());
+    stage.log.entries.clear();
+    stage.press(gemSlot);
+    EXPECT_EQ(gemSlot, stage.lastPressedControl);
+    EXPECT_FALSE(stage.inventory->hasSelection());
+    EXPECT_TRUE(stage.log.entries.empty());
 
     stage.inventory->setItemState(gem(), NameId("QuestItemHover"));
     stage.inventory->setItemState(NameId(), NameId("QuestItemHover"));
