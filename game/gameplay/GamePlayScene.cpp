@@ -29,6 +29,7 @@
 #include "game/shell/LevelConfig.h"
 #include "game/shell/TabsConfig.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/InventoryNode.h"
 #include "game/world/ObjectiveEvents.h"
 
 namespace
@@ -319,6 +320,12 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     level->setObjectsConfig(game->getObjectsConfig());
     level->setLevelConfig(config.get());
     level->setPaused(false);
+    // The quest-item inventory shows this level's items.
+    if (GInventoryNode* items = nodeCast<GInventoryNode>(inventory))
+    {
+        items->setLevelScene(level);
+        items->refresh();
+    }
 
     RefPtr<IXMLReader> objectiveDocument(files->createXMLReader(configPath));
     if (!objectiveDocument)
