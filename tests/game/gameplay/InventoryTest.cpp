@@ -22,4 +22,6 @@ TEST(GamePlayInventoryTest, TheLevelStartHandsTheInventoryItsLevelAndTheUpdateTa
     ASSERT_TRUE(play.level->isStockChanged());
     scene->update(30);
     EXPECT_FALSE(play.level->isStockChanged());
+    // What the stock change queued is delivered before the stage goes.
+    runGameFor(play.stage, 40);
 }
