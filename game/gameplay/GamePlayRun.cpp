@@ -23,6 +23,7 @@
 #include "game/shell/VideoScene.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/InventoryNode.h"
 #include "game/world/LevelEvents.h"
 #include "game/world/ObjectiveEvents.h"
 
@@ -66,9 +67,13 @@ bool GGamePlayScene::update(u32 elapsedMs)
         playSoundCueIfIdle(musicCue);
         musicReplayed = true;
     }
-    // The inventory, once it exists, is refreshed here from the changed stock.
+    // The inventory follows the changed stock.
     if (levelScene && levelScene->isStockChanged())
+    {
         levelScene->setStockChanged(false);
+        if (GInventoryNode* items = nodeCast<GInventoryNode>(inventory))
+            items->refresh();
+    }
 
     if (startMode == 2)
     {

@@ -31,6 +31,7 @@
 #include "game/shell/LevelConfig.h"
 #include "game/shell/TabsConfig.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/InventoryNode.h"
 #include "game/world/ObjectiveEvents.h"
 
 namespace
@@ -347,6 +348,12 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     level->deliverEvent(DELIVER_DOWN_THEN_HANDLE, reapply.get());
     level->refreshWalkability();
     level->setPaused(false);
+    // The quest-item inventory shows this level's items.
+    if (GInventoryNode* items = nodeCast<GInventoryNode>(inventory))
+    {
+        items->setLevelScene(level);
+        items->refresh();
+    }
 
     RefPtr<IXMLReader> objectiveDocument(files->createXMLReader(configPath));
     if (!objectiveDocument)

@@ -27,6 +27,7 @@
 #include "game/nodes/WeatherParticlesNode.h"
 #include "game/objectives/HintsNode.h"
 #include "game/objectives/ObjectiveKinds.h"
+#include "game/objectives/TutorialActions.h"
 #include "game/objectives/TutorialController.h"
 #include "game/shell/BetaMessageScene.h"
 #include "game/shell/CreditsScene.h"
@@ -49,15 +50,18 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "game/shell/VideoScene.h"
+#include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/CharacterNode.h"
 #include "game/world/DirigibleNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/IncomeTask.h"
+#include "game/world/InventoryNode.h"
 #include "game/world/ObjectiveEvents.h"
 #include "game/world/OptimizedViewNode.h"
 #include "game/world/ProduceTask.h"
 #include "game/world/WalkGridNode.h"
+#include "game/world/WindowSlotNode.h"
 #include "game/world/WorkerNode.h"
 
 namespace
@@ -154,6 +158,9 @@ void addGameClasses()
     // The play screen's hint panels; the production hint makes its own row holder.
     addGameClass(StringW(u"GBaseHintsNode"), &createNodeOf<GBaseHintsNode>, GAME_CLASS_WITH_TITLE);
     addGameClass(StringW(u"GHintsNode"), &createNodeOf<GHintsNode>, GAME_CLASS_WITH_TITLE);
+    // The quest-item inventory and the window slots of on-road locations.
+    addGameClass(StringW(u"GInventoryNode"), &createNodeOf<GInventoryNode>, GAME_CLASS_WITH_TITLE);
+    addGameClass(StringW(u"GWindowSlotNode"), &createNodeOf<GWindowSlotNode>, GAME_CLASS_WITH_TITLE);
 
     // Navigation hands the loading scene its mode.
     GBaseSceneNode::setLoadingSceneSetup(&setupLoadingScene);
@@ -164,6 +171,17 @@ void addGameClasses()
     setObjectiveGroupBonusesReader([] { return Array<s32>(getObjectiveGroupTimes()); });
     // The level map runs its tutorial scripts on the tutorial controller.
     setMapTutorialStarter(&startMapTutorialController);
+    // The tutorial's WindowSlotPress step finds the filled slot's location.
+    TutorialWindowSlotAccess slots;
+    slots.filledSlot = [](CEvent* event) -> BaseNode* {
+        const GWindowSlotFilledEvent* filled = eventCast<GWindowSlotFilledEvent>(event);
+        return filled ? filled->slot : nullptr;
+    };
+    slots.owner = [](BaseNode* slot) -> GBuildingNode* {
+        GWindowSlotNode* window = nodeCast<GWindowSlotNode>(slot);
+        return window ? window->getOwner() : nullptr;
+    };
+    setTutorialWindowSlotAccess(slots);
     // The objectives ask the play screen about its group tutorial, and read the office and the
     // crafted counts of the level.
     setGroupTutorialQuery([](BaseNode* scene)

@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
+#include "game/world/QuestItemEvents.h"
 
 class BaseNode;
 class BuildingDescription;
@@ -170,6 +171,29 @@ class GDestroyOrderedEvent : public GBuildingEventOf<4138>
 {
 public:
     using GBuildingEventOf::GBuildingEventOf;
+};
+
+// The quest-item inventory and the window slots of on-road locations (4122 and 4123 with the
+// inventory's selection).
+// 4121: a window slot took the last item it needed.
+class GWindowSlotFilledEvent : public CEventOf<4121, 4096>
+{
+public:
+    explicit GWindowSlotFilledEvent(BaseNode* node) : CEventOf(EVENT_CATEGORY_GAME), slot(node) {}
+    BaseNode* slot;
+};
+
+// 4124 and 4125: the pointer entered and left an inventory slot showing the item.
+class GQuestItemHoveredEvent : public GQuestItemEventOf<4124>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
+};
+
+class GQuestItemUnhoveredEvent : public GQuestItemEventOf<4125>
+{
+public:
+    using GQuestItemEventOf::GQuestItemEventOf;
 };
 
 // Delivery. Each takes the poster's event and drops it after delivery.

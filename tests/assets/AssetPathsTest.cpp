@@ -866,6 +866,7 @@ TEST(AssetPaths, ElementsReadToTheirEndTagAreNeverWrittenEmpty)
         {"MarketConfiguration.xml", {"ObjectsConfiguration"}},
         {"GlobalConfig.xml", {"Settings", "EndStageModifiers"}},
         {"TabsConfiguration.xml", {"TabsConfiguration", "Tab"}},
+        {"Tutorial.xml", {"Tutorial", "Hint", "Actions", "Arrows"}},
         {".xml", {"SoundPack", "SoundCue"}},
     };
     int documents = 0;
@@ -899,4 +900,114 @@ TEST(AssetPaths, ElementsReadToTheirEndTagAreNeverWrittenEmpty)
             }
     }
     EXPECT_GE(documents, 8);
+}
+
+// The tutorial's content: level 1's script, the dialogs, arrow, hole and hint cells the tutorial and the
+// hint panels clone, the play screen's inventory and hint nodes, the window slot, icons, keys and cues.
+TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
+{
+    std::map<std::string, std::string> texts;
+    for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
+        texts[s.attr("n")] = s.text;
+    for (const char* key : {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg", "GamePlay_TutorialContinue"})
+        EXPECT_FALSE(texts[key].empty()) << key;
+
+    const std::set<std::string> types = {"Timed", "MouseClick", "BuildingPress", "ControlPress", "ListItemPress",
+                                         "BuildingCompleted"};
+    const XmlElement script = readKitXml("levels/level1/Tutorial.xml");
+    ASSERT_EQ(script.name, "Tutorial");
+    int holes = 0;
+    for (const XmlElement& hint : script.children)
+    {
+        ASSERT_EQ(hint.name, "Hint");
+        for (const XmlElement& part : hint.children)
+            if (part.name == "Text")
+            {
+                const std::string key = part.attr("Value");
+                ASSERT_GE(key.size(), 3u);
+                EXPECT_FALSE(texts[key.substr(1, key.size() - 2)].empty()) << key;
+            }
+        const XmlElement* actions = hint.child("Actions");
+        ASSERT_TRUE(actions && !actions->children.empty());
+        for (const XmlElement& action : actions->children)
+            EXPECT_TRUE(types.count(action.attr("Type"))) << action.attr("Type");
+        if (hint.child("Hole"))
+        {
+            ++holes;
+            EXPECT_EQ(hint.attr("Darkening"), "false") << "the dialog's darkening would cover the hole";
+        }
+    }
+    EXPECT_GE(script.children.size(), 5u);
+    EXPECT_EQ(holes, 3);
+
+    const XmlElement collection = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement global = readKitXml("levels/common/GlobalConfig.xml");
+    ASSERT_TRUE(global.child("Settings"));
+    std::string environment;
+    for (const XmlElement& setting : global.child("Settings")->children)
+        environment = setting.attr("Name");
+    for (const char* name : {"TutorialWindow", "TutorialWindowQuest", "TutorialWindowSmall", "TutorialWindowQuestSmall"})
+    {
+        SCOPED_TRACE(name);
+        const XmlElement* dialog = findChildNode(collection, name);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->attr("Type"), "GDialogNode");
+        EXPECT_TRUE(findChildNode(*dialog, "Darkening"));
+        EXPECT_TRUE(findChildNode(*dialog, "SOLAR"));
+        const XmlElement* character = findChildNode(*dialog, "Character");
+        ASSERT_TRUE(character);
+        const XmlElement* ground = findChildNode(*character, "ground");
+        ASSERT_TRUE(ground);
+        EXPECT_TRUE(stateNames(*ground).count(environment)) << environment;
+        const XmlElement* window = findChildNode(*dialog, "HintWindow");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->attr("Type"), "ControlNode");
+        EXPECT_TRUE(findChildNode(*window, "Bg"));
+        EXPECT_EQ(findChildNode(*window, "Text")->attr("Type"), "TextNode");
+        EXPECT_EQ(findChildNode(*window, "SkipTutorialButton")->attr("Type"), "ButtonNode");
+        EXPECT_EQ(findChildNode(*window, "Arrow")->attr("Type"), "SpriteNode");
+    }
+    const XmlElement* arrow = findChildNode(collection, "TutorialArrowNew");
+    ASSERT_TRUE(arrow);
+    for (const char* state : {"ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"})
+        EXPECT_TRUE(stateNames(*findChildNode(*arrow, "Picture")).count(state)) << state;
+    const XmlElement* hole = findChildNode(collection, "TutorialHole");
+    ASSERT_TRUE(hole);
+    EXPECT_EQ(hole->attr("Type"), "GNineGridHoleNode");
+    const XmlElement* cell = findChildNode(collection, "GameHint1");
+    ASSERT_TRUE(cell);
+    for (const char* part : {"Text", "Bg", "Splits", "Icon"})
+        EXPECT_TRUE(findChildNode(*cell, part)) << part;
+    EXPECT_TRUE(findChildNode(collection, "GameHintMainArrow"));
+    const XmlElement* item = findChildNode(collection, "QuestItem");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(findChildNode(*item, "Bg"));
+    EXPECT_EQ(findChildNode(*item, "AmountText")->attr("Type"), "TextNode");
+
+    const XmlElement levelTemplates = readKitXml("levels/level1/Templates.qscn");
+    const XmlElement* slot = findChildNode(levelTemplates, "SlotHint");
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->attr("Type"), "GWindowSlotNode");
+    for (const char* part : {"Bg", "HitArea", "Item"})
+        EXPECT_TRUE(findChildNode(*slot, part)) << part;
+
+    const XmlElement play = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* menu = findChildNode(*findChildNode(play, "Scene"), "GameMenu");
+    ASSERT_TRUE(menu);
+    const XmlElement* inventory = findChildNode(*findChildNode(*menu, "UpperPanel"), "Inventory");
+    ASSERT_TRUE(inventory);
+    EXPECT_EQ(inventory->attr("Type"), "GInventoryNode");
+    EXPECT_TRUE(findChildNode(*menu, "HintHolder"));
+    EXPECT_TRUE(findChildNode(*menu, "HintHolderWide"));
+
+    // Named with exactly this case by the hint panels.
+    for (const char* icon : {"IconGold.png", "IconGuests.png", "iconCrystal.png", "iconFood.png", "IconMaterials.png",
+                             "IconHammer.png"})
+        EXPECT_TRUE(kitFiles().count(std::string("scenes/GameHint/") + icon)) << icon;
+
+    std::set<std::string> cues;
+    for (const XmlElement& cue : readKitXml("sounds/SoundPack.xml").children)
+        cues.insert(cue.attr("Name"));
+    for (const char* cue : {"TutorialWindow", "ObjectPutIn", "ObjectTakeOut"})
+        EXPECT_TRUE(cues.count(cue)) << cue;
 }

@@ -1,4 +1,5 @@
 #include "tools/kitgen/Documents.h"
+#include "tools/kitgen/TutorialContent.h"
 
 #include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/Level1.h"
@@ -60,6 +61,8 @@ void dictionary(KitOutput& out)
     for (const auto& [key, value] : gamePlaySceneTexts())
         xml.textElement("s", {{"n", key}}, value);
     for (const auto& [key, value] : level1Texts())
+        xml.textElement("s", {{"n", key}}, value);
+    for (const auto& [key, value] : tutorialTexts())
         xml.textElement("s", {{"n", key}}, value);
     xml.close();
     out.addText("strings/Dictionary.xml", xml.str());

@@ -1,4 +1,5 @@
 #include "tools/kitgen/GamePlayScene.h"
+#include "tools/kitgen/TutorialContent.h"
 
 #include <string>
 #include <vector>
@@ -167,6 +168,8 @@ SceneNodeText upperPanel()
     attack.state({"EndFail", {flash(0xFFFFFFFF), setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
     panel.child(attack);
     panel.child(timeNode());
+    // The quest-item inventory.
+    panel.child(inventoryNode());
     return panel;
 }
 
@@ -392,6 +395,8 @@ SceneNodeText gameMenu()
     SceneNodeText wide("BaseNode", "HintHolderWide");
     wide.position(-128, 0, 60).bounds(1280, 768);
     menu.child(wide);
+    // The building hint over the order buttons and build lists.
+    menu.child(buildingHintNode());
     return menu;
 }
 

@@ -15,6 +15,7 @@
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/Scenes.h"
 #include "tools/kitgen/SoundKit.h"
+#include "tools/kitgen/TutorialContent.h"
 #include "tools/kitgen/UiArt.h"
 #include "tools/kitgen/VideoKit.h"
 #include "tools/kitgen/WorldArt.h"
@@ -116,6 +117,7 @@ bool buildKit(KitOutput& out)
     makeGamePlayScene(out);
     makeLevel1Documents(out);
     makeLevel1Scenes(out);
+    makeTutorialContent(out);
     return true;
 }
 

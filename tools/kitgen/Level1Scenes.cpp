@@ -3,6 +3,7 @@
 // construction, the worker, the route point and the markers the buildings clone), with the two
 // buttons its descriptions name in the common template collection.
 #include "tools/kitgen/Level1.h"
+#include "tools/kitgen/TutorialContent.h"
 
 #include <string>
 #include <vector>
@@ -344,6 +345,9 @@ void templates(KitOutput& out)
     root.child(constructionSelector);
     root.child(worker());
     root.child(routePoint());
+    // The window slot that on-road locations clone for their requests.
+    for (const SceneNodeText& slot : windowSlotTemplates())
+        root.child(slot);
     for (const SceneNodeText& marker : markers())
         root.child(marker);
     out.addText("levels/level1/Templates.qscn", root.document());

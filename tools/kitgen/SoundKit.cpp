@@ -229,6 +229,10 @@ void makeSounds(KitOutput& out)
     ogg("Income.ogg", coins(), 0.3f);
     ogg("AlmostEnd.ogg", ticking(), 0.3f);
     ogg("Building.ogg", hammering(), 0.3f);
+    // The tutorial window's arrival and the quest items taken out of and put into their slots.
+    ogg("TutorialWindow.ogg", chime({74, 81}, 0.09f, 0.5f, 0.6f), 0.3f);
+    ogg("ObjectTakeOut.ogg", chime({79}, 0.0f, 0.3f, 0.5f), 0.3f);
+    ogg("ObjectPutIn.ogg", chime({84, 79}, 0.06f, 0.35f, 0.55f), 0.3f);
     ogg("Music/MenuMusic.ogg", menuMusic(), 0.1f);
     ogg("Music/MapMusic.ogg", mapMusic(), 0.1f);
 
@@ -244,6 +248,9 @@ void makeSounds(KitOutput& out)
         {"Income", 2, 0.8f, false, 0, {"Income.ogg"}},
         {"AlmostEnd", 0, 1.0f, false, 0, {"AlmostEnd.ogg"}},
         {"Building", 2, 0.8f, false, 0, {"Building.ogg"}},
+        {"TutorialWindow", 0, 0.9f, false, 0, {"TutorialWindow.ogg"}},
+        {"ObjectTakeOut", 0, 0.8f, false, 0, {"ObjectTakeOut.ogg"}},
+        {"ObjectPutIn", 0, 0.8f, false, 0, {"ObjectPutIn.ogg"}},
         {"MenuMusic", 1, 0.8f, true, 1, {"Music/MenuMusic.ogg"}},
         {"MapMusic", 1, 0.8f, true, 1, {"Music/MapMusic.ogg"}},
     };

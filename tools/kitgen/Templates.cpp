@@ -4,6 +4,7 @@
 #include "tools/kitgen/Level1.h"
 #include "tools/kitgen/PlayerScenes.h"
 #include "tools/kitgen/SceneText.h"
+#include "tools/kitgen/TutorialContent.h"
 
 #include <map>
 
@@ -343,6 +344,8 @@ void makeTemplateCollections(KitOutput& out)
     for (const SceneNodeText& t : gamePlayTemplates())
         common.push_back(t);
     for (const SceneNodeText& item : level1CollectionTemplates())
+        common.push_back(item);
+    for (const SceneNodeText& item : tutorialTemplates())
         common.push_back(item);
     out.addText("scenes/TemplateCollection.qscn", collection(common));
     std::vector<SceneNodeText> menu = templates;

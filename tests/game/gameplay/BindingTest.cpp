@@ -122,9 +122,11 @@ TEST(GamePlayBindingTest, EveryFieldOfTheKitFileIsBoundToItsNode)
     EXPECT_FALSE(scene->getWorkersProgressBar()->isVisible());
     // The player is not heroic.
     EXPECT_TRUE(inState(scene->getTimeProgressBar(), "WithoutTime"));
-    // Hints and the inventory come with the tutorial's nodes; the goals list fills at run time.
-    EXPECT_EQ(scene->getBuildingHint(), nullptr);
-    EXPECT_EQ(scene->getInventory(), nullptr);
+    // The building hint is the kit's hint panel; the goals list fills at run time.
+    ASSERT_NE(scene->getBuildingHint(), nullptr);
+    EXPECT_EQ(scene->getBuildingHint()->getParent(), scene->getGameMenu());
+    ASSERT_NE(scene->getInventory(), nullptr);
+    EXPECT_EQ(scene->getInventory()->getTypeId(), 2033);
     EXPECT_TRUE(scene->getGoalCheckBoxes().isEmpty());
 }
 

@@ -41,7 +41,7 @@ inline const std::vector<std::string>& fixtureCues()
     static const std::vector<std::string> cues = {
         "Building", "Broken",     "Fire",   "ButtonClick",   "ButtonOver",    "WorkersTrained",
         "Income",   "Destroying", "Salute", "HouseSelected", "HouseProducing", "RunWorker",
-        "RunMirela", "AntimagicUsed", "ObjectiveComplete", "Dirigible"};
+        "RunMirela", "AntimagicUsed", "ObjectiveComplete", "Dirigible", "ObjectTakeOut", "ObjectPutIn"};
     return cues;
 }
 

@@ -1,0 +1,401 @@
+#include "tools/kitgen/TutorialContent.h"
+
+#include "tools/kitgen/Canvas.h"
+#include "tools/kitgen/Level1.h"
+#include "tools/kitgen/XmlText.h"
+
+#include <string>
+
+namespace
+{
+const std::string kBodyFont = "../fonts/Body.qfnt";
+const std::string kSmallFont = "../fonts/Small.qfnt";
+const uint32_t kInk = 0xFF4A3520;
+
+// The hint icons, named with the case the hint panels ask for, and the resources they show.
+const struct
+{
+    const char* resource;
+    const char* file;
+    uint32_t colour;
+} kHintIcons[] = {{"Gold", "IconGold.png", 0xE8B828},     {"Guests", "IconGuests.png", 0x4C8CD8},
+                  {"Crystal", "iconCrystal.png", 0x9A5CE0}, {"Food", "iconFood.png", 0xD8643C},
+                  {"Materials", "IconMaterials.png", 0x9C6A3A}, {"QuestHammer", "IconHammer.png", 0x7A828C}};
+
+std::string hintIcon(const std::string& file, const std::string& folder)
+{
+    return folder + "GameHint/" + file;
+}
+
+// A round token of the resource's colour with a lighter core: readable at 32 pixels.
+Canvas paintHintIcon(uint32_t colour, int index)
+{
+    Canvas c(32, 32);
+    const Rgba base = hex(colour);
+    c.shadow(circle(16, 17, 13), 0, 1.5f, 2.5f, withAlpha(hex(0x000000), 0.45f));
+    c.fill(circle(16, 16, 13), radial(12, 11, 16, lighten(base, 0.35f), lighten(base, -0.25f)));
+    c.stroke(circle(16, 16, 13), 1.5f, lighten(base, -0.5f));
+    // A mark of its own per icon, so that they differ in shape as well as colour.
+    const Rgba mark = withAlpha(hex(0xFFFFFF), 0.85f);
+    switch (index % 3)
+    {
+    case 0: c.fill(star(16, 16, 7, 3, 5), mark); break;
+    case 1: c.fill(circle(16, 16, 5), mark); break;
+    default: c.fill(roundRect(11, 11, 21, 21, 2), mark); break;
+    }
+    return c;
+}
+
+// Dark all round with a clear centre: the hole node stretches the border to the screen's edges.
+Canvas paintHole()
+{
+    Canvas result(48, 48);
+    result.fill(subtract(roundRect(0, 0, 48, 48, 0), roundRect(16, 16, 32, 32, 6)), withAlpha(hex(0x05070C), 0.62f));
+    return result;
+}
+
+// An arrow pointing left, its tip at the picture's left edge.
+Canvas paintArrow()
+{
+    Canvas c(64, 40);
+    const Shape arrow = polygon({{2, 20}, {26, 2}, {26, 12}, {62, 12}, {62, 28}, {26, 28}, {26, 38}});
+    c.shadow(arrow, 1, 2, 3, withAlpha(hex(0x000000), 0.5f));
+    c.fill(arrow, linear(0, 0, hex(0xFFE070), 0, 40, hex(0xE09020)));
+    c.stroke(arrow, 2, hex(0x7A4A10));
+    return c;
+}
+
+// The advisor's bust: a round face over shoulders.
+Canvas paintAdvisor()
+{
+    Canvas c(120, 150);
+    c.fill(roundRect(14, 84, 106, 150, 30), linear(0, 84, hex(0x3C6A9C), 0, 150, hex(0x22406A)));
+    c.fill(circle(60, 56, 34), radial(52, 46, 40, hex(0xF8D8B8), hex(0xD8A47C)));
+    c.fill(circle(48, 54, 4), hex(0x3A2A20));
+    c.fill(circle(72, 54, 4), hex(0x3A2A20));
+    c.stroke(capsule(50, 72, 70, 72, 1), 2, hex(0x8A4A3A));
+    c.fill(roundRect(24, 16, 96, 36, 12), hex(0x6A4020));
+    return c;
+}
+
+Canvas paintSun()
+{
+    Canvas c(72, 72);
+    c.fill(star(36, 36, 34, 24, 12), withAlpha(hex(0xFFD860), 0.8f));
+    c.fill(circle(36, 36, 20), radial(30, 30, 24, hex(0xFFF4B0), hex(0xF0B030)));
+    return c;
+}
+
+SceneNodeText visibility(SceneNodeText node, const std::string& showState, const std::string& hideState)
+{
+    node.state({showState, {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
+    node.state({hideState, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    return node;
+}
+
+// One of the four tutorial dialogs: the darkening, the sun, the advisor on the ground of the
+// level's environment, and the hint window with its text, skip button and arrow.
+SceneNodeText tutorialDialog(const std::string& name, bool small, bool quest)
+{
+    const double width = small ? 360 : 520;
+    const double height = small ? 120 : 180;
+    SceneNodeText dialog("GDialogNode", name);
+    dialog.bounds(width, height).prop("bool", "Visible", "false");
+    // Wherever the step puts the dialog, the darkening covers the screen and the strips beside it.
+    SceneNodeText dim = rectangle("Darkening", -2048, -1536, -10, 5 * 1024, 5 * 768, 0xA0000000, 0);
+    dim.prop("bool", "Visible", "false").prop("bool", "CanBeHit", "false");
+    dialog.child(dim);
+    SceneNodeText sun = sprite("SOLAR", "Tutorial/Sun.png", quest ? width - 40 : -40, -40, 2);
+    sun.prop("bool", "CanBeHit", "false");
+    dialog.child(sun);
+    SceneNodeText character("BaseNode", "Character");
+    character.position(quest ? -130 : width + 10, height - 150, 1).bounds(120, 150).prop("bool", "CanBeHit", "false");
+    SceneNodeText ground = rectangle("ground", -10, 130, 0, 140, 24, 0xFF5C8A3A, 0xFF3C5A24);
+    // The level's environment, by the setting's name.
+    ground.state({"Env1", {setProps("StartAnimator", {{"color", "FillColor", argb(0xFF5C8A3A)}})}});
+    character.child(ground);
+    character.child(sprite("Advisor", "Tutorial/Advisor.png", 0, 0, 1));
+    dialog.child(character);
+
+    SceneNodeText window("ControlNode", "HintWindow");
+    window.bounds(width, height).position(0, 0, 3);
+    window.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, width, height, vec2(26, 26), vec2(26, 30)));
+    window.child(text("Text", small ? kSmallFont : kBodyFont, "", 24, 18, 1, width - 48, height - (small ? 40 : 70), 0,
+                      0, kInk));
+    SceneNodeText skip("ButtonNode", "SkipTutorialButton");
+    skip.position(width - 170, height - 60, 2).prop("string", "TemplateName", "ButtonSmall");
+    skip.prop("stringw", "Text", "%GamePlay_SkipTutorialBtn%");
+    if (small)
+        skip.prop("bool", "Visible", "false");
+    window.child(skip);
+    window.child(sprite("Arrow", "Tutorial/Arrow.png", quest ? width - 10 : -54, height / 2 - 20, 2));
+    dialog.child(window);
+    dialog.state({"NavTo", {fade(0x00FFFFFF, 0xFFFFFFFF, 250)}});
+    return dialog;
+}
+
+SceneNodeText tutorialArrow()
+{
+    SceneNodeText arrow("BaseNode", "TutorialArrowNew");
+    arrow.bounds(64, 40);
+    SceneNodeText picture = sprite("Picture", "Tutorial/Arrow.png", 0, -20, 0);
+    // The picture points left; its tip sits on the arrow's position.
+    const struct
+    {
+        const char* state;
+        double angle;
+    } turns[] = {{"ArrowLeft", 0}, {"ArrowUp", 90}, {"ArrowRight", 180}, {"ArrowDown", 270}};
+    for (const auto& turn : turns)
+        picture.state({turn.state, {setProps("StartAnimator", {{"vector3d", "Rotation", vec3(0, 0, turn.angle)}}),
+                                    keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
+                                              {{0, 0, -1, {vec3(1, 1, 1)}},
+                                               {400, 0, -1, {vec3(1.15, 1.15, 1)}},
+                                               {400, 0, 0, {vec3(1, 1, 1)}}})}});
+    arrow.child(picture);
+    return arrow;
+}
+
+SceneNodeText tutorialHole()
+{
+    SceneNodeText hole("GNineGridHoleNode", "TutorialHole");
+    // Over the whole screen and the strips beside it on a wide window.
+    hole.position(-256, -128, 1300).bounds(1536, 1024);
+    hole.prop("atlasTexture", "AtlasTexture", "Tutorial/Hole.png");
+    hole.prop("vector2d", "TopLeftDelta", vec2(16, 16)).prop("vector2d", "BottomRightDelta", vec2(16, 16));
+    hole.prop("bool", "CanBeHit", "false");
+    return hole;
+}
+
+// The picture of a resource or item, chosen by a state named after it.
+SceneNodeText iconPicture(const std::string& name, const std::string& folder, double size)
+{
+    SceneNodeText picture = sprite(name, hintIcon(kHintIcons[0].file, folder), 0, 0, 1);
+    picture.bounds(size, size).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
+    for (const auto& icon : kHintIcons)
+        picture.state({icon.resource, {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", hintIcon(icon.file, folder)}})}});
+    return picture;
+}
+
+SceneNodeText enabledLook(SceneNodeText node)
+{
+    node.state({"Enabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    node.state({"Disabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFF7060)}})}});
+    return node;
+}
+
+SceneNodeText hintCell()
+{
+    SceneNodeText cell("BaseNode", "GameHint1");
+    cell.bounds(64, 56);
+    cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 64, 56, vec2(12, 12), vec2(12, 12)));
+    cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk)));
+    SceneNodeText splits = rectangle("Splits", 64, 8, 1, 2, 40, 0xFF9C7A50, 0);
+    cell.child(visibility(splits, "PlusEnable", "RightCell"));
+    SceneNodeText icon("ControlNode", "Icon");
+    icon.position(16, 2, 2).bounds(32, 32);
+    icon.child(iconPicture("Picture", "", 32));
+    cell.child(icon);
+    return cell;
+}
+
+SceneNodeText hintMainArrow()
+{
+    SceneNodeText arrow("BaseNode", "GameHintMainArrow");
+    arrow.bounds(24, 16);
+    SceneNodeText picture = sprite("Picture", "Tutorial/Arrow.png", 18, 0, 1);
+    picture.prop("vector3d", "Rotation", vec3(0, 0, 270)).prop("vector3d", "Scale", vec3(0.4, 0.4, 1));
+    arrow.child(picture);
+    return arrow;
+}
+
+SceneNodeText questItemSlot()
+{
+    SceneNodeText slot("BaseNode", "QuestItem");
+    slot.bounds(56, 56);
+    SceneNodeText bg("BaseNode", "Bg");
+    bg.bounds(56, 56);
+    SceneNodeText picture = iconPicture("Picture", "", 48);
+    picture.position(4, 4, 1);
+    picture.state({"Combining", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFE890)}})}});
+    picture.state({"NotCombining", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    bg.child(rectangle("Frame", 0, 0, 0, 56, 56, 0x60FFF6DC, 0xFF9C7A50));
+    bg.child(picture);
+    slot.child(bg);
+    slot.child(text("AmountText", kSmallFont, "", 26, 36, 3, 28, 18, 2, 2, kInk));
+    return slot;
+}
+
+// A step of the script. Hole steps keep the darkening off: the dialog's own layer would cover the hole.
+struct Step
+{
+    std::string text;
+    double x = 260, y = 120;
+    bool darkening = false;
+    bool tip = false;
+    bool small = false;
+    double holeX = 0, holeY = 0, holeW = 0, holeH = 0;
+    double arrowX = 0, arrowY = 0, arrowAngle = -1;
+    XmlAttributes action;
+};
+
+std::string tutorialScript()
+{
+    const level1::Spot& place = level1::places()[0];
+    const double placeX = place.x + level1::kBuildingWidth / 2, placeY = place.y + level1::kBuildingHeight / 2;
+    // The place page's first group button and the first row of the apartments' build list.
+    const double buttonX = 112 + 10 + 75, buttonY = 600 + 10 + 24;
+    const double rowX = 112 + 20 + 300, rowY = 600 + 20 + 32;
+    std::vector<Step> steps;
+    steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
+                     {{"Type", "MouseClick"}}});
+    steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, placeX, placeY, 200, 180,
+                     placeX + 100, placeY, 0, {{"Type", "BuildingPress"}, {"Places", place.name}}});
+    steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
+                     buttonX + 95, buttonY, 0, {{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}});
+    steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowX,
+                     rowY - 42, 270, {{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}});
+    steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
+                     {{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}});
+    steps.push_back({"%Tutorial_Level1_Tip%", 330, 120, false, true, true, 0, 0, 0, 0, 0, 0, -1,
+                     {{"Type", "Timed"}, {"Time", "6000"}}});
+    XmlText xml;
+    xml.open("Tutorial");
+    for (const Step& step : steps)
+    {
+        xml.open("Hint", {{"Darkening", step.darkening ? "true" : "false"},
+                          {"Tip", step.tip ? "true" : "false"},
+                          {"SmallWindow", step.small ? "true" : "false"},
+                          {"Brunhale", "true"}});
+        if (!step.tip)
+            xml.leaf("IsTutorial");
+        xml.leaf("Position", {{"Value", vec3(step.x, step.y, 1400)}});
+        xml.leaf("Text", {{"Value", step.text}});
+        if (step.holeW > 0)
+            xml.leaf("Hole", {{"Position", vec2(step.holeX, step.holeY)}, {"Size", vec2(step.holeW, step.holeH)}});
+        if (step.arrowAngle >= 0)
+        {
+            xml.open("Arrows");
+            xml.leaf("Arrow", {{"Position", vec3(step.arrowX, step.arrowY, 1450)},
+                               {"Rotation", std::to_string(int(step.arrowAngle))}});
+            xml.close();
+        }
+        xml.open("Actions");
+        xml.leaf("Action", step.action);
+        xml.close();
+        xml.close();
+    }
+    xml.close();
+    return xml.str();
+}
+} // namespace
+
+void makeTutorialContent(KitOutput& out)
+{
+    out.addText("levels/level1/Tutorial.xml", tutorialScript());
+    int index = 0;
+    for (const auto& icon : kHintIcons)
+        out.addPng(hintIcon(icon.file, "scenes/"), paintHintIcon(icon.colour, index++));
+    out.addPng("scenes/Tutorial/Hole.png", paintHole());
+    out.addPng("scenes/Tutorial/Arrow.png", paintArrow());
+    out.addPng("scenes/Tutorial/Advisor.png", paintAdvisor());
+    out.addPng("scenes/Tutorial/Sun.png", paintSun());
+}
+
+std::vector<SceneNodeText> tutorialTemplates()
+{
+    return {tutorialDialog("TutorialWindow", false, false),
+            tutorialDialog("TutorialWindowQuest", false, true),
+            tutorialDialog("TutorialWindowSmall", true, false),
+            tutorialDialog("TutorialWindowQuestSmall", true, true),
+            tutorialArrow(),
+            tutorialHole(),
+            hintCell(),
+            hintMainArrow(),
+            questItemSlot()};
+}
+
+std::vector<SceneNodeText> windowSlotTemplates()
+{
+    // Level templates live in the level folder: pictures are named from there.
+    const std::string folder = "../../scenes/";
+    SceneNodeText item("BaseNode", "SlotItem");
+    item.bounds(48, 48);
+    item.child(iconPicture("Picture", folder, 48));
+    item.child(text("AmountText", "../../fonts/Small.qfnt", "", 24, 30, 3, 28, 18, 2, 2, kInk));
+
+    SceneNodeText slot("GWindowSlotNode", "SlotHint");
+    slot.bounds(64, 64);
+    slot.child(nineGrid("Bg", folder + "Common/PanelParchment.png", 0, 0, 0, 64, 64, vec2(12, 12), vec2(12, 12)));
+    SceneNodeText area("BaseNode", "HitArea");
+    area.bounds(64, 64);
+    slot.child(area);
+    SceneNodeText shown("ControlNode", "Item");
+    shown.position(8, 8, 1).bounds(48, 48).prop("string", "TemplateName", "SlotItem");
+    slot.child(shown);
+    const struct
+    {
+        const char* state;
+        uint32_t tint;
+    } looks[] = {{"Think", 0x80FFFFFF},     {"SlotNormal", 0xFFFFFFFF}, {"Hover", 0xFFFFF0C0},
+                 {"KillHover", 0xFFFFFFFF}, {"Highlight", 0xFFFFE070},  {"KillHighlight", 0xFFFFFFFF},
+                 {"QuestItemPress", 0xFFE0D0B0}, {"End", 0x00FFFFFF}};
+    for (const auto& look : looks)
+        slot.state({look.state, {setProps("StartAnimator", {{"color", "TintColor", argb(look.tint)}})}});
+    return {item, slot};
+}
+
+SceneNodeText inventoryNode()
+{
+    SceneNodeText inventory("GInventoryNode", "Inventory");
+    inventory.position(600, 98, 3).bounds(300, 56);
+    // The slots the level may need, in a row from the left.
+    for (int i = 0; i < 5; ++i)
+    {
+        SceneNodeText slot("ControlNode", "QuestItem" + std::to_string(i + 1));
+        slot.position(i * 60.0, 0, 1).bounds(56, 56).prop("string", "TemplateName", "QuestItem");
+        inventory.child(slot);
+    }
+    return inventory;
+}
+
+SceneNodeText buildingHintNode()
+{
+    SceneNodeText hint("GBaseHintsNode", "BuildingHint");
+    hint.position(0, 0, 80).bounds(260, 150).prop("bool", "Visible", "false");
+    hint.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 260, 150, vec2(26, 26), vec2(26, 30)));
+    hint.child(text("Title", kBodyFont, "", 12, 8, 1, 236, 26, 2, 2, kInk));
+    SceneNodeText items("BaseNode", "Items");
+    items.position(12, 40, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+        SceneNodeText slot("BaseNode", "Item" + std::to_string(i + 1));
+        slot.position(i * 60.0, 0, 0).bounds(56, 56);
+        slot.child(enabledLook(iconPicture("Picture", "", 32)));
+        slot.child(enabledLook(text("Text", kSmallFont, "", 0, 34, 1, 56, 20, 2, 2, kInk)));
+        items.child(slot);
+    }
+    hint.child(items);
+    SceneNodeText icons("BaseNode", "BuildingIcons");
+    icons.position(12, 104, 1).bounds(236, 32);
+    hint.child(icons);
+    SceneNodeText iconText = text("IconTextTemplate", kSmallFont, "", 0, 0, 1, 80, 32, 0, 2, kInk);
+    iconText.prop("bool", "Visible", "false");
+    hint.child(iconText);
+    return hint;
+}
+
+const std::vector<std::pair<std::string, std::string>>& tutorialTexts()
+{
+    static const std::vector<std::pair<std::string, std::string>> texts = {
+        {"GamePlay_SkipTutorialBtn", "Skip"},
+        {"GamePlay_SkipTutorialMsg", "The rest of the tutorial is skipped. You can switch it on again in the options."},
+        {"GamePlay_TutorialContinue", "Continue"},
+        {"Tutorial_Level1_Welcome", "Welcome to Farrowdale! The town is yours to build. Click to go on."},
+        {"Tutorial_Level1_Place", "This empty plot waits for a house. Click it."},
+        {"Tutorial_Level1_Houses", "Houses are built from this group. Open it."},
+        {"Tutorial_Level1_Cottage", "Choose the cottage: the workers will build it."},
+        {"Tutorial_Level1_Wait", "The workers are on their way. Wait until the cottage stands."},
+        {"Tutorial_Level1_Tip", "Tip: finished houses bring gold. Watch the counters at the top."},
+    };
+    return texts;
+}
