@@ -6,10 +6,13 @@
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/shell/GameSound.h"
 #include "game/shell/GameUtilities.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
+#include "game/world/InventoryNode.h"
+#include "game/world/WindowSlotNode.h"
 
 namespace
 {
@@ -53,6 +56,14 @@ bool GGamePlayScene::onControlPressed(CEvent* event)
         levelScene->cancelMagic();
         return true;
     }
+    // A carried item goes only into a window slot; any other press lets it go.
+    GInventoryNode* items = questInventory();
+    GWindowSlotNode* slot = nodeCast<GWindowSlotNode>(control);
+    if (items && items->hasSelection() && control != items && !slot)
+    {
+        items->dropSelection();
+        return true;
+    }
     if (levelScene && levelScene->isWaitingForStart())
         levelScene->setWaitingForStart(false);
     if (menu)
@@ -67,7 +78,49 @@ bool GGamePlayScene::onControlPressed(CEvent* event)
     }
     if (!levelScene || !levelScene->getMajorOffice())
         return false;
+    if (slot && items)
+    {
+        pressWindowSlot(slot);
+        return false;
+    }
     return pressOrderButton(control);
+}
+
+GInventoryNode* GGamePlayScene::questInventory() const
+{
+    return nodeCast<GInventoryNode>(inventory);
+}
+
+void GGamePlayScene::refreshInventory()
+{
+    if (GInventoryNode* items = questInventory())
+        items->refresh();
+}
+
+void GGamePlayScene::dropInventorySelection()
+{
+    if (GInventoryNode* items = questInventory())
+        items->dropSelection();
+}
+
+void GGamePlayScene::pressWindowSlot(GWindowSlotNode* slot)
+{
+    GInventoryNode* items = questInventory();
+    if (items->hasSelection())
+    {
+        if (!slot->putObjectsIn(items->selectedItem()))
+            playSoundCue(NameId("ButtonMissed"));
+        items->dropSelection();
+        return;
+    }
+    GBuildingNode* owner = slot->getOwner();
+    if (owner && owner->isReachable())
+    {
+        items->setItemState(slot->getItemName(), NameId("QuestItemPress"));
+        playSoundCue(NameId("ObjectTakeOut"));
+    }
+    else
+        playSoundCue(NameId("ButtonMissed"));
 }
 
 void GGamePlayScene::selectActionsPage(s32 page)
@@ -219,6 +272,12 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
     hideHints();
     if (!levelScene || levelScene->isPaused())
         return false;
+    if (const GWindowSlotNode* slot = nodeCast<GWindowSlotNode>(hovered->target))
+    {
+        if (GInventoryNode* items = questInventory())
+            items->setItemState(slot->getItemName(), NameId("QuestItemHover"));
+        return false;
+    }
     if (hovered->target->getName() != NameId("UpgradeButton"))
     {
         GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(hovered->target);

@@ -183,6 +183,7 @@ void GGamePlayScene::selectionChanged(GBuildingNode* selection, GBuildingNode* p
 {
     if (selection)
     {
+        dropInventorySelection();
         if (inventory)
             inventory->setVisible(true);
         if (previous && selection->getStateSoundCue() != previous->getStateSoundCue())

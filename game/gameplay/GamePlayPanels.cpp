@@ -78,6 +78,8 @@ bool GGamePlayScene::onLevelChanged(CEvent*)
 {
     if (!levelScene)
         return true;
+    if (levelScene->isStockChanged())
+        refreshInventory(); // the update still sees the flag
     refreshStockTexts();
     refreshGuestsText();
     if (actionsTabScene && actionsTabScene->getActiveTabIndex() == 3)

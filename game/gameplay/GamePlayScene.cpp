@@ -448,6 +448,7 @@ bool GGamePlayScene::onSceneChanged(CEvent* event)
             if (actionsTabScene)
                 actionsTabScene->selectTab(3, false);
             layOutTimeBar();
+            refreshInventory();
             if (timeProgressBar)
                 timeProgressBar->setStateRecursive(NameId(noTimeLimit ? "WithoutTime" : "WithTime"), nullptr, 1);
         }
@@ -459,6 +460,8 @@ bool GGamePlayScene::onSceneChanged(CEvent* event)
     }
     if (changed->oldScene == this)
     {
+        // Nothing stays carried while the screen is away.
+        dropInventorySelection();
         if (levelScene)
             levelScene->setUpdatesEnabled(false);
         pauseSoundGroup(true, 2);

@@ -22,6 +22,8 @@ class ControlNode;
 class GGameLevelScene;
 class GGoalsController;
 class GHintsNode;
+class GInventoryNode;
+class GWindowSlotNode;
 class GOnRoadLocationNode;
 class GTutorialController;
 class GLevelConfig;
@@ -257,6 +259,12 @@ public:
     bool abortSelectedTask();
     // A press on an on-road location of the field.
     void pressOnRoadLocation(GOnRoadLocationNode* location);
+    // The quest-item inventory, when the scene file has one.
+    GInventoryNode* questInventory() const;
+    void refreshInventory();
+    void dropInventorySelection();
+    // A window slot clicked: the selected item goes in, else the slot's item is marked.
+    void pressWindowSlot(GWindowSlotNode* slot);
     bool isActionsAllowed() const { return actionsAllowed; }
     s32 getSavedResult() const { return savedResult; }
     const GProgressBarWithCheckpointsNode::CheckpointStateMap& getSavedCheckpoints() const

@@ -164,6 +164,7 @@ void GGamePlayScene::resetStage()
     if (upperPanel)
         for (BaseNode* child : upperPanel->getChildren())
             child->setState(child->getDefaultState(), nullptr, NameId());
+    dropInventorySelection();
     if (timeProgressBar)
         timeProgressBar->restoreCheckpoints(savedCheckpoints);
     if (goalsController)

@@ -300,9 +300,8 @@ bool GGamePlayScene::onWorkerEntered(CEvent* event)
         return true;
     if (entered->building == levelScene->getMajorOffice())
     {
-        // The inventory shows the collected sets at the next stock refresh.
         levelScene->getMajorOffice()->collectCompletedSets();
-        levelScene->setStockChanged(true);
+        refreshInventory();
         return true;
     }
     GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(entered->building);
