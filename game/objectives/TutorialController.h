@@ -116,6 +116,7 @@ private:
     RefPtr<GHoleAnimator> holeAnimator;
     RefPtr<GNineGridHoleNode> holeNode;
     bool listening = false;
+    bool begun = false;
 };
 
 // The level map's tutorial: the script of the reader under holder, with the game's templates and the

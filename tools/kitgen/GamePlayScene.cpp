@@ -16,12 +16,6 @@ const uint32_t kInk = 0xFF4A3520;
 const uint32_t kCream = 0xFFF6E7C1;
 const uint32_t kAlarm = 0xFFD03020;
 
-// The order panel's place on the screen: a strip along the bottom, right of the Goals and Menu
-// buttons (150 wide at x 10) with its frame.
-const double kPanelX = 192;
-const double kPanelY = 600;
-const double kPanelWidth = 800;
-const double kPanelHeight = 160;
 
 // The resources the upper panel counts, each with its counter.
 const struct

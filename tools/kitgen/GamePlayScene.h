@@ -10,6 +10,13 @@
 #include <utility>
 #include <vector>
 
+// The order panel's place on the screen: a strip along the bottom, right of the Goals and Menu
+// buttons (150 wide at x 10) with its frame. The tutorial points into it.
+inline constexpr double kPanelX = 192;
+inline constexpr double kPanelY = 600;
+inline constexpr double kPanelWidth = 800;
+inline constexpr double kPanelHeight = 160;
+
 void makeGamePlayScene(KitOutput& out);
 // The templates of the play screen's lists, the goals list among them, for the common collection.
 std::vector<SceneNodeText> gamePlayTemplates();

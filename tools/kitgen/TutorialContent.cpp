@@ -1,6 +1,7 @@
 #include "tools/kitgen/TutorialContent.h"
 
 #include "tools/kitgen/Canvas.h"
+#include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/Level1.h"
 #include "tools/kitgen/XmlText.h"
 
@@ -243,8 +244,8 @@ std::string tutorialScript()
     const level1::Spot& place = level1::places()[0];
     const double placeX = place.x + level1::kBuildingWidth / 2, placeY = place.y + level1::kBuildingHeight / 2;
     // The place page's first group button and the first row of the apartments' build list.
-    const double buttonX = 112 + 10 + 75, buttonY = 600 + 10 + 24;
-    const double rowX = 112 + 20 + 300, rowY = 600 + 20 + 32;
+    const double buttonX = kPanelX + 10 + 75, buttonY = kPanelY + 10 + 24;
+    const double rowX = kPanelX + 20 + 300, rowY = kPanelY + 20 + 32;
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
                      {{"Type", "MouseClick"}}});

@@ -193,6 +193,18 @@ TEST_F(TutorialControllerTest, AWrongPressIsSwallowedAndMissedOnceWhileTheRightO
     EXPECT_FALSE(press("SkipTutorialButton"));
 }
 
+// The level's script is registered when the level starts but begun only after the click that
+// starts the level: that click must reach the play screen.
+TEST_F(TutorialControllerTest, NoPressIsTakenBeforeTheScriptBegins)
+{
+    run("<Hint><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr, false);
+    EXPECT_FALSE(press("Other"));
+    controller->update(100);
+    EXPECT_EQ(controller->getStepIndex(), 0);
+    controller->begin(0);
+    EXPECT_TRUE(press("Other"));
+}
+
 TEST_F(TutorialControllerTest, TipsEndWhenSwitchedOffOrWhenTheHintWindowIsPressed)
 {
     run("<Hint Tip='true'><Actions><Action Type='Timed' Time='100000'/></Actions></Hint>"
