@@ -52,13 +52,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
     GameRun run;
     ASSERT_TRUE(storeMapPlayer(run.folders(), "Learner", 0, -1, true));
     ReplayScript replay;
-    replay.wait(60).key(27)              // the logos, skipped
-        .wait(400)                       // the main menu
-        .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
-        .click(kPlayX, kPlayY)           // Play: level 1
-        .wait(600)                       // loading: the level's start panel
-        .click(kStartX, kStartY)         // the level runs, the tutorial begins
+    startLevelFromMap(replay)            // level 1 runs, its tutorial begins
         .wait(100)
         .screenshot().wait(5)            // the darkened welcome
         .click(kWelcomeX, kWelcomeY)     // a click on its window

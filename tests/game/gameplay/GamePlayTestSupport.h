@@ -45,6 +45,21 @@ struct PlayStage
 
     CProfile* player() { return stage.application->getProfileStore()->getSelectedProfile(); }
 
+    // A sound pack "sounds/<pack>.xml" of the cues, each with a sound file of its own name, so
+    // that the test audio driver logs their plays.
+    void registerCues(const char* pack, std::initializer_list<const char*> cues)
+    {
+        std::string text = "<?xml version=\"1.0\"?>\n<SoundPack>\n";
+        for (const char* cue : cues)
+        {
+            text += std::string("<SoundCue Name=\"") + cue + "\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>\n";
+            stage.folder.write(std::string("assets/sounds/") + cue + ".wav", "bytes");
+        }
+        const std::string file = std::string("sounds/") + pack + ".xml";
+        stage.folder.write("assets/" + file, text + "</SoundPack>\n");
+        registerSoundPack(stage.game->getContentManager(), StringW(std::u16string(file.begin(), file.end()).c_str()));
+    }
+
     // The kit's scene file as the loading scene loads it.
     RefPtr<GGamePlayScene> loadKitScene()
     {

@@ -46,14 +46,7 @@ struct CarriedItems
 {
     CarriedItems()
     {
-        std::string pack = "<?xml version=\"1.0\"?>\n<SoundPack>\n";
-        for (const char* cue : {"ButtonMissed", "ObjectTakeOut"})
-        {
-            pack += std::string("<SoundCue Name=\"") + cue + "\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>\n";
-            play.stage.folder.write(std::string("assets/sounds/") + cue + ".wav", "bytes");
-        }
-        play.stage.folder.write("assets/sounds/SlotCues.xml", pack + "</SoundPack>\n");
-        registerSoundPack(play.stage.game->getContentManager(), StringW(u"sounds/SlotCues.xml"));
+        play.registerCues("SlotCues", {"ButtonMissed", "ObjectTakeOut"});
         copyKitFiles(play.stage, {"scenes/InGameMenuScene.qscn"});
         // The inventory's item slots take their content from "QuestItem".
         auto* item = new ControlNode(ContentRef(), templates.get(), nullptr);

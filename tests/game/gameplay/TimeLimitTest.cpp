@@ -28,14 +28,7 @@ struct RunningLevel
 {
     RunningLevel() : play(LevelPlayer{true, 2})
     {
-        std::string pack = "<?xml version=\"1.0\"?>\n<SoundPack>\n";
-        for (const char* cue : {"AlmostEnd", "TimeOver"})
-        {
-            pack += std::string("<SoundCue Name=\"") + cue + "\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>\n";
-            play.stage.folder.write(std::string("assets/sounds/") + cue + ".wav", "bytes");
-        }
-        play.stage.folder.write("assets/sounds/TimeCues.xml", pack + "</SoundPack>\n");
-        registerSoundPack(play.stage.game->getContentManager(), StringW(u"sounds/TimeCues.xml"));
+        play.registerCues("TimeCues", {"AlmostEnd", "TimeOver"});
         scene = play.loadKitScene();
         scene->setIntroVideoFirst(true);
         started = scene->startLevel(StringW(u"levels/test/"), play.level.get());
