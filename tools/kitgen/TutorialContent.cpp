@@ -121,8 +121,10 @@ SceneNodeText tutorialDialog(const std::string& name, bool small, bool quest)
     SceneNodeText window("ControlNode", "HintWindow");
     window.bounds(width, height).position(0, 0, 3);
     window.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, width, height, vec2(26, 26), vec2(26, 30)));
-    window.child(text("Text", small ? kSmallFont : kBodyFont, "", 24, 18, 1, width - 48, height - (small ? 40 : 70), 0,
-                      0, kInk));
+    SceneNodeText body = text("Text", small ? kSmallFont : kBodyFont, "", 24, 18, 1, width - 48,
+                              height - (small ? 40 : 70), 0, 0, kInk);
+    body.prop("bool", "WordWrap", "true");
+    window.child(body);
     SceneNodeText skip("ButtonNode", "SkipTutorialButton");
     skip.position(width - 170, height - 60, 2).prop("string", "TemplateName", "ButtonSmall");
     skip.prop("stringw", "Text", "%GamePlay_SkipTutorialBtn%");
@@ -253,7 +255,9 @@ std::string tutorialScript()
                      placeX + 100, placeY, 0, {{"Type", "BuildingPress"}, {"Places", place.name}}});
     steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
                      buttonX + 95, buttonY, 0, {{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}});
-    steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowX,
+    // The arrow points at the row's picture and name, on its left.
+    const double rowContentX = kPanelX + 20 + 135;
+    steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowContentX,
                      rowY - 42, 270, {{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}});
     steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
                      {{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}});
