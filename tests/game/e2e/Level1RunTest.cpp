@@ -35,13 +35,7 @@ TEST(Level1RunTest, FromTheMapThroughLevel1ToItsResultsAndBack)
     // A new player without the tutorial: the map's Play starts level 1.
     ASSERT_TRUE(storeMapPlayer(run.folders(), "Builder", 0, -1, false));
     ReplayScript replay;
-    replay.wait(60).key(27)              // the logos, skipped
-        .wait(400)                       // the main menu
-        .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
-        .click(kPlayX, kPlayY)           // Play: level 1
-        .wait(600)                       // loading: the level's start panel
-        .click(kStartX, kStartY)         // the level runs
+    startLevelFromTheLogos(replay)     // level 1 runs
         .wait(100)
         .click(kPlace1X, kPlace1Y)       // a building place selected: its group page
         .wait(20)

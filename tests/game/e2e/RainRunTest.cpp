@@ -39,16 +39,17 @@ TEST(RainRunTest, DeveloperKeyRBringsRainToLevel1)
     WorkFolder work;
     work.enableDeveloperMode();
     GameRun run;
-    // A new player: the map's Play starts level 1.
-    ASSERT_TRUE(storeMapPlayer(run.folders(), "Rainer", 0, -1));
+    // A new player without the tutorial and tips (their windows would change the ground): the
+    // map's Play starts level 1.
+    ASSERT_TRUE(storeMapPlayer(run.folders(), "Rainer", 0, -1, false));
+    {
+        SavedProfiles profiles(run.folders());
+        ASSERT_TRUE(profiles.load());
+        profiles->getSelectedProfile()->setBool(SettingKey::ShowTipsOn, false);
+        ASSERT_TRUE(profiles->saveUserFile());
+    }
     ReplayScript replay;
-    replay.wait(60).key(27)              // the logos, skipped
-        .wait(400)                       // the main menu
-        .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
-        .click(kPlayX, kPlayY)           // Play: level 1
-        .wait(600)                       // loading: the level's start panel
-        .click(kStartX, kStartY)         // its Play: the level runs
+    startLevelFromTheLogos(replay)     // level 1 runs
         .wait(200)
         .screenshot().wait(5)
         .key('R')                        // the weather event
