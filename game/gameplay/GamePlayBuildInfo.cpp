@@ -35,6 +35,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -269,6 +270,12 @@ void GGamePlayScene::fillOrderButtons(GBuildingNode* building, BaseNode* panel)
     ControlNode* load = childOf<ControlNode>(panel, "NeedLoadButton");
     ControlNode* fire = childOf<ControlNode>(panel, "FireButton");
     const s32 problem = building->getProblem();
+    // The three share one spot on the panel: only the button of the building's problem shows,
+    // or a press lands on whichever lies on top.
+    for (auto [button, shownFor] : {std::pair{repair, BuildingProblem_Broken}, std::pair{fire, BuildingProblem_OnFire},
+                                    std::pair{load, BuildingProblem_NeedsLoad}})
+        if (button)
+            button->setVisible(problem == shownFor);
     if (problem == BuildingProblem_Broken && repair)
     {
         repair->setEnabled(office && office->canAffordRepair(building, description));

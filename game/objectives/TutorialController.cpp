@@ -205,7 +205,6 @@ bool GTutorialController::begin(s32 startIndex)
         return false;
     if (ISceneHost* application = getSceneHost())
         listening = application->addListener(this, 0) || listening;
-    begun = true;
     stepIndex = startIndex < 0 ? 0 : startIndex;
     showStep();
     return getCurrentStep() != nullptr;
@@ -307,9 +306,7 @@ void GTutorialController::advance(GTutorialHint* hint)
 
 bool GTutorialController::onEvent(CEvent* event)
 {
-    // The play screen registers the level's script at the level's start but begins it only after
-    // the click that starts the level: until then the script's first step takes no input.
-    if (!event || !begun)
+    if (!event)
         return false;
     if (CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event))
     {

@@ -61,7 +61,7 @@ public:
     void stop() override;
 
     bool isCurrentStepTip() const { return currentStepIsTip; }
-    // Null once past the last step.
+    // Null before begin() and once past the last step.
     GTutorialHint* getCurrentStep() const;
     s32 getStepIndex() const { return stepIndex; }
     bool isSkipMessageShown() const { return skipMessageShown; }
@@ -93,7 +93,8 @@ private:
     RefPtr<CContentManager> contentManager;
     CEventListener* eventTarget = nullptr; // the caller's; it outlives the script
     RefPtr<GTutorialHintList> hintList;
-    s32 stepIndex = 0;
+    // -1 until begin(): a script that has not begun shows nothing and lets every event through.
+    s32 stepIndex = -1;
     NodeWeakPtr<BaseNode> parentNode;
     RefPtr<BaseNode> arrowLayer;
     RefPtr<BaseNode> arrowTemplate;
@@ -116,7 +117,6 @@ private:
     RefPtr<GHoleAnimator> holeAnimator;
     RefPtr<GNineGridHoleNode> holeNode;
     bool listening = false;
-    bool begun = false;
 };
 
 // The level map's tutorial: the script of the reader under holder, with the game's templates and the

@@ -1,7 +1,8 @@
-// Level 1 end to end on the sample kit and the stepped clock: a stored player goes from the map's
-// Play into level 1, starts it, selects a building place, ends the level (the developer key E),
-// sees the level-completed screen, returns to the map with its OK and quits through the close
-// request and its confirmation. The profile holds level 1's result; the log has no failure.
+// Level 1 end to end on the sample kit and the stepped clock: a stored player without the
+// tutorial goes from the map's Play into level 1, starts it, builds cottages on two places through
+// the building page's houses list, upgrades one, ends the level (the developer key E), sees the
+// level-completed screen, returns to the map with its OK and quits through the close request and
+// its confirmation. The profile holds level 1's result; the log has no failure.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
@@ -13,8 +14,14 @@ namespace
 {
 constexpr int kTimeout = 180000;
 
-// Level 1's first building place ("Place1", 160 x 144 at 300;296).
+// Level 1's first two building places ("Place1", "Place2", 160 x 144 at 300;296 and 520;296).
 constexpr int kPlace1X = 380, kPlace1Y = 368;
+constexpr int kPlace2X = 600, kPlace2Y = 368;
+// The order panel (at 192;600): a place's "ApartmentButton", the houses list's first item (the
+// cottage), a building's "UpgradeButton".
+constexpr int kHousesX = 277, kHousesY = 634;
+constexpr int kCottageX = 252, kCottageY = 656;
+constexpr int kUpgradeX = 447, kUpgradeY = 634;
 // The level-completed screen's "OkButton" (a "ButtonGreen" at 392;520).
 constexpr int kOkX = 512, kOkY = 552;
 constexpr int kReturn = 13;
@@ -30,8 +37,22 @@ TEST(Level1RunTest, FromTheMapThroughLevel1ToItsResultsAndBack)
     ReplayScript replay;
     startLevelFromMap(replay)            // level 1 runs
         .wait(100)
-        .click(kPlace1X, kPlace1Y)       // a building place selected
-        .wait(200)
+        .click(kPlace1X, kPlace1Y)       // a building place selected: its group page
+        .wait(20)
+        .click(kHousesX, kHousesY)       // the houses list
+        .wait(20)
+        .click(kCottageX, kCottageY)     // a cottage: workers walk out and build it
+        .wait(500)
+        .click(kPlace2X, kPlace2Y)       // a second cottage
+        .wait(20)
+        .click(kHousesX, kHousesY)
+        .wait(20)
+        .click(kCottageX, kCottageY)
+        .wait(500)
+        .click(kPlace1X, kPlace1Y)       // the first cottage's page
+        .wait(20)
+        .click(kUpgradeX, kUpgradeY)     // upgraded to the stone cottage
+        .wait(500)
         .screenshot().wait(5)            // mid-level
         .key('E')                        // the level ends
         .wait(300)

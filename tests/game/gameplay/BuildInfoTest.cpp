@@ -223,6 +223,22 @@ TEST(BuildInfoTest, OrderButtonsFollowTheProblemAndTheLevel)
     EXPECT_EQ(stateOf(panel), NameId("Broken"));
     EXPECT_TRUE(upgrade->isLocked());
 
+    // The repair, fire and load buttons share one spot: only the problem's own button shows.
+    const char* const services[] = {"RepairButton", "FireButton", "NeedLoadButton"};
+    for (s32 problem = 0; problem <= 3; ++problem)
+    {
+        run.house->setProblem(problem, true);
+        run.scene->fillOrderButtons(run.house, panel);
+        for (s32 i = 0; i < 3; ++i)
+        {
+            BaseNode* button = run.hotelButton<BaseNode>(services[i]);
+            ASSERT_NE(button, nullptr) << services[i];
+            EXPECT_EQ(button->isVisible(), problem == i + 1) << services[i] << " with problem " << problem;
+        }
+    }
+    run.house->setProblem(1, true);
+    run.scene->fillOrderButtons(run.house, panel);
+
     // Level 4: nothing further to build; upgrades of a later level: one choice, both hidden.
     run.house->setProblem(0, true);
     run.house->setLevelDescription(run.description("Villa4"), false, false);

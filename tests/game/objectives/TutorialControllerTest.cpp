@@ -9,6 +9,7 @@
 #include "engine/content/TextDictionary.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/ListEvents.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/ControlEvents.h"
@@ -193,14 +194,14 @@ TEST_F(TutorialControllerTest, AWrongPressIsSwallowedAndMissedOnceWhileTheRightO
     EXPECT_FALSE(press("SkipTutorialButton"));
 }
 
-// The level's script is registered when the level starts but begun only after the click that
-// starts the level: that click must reach the play screen.
-TEST_F(TutorialControllerTest, NoPressIsTakenBeforeTheScriptBegins)
+TEST_F(TutorialControllerTest, AScriptThatHasNotBegunLetsEveryPressThrough)
 {
-    run("<Hint><Actions><Action Type='MouseClick'/></Actions></Hint><Hint/>", nullptr, false);
+    // The level's script is loaded before the level starts; the press that starts the level must
+    // reach the play screen, not the first step's click action.
+    run("<Hint><Actions><Action Type='MouseClick'/></Actions></Hint>", nullptr, false);
+    EXPECT_EQ(controller->getCurrentStep(), nullptr);
     EXPECT_FALSE(press("Other"));
-    controller->update(100);
-    EXPECT_EQ(controller->getStepIndex(), 0);
+    EXPECT_FALSE(controller->onEvent(RefPtr<CEvent>(new CListItemPressedEvent(controls.at("Other"), 0, NameId())).get()));
     controller->begin(0);
     EXPECT_TRUE(press("Other"));
 }
