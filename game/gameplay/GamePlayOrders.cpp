@@ -391,9 +391,8 @@ void GGamePlayScene::refreshBuildingPage()
             progressHintText->setText(hint);
         progressNode->setVisible(true);
     }
-    if (!upgradeOffered)
-        fillBuildingInfo(tab3->findChild(NameId("BuildingInfoNode"), 1),
-                         offeredDescription ? offeredDescription : description, selected, nullptr);
+    fillBuildingInfo(tab3->findChild(NameId("BuildingInfoNode"), 1),
+                     offeredDescription ? offeredDescription : description, selected, nullptr);
 }
 
 void GGamePlayScene::refreshMaterialsPage()

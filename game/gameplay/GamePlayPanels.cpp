@@ -79,7 +79,10 @@ bool GGamePlayScene::onLevelChanged(CEvent*)
     if (!levelScene)
         return true;
     if (levelScene->isStockChanged())
-        refreshInventory(); // the update still sees the flag
+    {
+        levelScene->setStockChanged(false);
+        refreshInventory();
+    }
     refreshStockTexts();
     refreshGuestsText();
     if (actionsTabScene && actionsTabScene->getActiveTabIndex() == 3)

@@ -71,8 +71,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
     if (levelScene && levelScene->isStockChanged())
     {
         levelScene->setStockChanged(false);
-        if (GInventoryNode* items = nodeCast<GInventoryNode>(inventory))
-            items->refresh();
+        refreshInventory();
     }
 
     if (startMode == 2)

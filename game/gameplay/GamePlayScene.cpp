@@ -349,7 +349,7 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     level->refreshWalkability();
     level->setPaused(false);
     // The quest-item inventory shows this level's items.
-    if (GInventoryNode* items = nodeCast<GInventoryNode>(inventory))
+    if (GInventoryNode* items = questInventory())
     {
         items->setLevelScene(level);
         items->refresh();

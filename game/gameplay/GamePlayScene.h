@@ -293,7 +293,6 @@ public:
     // Ordered this stage, or held by the level.
     bool isQuestToolOwned(NameId button) const;
     QuestToolFlags& getQuestTools() { return questTools; }
-    bool isUpgradeOffered() const { return upgradeOffered; }
     BuildingDescription* getPreviewDescription() const { return previewDescription; }
 
     // Tutorials and hint windows (GamePlayTutorial.cpp). Three slots, each holding one controller:
@@ -442,7 +441,6 @@ private:
     QuestToolFlags questTools;
     s32 listItemIndex = -1;
     NodeWeakPtr<BaseNode> listItemList;
-    bool upgradeOffered = false;
     BuildingDescription* previewDescription = nullptr; // held by the configuration
     // The time bar and the level's result as the stage started.
     GProgressBarWithCheckpointsNode::CheckpointStateMap savedCheckpoints;

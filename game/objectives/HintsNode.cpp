@@ -68,22 +68,6 @@ f32 widestLine(const TextNode* text)
     return widest;
 }
 
-// A float written with six decimals, without trailing zeros or point.
-StringW compactFloat(f32 value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.6f", double(value));
-    std::string text(buffer);
-    if (text.find('.') != std::string::npos)
-    {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    return widenText(String(text.c_str()));
-}
-
 void setWidth(BaseNode* node, f32 width)
 {
     const Vector3 bounds = node->getBounds();
@@ -386,7 +370,7 @@ void GBaseHintsNode::fillForBuilding(GBuildingNode* building, BuildingDescriptio
     else if (type == NameId("FastFood1") || type == NameId("TentMiracles1"))
     {
         addIcon(crystal);
-        addIconText(StringW(u" +") + compactFloat(description->guestsBonus) + StringW(u" \\ "));
+        addIconText(StringW(u" +") + StringW(description->guestsBonus) + StringW(u" \\ "));
         addIcon(guests);
         addIconText(StringW(u" 1"));
     }

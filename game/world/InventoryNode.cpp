@@ -48,13 +48,6 @@ GCursorNode* gameCursor()
     return game ? game->getCursor() : nullptr;
 }
 
-template <class T> bool contains(const Array<T>& list, const T& value)
-{
-    for (const T& entry : list)
-        if (entry == value)
-            return true;
-    return false;
-}
 } // namespace
 
 GInventoryNode::GInventoryNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
@@ -169,7 +162,7 @@ void GInventoryNode::refresh()
         setGroupState(bg, name);
         if (TextNode* amount = nodeCast<TextNode>(content->findChild(n.amountText, 1)))
             amount->setText(StringW(std::to_string((*item).value).c_str()));
-        if (contains(delivered, name))
+        if (delivered.linearSearch(name) >= 0)
             setGroupState(slot, n.add);
         setGroupState(bg, n.notCombining);
         if (bg && levelConfig)
@@ -178,7 +171,7 @@ void GInventoryNode::refresh()
             {
                 if (set.value <= 0 || !levelConfig->collectedItemSets.contains(set.key))
                     continue;
-                if (contains(levelConfig->collectedItemSets.findValue(set.key).items, name))
+                if (levelConfig->collectedItemSets.findValue(set.key).items.linearSearch(name) >= 0)
                     setGroupState(bg, n.combining);
             }
         }

@@ -12,22 +12,6 @@
 
 namespace
 {
-bool containsName(const Array<NameId>& names, NameId name)
-{
-    for (NameId each : names)
-        if (each == name)
-            return true;
-    return false;
-}
-
-bool containsBuilding(const Array<GBuildingNode*>& buildings, const GBuildingNode* building)
-{
-    for (const GBuildingNode* each : buildings)
-        if (each == building)
-            return true;
-    return false;
-}
-
 NameId appearGroupOf(GOnRoadLocationNode* location)
 {
     static const String key("AppearGroupName");
@@ -54,7 +38,7 @@ void GGameLevelScene::collectAppearGroups(NameId group, Array<NameId>& out) cons
     {
         const NameId next = appearGroupOf(location);
         // Each group once: a level whose groups show one another must not loop.
-        if (next.isEmpty() || containsName(out, next))
+        if (next.isEmpty() || out.linearSearch(next) >= 0)
             continue;
         out.append(next);
         collectAppearGroups(next, out);
@@ -78,7 +62,7 @@ void GGameLevelScene::saveInitialState(NameId buildingsGroup)
     savedLocationProperties.clear();
     Array<NameId> groups;
     for (NameId group : levelObjective->stageOnRoadGroups())
-        if (!containsName(groups, group))
+        if (groups.linearSearch(group) < 0)
             groups.append(group);
     const u32 stageGroups = groups.getSize();
     for (u32 i = 0; i < stageGroups; ++i)
@@ -160,7 +144,7 @@ void GGameLevelScene::restoreInitialState()
         if (!currentBuildingsGroup.isEmpty() && found != buildingGroups.end())
             group = &found->value;
         for (const auto& entry : savedBuildingTypes)
-            if ((group && containsBuilding(*group, entry.key)) || containsBuilding(mainBuildings, entry.key))
+            if ((group && group->linearSearch(entry.key) >= 0) || mainBuildings.linearSearch(entry.key) >= 0)
                 entry.key->resetToType(entry.value);
     }
 

@@ -433,16 +433,15 @@ void GOnRoadLocationNode::spawnPickUps(bool appear)
 void GOnRoadLocationNode::spawnFreedWorkers(const Array<NameId>& kinds)
 {
     BaseNode* layer = levelScene ? levelScene->getWorkerLayer() : nullptr;
-    if (!layer || kinds.isEmpty())
+    // Without an office nobody adopts the workers: none is made.
+    GMajorOfficeNode* office = levelScene ? levelScene->getMajorOffice() : nullptr;
+    if (!layer || !office || kinds.isEmpty())
         return;
     for (const NameId& kind : kinds)
     {
         auto* worker = new GWorkerNode(ContentRef(), layer, sceneManager);
         worker->drop();
         worker->setSceneLinks(sceneManager, layer->getScene());
-        GMajorOfficeNode* office = levelScene->getMajorOffice();
-        if (!office)
-            continue;
         // The kind's description when there is one: its speed and sounds.
         if (WorkerDescription* walker = objectsConfig ? objectsConfig->findWorker(kind) : nullptr)
             worker->setDescription(walker);
