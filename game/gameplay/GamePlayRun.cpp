@@ -275,7 +275,16 @@ bool GGamePlayScene::onWindowActivation(CEvent* event)
     pauseSoundGroup(true, 2);
     const SceneManager* manager = nodeCast<SceneManager>(getSceneManager());
     if (manager && manager->getActiveScene() == this && sceneActive && levelStarted)
+    {
         pushInGameMenu();
+        // One frame while inactive, so the menu shows behind another window.
+        if (GGameApplication* game = GGameApplication::getInstance())
+        {
+            RefPtr<CRenderEvent> render(new CRenderEvent());
+            if (!game->onEvent(render.get()) && game->getApplication())
+                game->getApplication()->postEvent(DELIVER_HANDLE_THEN_DOWN, render.get());
+        }
+    }
     return false;
 }
 

@@ -23,6 +23,9 @@ bool GGameLevelScene::onObjectClicked(CEvent* event)
     const CClickedEvent* clicked = eventCast<CClickedEvent>(event);
     if (!clicked || !clicked->control)
         return false;
+    // While the office teleports between stages the field takes no clicks.
+    if (majorOffice && !majorOffice->isTeleportReady())
+        return true;
     updateEndLevelLock();
     // The celebration at the end of the level takes no clicks.
     if (endLevelHappy)

@@ -3,6 +3,7 @@
 // after training, and the pause menu when the window loses the focus.
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 
+#include "engine/app/Application.h"
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
@@ -117,6 +118,21 @@ TEST(PanelTextsTest, IncomeStatesBannerAndWorkersPage)
     EXPECT_TRUE(shown.scene->getWorkersList()->isVisible());
 }
 
+namespace
+{
+struct RenderCounter : CEventListener
+{
+    int count = 0;
+    RenderCounter() { setEventMask(EVENT_CATEGORY_SYSTEM); }
+    bool onEvent(CEvent* event) override
+    {
+        if (eventCast<CRenderEvent>(event))
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
 TEST(PanelTextsTest, LosingTheFocusOpensTheMenuOnlyOnceTheLevelRuns)
 {
     ShownLevel shown;
@@ -136,7 +152,14 @@ TEST(PanelTextsTest, LosingTheFocusOpensTheMenuOnlyOnceTheLevelRuns)
     shown.scene->onEvent(active.get());
     runGameFor(shown.play.stage, 100);
     EXPECT_EQ(main->getActiveScene(), shown.scene.get());
+    // The loss draws a frame at once, before any update.
+    RefPtr<RenderCounter> frames(new RenderCounter());
+    CApplication* application = shown.play.stage.game->getApplication();
+    ASSERT_TRUE(application);
+    application->addListener(frames.get(), -2000);
     shown.scene->onEvent(lost.get());
+    application->removeListener(frames.get());
+    EXPECT_EQ(frames->count, 1);
     runGameFor(shown.play.stage, 400);
     EXPECT_TRUE(nodeCast<GInGameMenuScene>(main->getActiveScene()));
 }

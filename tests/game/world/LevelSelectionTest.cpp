@@ -1,6 +1,6 @@
 // Clicks on the level's field and the route points: selecting, re-selecting and clearing with the
 // selection-changed events they queue, the first click ending the wait for the start, the
-// celebration taking no clicks; the route drawn from the walk path's own points when the spacing is
+// celebration and a teleporting office taking no clicks; the route drawn from the walk path's own points when the spacing is
 // unusable, capped, and not at all without the "Point" template.
 #include "tests/game/world/LevelTestSupport.h"
 
@@ -100,6 +100,23 @@ TEST(LevelSelectionTest, TheCelebrationTakesTheClicks)
     EXPECT_TRUE(click(level, placed.building("Place2")));
     EXPECT_EQ(level->getSelectedBuilding(), nullptr);
     EXPECT_TRUE(level->isWaitingForStart());
+}
+
+TEST(LevelSelectionTest, ATeleportingOfficeTakesTheClicksUntilItIsReady)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    GMajorOfficeNode* office = level->getMajorOffice();
+    ASSERT_TRUE(office);
+    office->teleportOut();
+    ASSERT_FALSE(office->isTeleportReady());
+    EXPECT_TRUE(click(level, placed.building("Place2")));
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    EXPECT_TRUE(level->isWaitingForStart());
+
+    office->resetState();
+    EXPECT_TRUE(click(level, placed.building("Place2")));
+    EXPECT_EQ(level->getSelectedBuilding(), placed.building("Place2"));
 }
 
 TEST(LevelSelectionTest, RoutePointsFollowTheWalkPathAndNeedTheirTemplate)
