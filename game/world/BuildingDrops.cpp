@@ -190,19 +190,29 @@ void GBuildingNode::dropResource(NameId resource, s32 amount, bool delayed)
     if (!levelScene || !levelScene->getOnRoadLocationsNode() || !objectsConfig)
         return;
     splinePhase = drawUnitFloat();
-    const NameId name = roadResourceName(resource);
-    BuildingDescription* described = objectsConfig->findBuilding(name);
-    if (!described)
-        return;
-    RefPtr<GOnRoadLocationNode> node(createLocation(levelScene));
-    node->setLevelDescription(described, false, false);
-    node->setTemplateName(name);
     static const NameId randomResource("RandomResource");
-    node->setName(randomResource);
-    if (amount > 0)
-        node->addItem(resource, amount);
+    RefPtr<GOnRoadLocationNode> node = makeRoadResource(resource, amount, randomResource);
+    if (!node)
+        return;
     placeDroppedResource(node.get(), delayed, 0);
     droppedResources.append(node);
+}
+
+RefPtr<GOnRoadLocationNode> GBuildingNode::makeRoadResource(NameId resource, s32 amount, NameId name)
+{
+    const NameId kind = roadResourceName(resource);
+    BuildingDescription* described = objectsConfig ? objectsConfig->findBuilding(kind) : nullptr;
+    if (!described)
+        return {};
+    RefPtr<GOnRoadLocationNode> node(createLocation(levelScene));
+    if (!node)
+        return {};
+    node->setLevelDescription(described, false, false);
+    node->setTemplateName(kind);
+    node->setName(name.isEmpty() ? kind : name);
+    if (amount > 0)
+        node->addItem(resource, amount);
+    return node;
 }
 
 NameId GBuildingNode::roadResourceName(NameId resource)

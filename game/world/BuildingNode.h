@@ -224,6 +224,9 @@ public:
     void dropResource(NameId resource, s32 amount, bool delayed);
     void dropResources(const Map<NameId, s32>& resources, bool delayed);
     bool placeDroppedResource(GOnRoadLocationNode* node, bool delayed, u32 index);
+    // A road resource of the resource's kind holding the amount, not yet placed; null without
+    // the kind's description or the level's holder. An invalid name names it after its kind.
+    RefPtr<GOnRoadLocationNode> makeRoadResource(NameId resource, s32 amount, NameId name);
     virtual void clearDroppedResources();
     const Array<RefPtr<GOnRoadLocationNode>>& getRoadResources() const { return roadResources; }
     const Array<RefPtr<GOnRoadLocationNode>>& getExpiringResources() const { return expiringResources; }

@@ -410,22 +410,9 @@ void GOnRoadLocationNode::spawnPickUps(bool appear)
     const Map<NameId, s32> reward = stock;
     for (const auto& entry : reward)
     {
-        const NameId item = entry.key;
-        const NameId name = roadResourceName(item);
-        BuildingDescription* described = objectsConfig->findBuilding(name);
-        if (!described)
-            continue;
-        RefPtr<GOnRoadLocationNode> node(
-            new GOnRoadLocationNode(ContentRef(), holder, holder->getSceneManager()));
-        node->setSceneLinks(holder->getSceneManager(), holder->getScene());
-        node->setLevelScene(levelScene);
-        levelScene->addSpawnedResource(node.get());
-        node->setLevelDescription(described, false, false);
-        node->setTemplateName(name);
-        node->setName(name);
-        if (entry.value > 0)
-            node->addItem(item, entry.value);
-        placeDroppedResource(node.get(), appear, index++);
+        RefPtr<GOnRoadLocationNode> node = makeRoadResource(entry.key, entry.value, NameId());
+        if (node)
+            placeDroppedResource(node.get(), appear, index++);
     }
     stock.clear();
 }
