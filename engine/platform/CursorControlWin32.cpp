@@ -79,11 +79,29 @@ void CCursorControlWin32::updatePosition()
 {
     if (!window || !SDL_WasInit(SDL_INIT_VIDEO))
         return;
-    // The live position on the screen, made relative to the window's client area.
+    // Two sources, each taken when it changed: the window's own motion events, and the position on
+    // the screen made relative to the window's client area. The screen position is a cache that
+    // only raw device input and this process's own warps renew (another client's warp leaves it
+    // behind); the motion events only come while the pointer is over the window.
+    Position2D<s32> seen{x, y};
+    Position2D<s32> fromEvents = lastFromEvents;
+    if (SDL_GetMouseFocus() == window)
+    {
+        int insideX = 0, insideY = 0;
+        SDL_GetMouseState(&insideX, &insideY);
+        fromEvents = {insideX, insideY};
+    }
     int screenX = 0, screenY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&screenX, &screenY);
     SDL_GetWindowPosition(window, &windowX, &windowY);
-    setPositionList(screenX - windowX, screenY - windowY);
+    const Position2D<s32> fromScreen{screenX - windowX, screenY - windowY};
+    if (fromEvents != lastFromEvents)
+        seen = fromEvents;
+    else if (fromScreen != lastFromScreen)
+        seen = fromScreen;
+    lastFromEvents = fromEvents;
+    lastFromScreen = fromScreen;
+    setPositionList(seen.x, seen.y);
 }
 
 void CCursorControlWin32::useCursor(SDL_Cursor* made)

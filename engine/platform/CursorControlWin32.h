@@ -41,6 +41,9 @@ private:
 
     s32 x = 0;
     s32 y = 0;
+    // What each source said at the last update; a source is taken only when it changed.
+    Position2D<s32> lastFromEvents{-1 << 30, -1 << 30};
+    Position2D<s32> lastFromScreen{-1 << 30, -1 << 30};
     Array<Position2D<s32>> positions;
     bool visible = true;
     SDL_Window* window;

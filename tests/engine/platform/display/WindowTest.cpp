@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace
@@ -277,6 +279,27 @@ TEST_F(WindowedApplication, DisplayModesAreListedSortedAndOnce)
     EXPECT_EQ(modes->desktop.width, 1280);
     EXPECT_EQ(modes->desktop.height, 1024);
     EXPECT_GE(modes->desktop.depth, 24);
+}
+
+TEST_F(WindowedApplication, APointerMovedByTheXServerIsFollowedOverTheWindow)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is needed (scripts/setup)";
+    ICursorControl* cursor = application->getCursorControl();
+    ASSERT_NE(cursor, nullptr);
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    // A warp by another client renews no raw-input cache: only the window's motion events see it.
+    const std::string move =
+        "xdotool mousemove " + std::to_string(windowX + 210) + " " + std::to_string(windowY + 140);
+    ASSERT_EQ(std::system(move.c_str()), 0);
+    settleUntil(
+        [&]
+        {
+            cursor->updatePosition();
+            return cursor->getPosition() == Position2D<s32>(210, 140);
+        });
+    EXPECT_EQ(cursor->getPosition(), Position2D<s32>(210, 140));
 }
 
 TEST_F(WindowedApplication, CursorControl)
