@@ -30,7 +30,8 @@
 namespace
 {
 // Eight apartments of which six fit the page; a commercial type of a later level; a forbidden
-// service; a treasury, a shop and a level-4 house with its two unique upgrades of a later level.
+// service; a treasury, a shop and a level-4 house with its two unique upgrades of a later level; an
+// office with a guests upgrade.
 const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="Hut1"/><Type Value="Apartment"/><Level Value="1"/><ButtonTemplate Value="HutButton"/>
     <Build><Gold Value="10"/></Build></Building>
@@ -55,6 +56,7 @@ const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="Villa4"/><Type Value="Apartment"/><Level Value="4"/></Building>
   <UniqUpgrade><Name Value="VillaUp1"/><Type Value="Up1"/><AllowedFromLevel Value="1"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
   <UniqUpgrade><Name Value="VillaUp2"/><Type Value="Up2"/><AllowedFromLevel Value="7"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
+  <UniqUpgrade><Name Value="OfficeUp2"/><Type Value="Up2"/><BuildingTypes Value="HireOffice"/><UniqUpGuestsBonus Value="5"/></UniqUpgrade>
 </ObjectsConfiguration>)";
 
 const char* const kTabs = R"(<TabsConfiguration>
@@ -322,6 +324,60 @@ TEST(BuildInfoTest, TheInformationPanelShowsIncomeGuestsAndTheCommercialLines)
         EXPECT_FALSE(l.visible) << l.name.getName().c_str();
     }
     thousandsDelimiter = delimiter;
+}
+
+TEST(BuildInfoTest, RestingOnAUniqueUpgradePreviewsItInTheBuildingPanelUntilThePointerLeaves)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    BaseNode* info = run.scene->getTab(3)->findChild(NameId("BuildingInfoNode"), 1);
+    GBuildingInfoNode* panel = nodeCast<GBuildingInfoNode>(info);
+    GLockButton* up2 = run.hotelButton<GLockButton>("UniqUp2Button");
+    BaseNode* back = run.scene->getTab(5)->findChild(NameId("BackToBuildingButton"), 1);
+    ASSERT_TRUE(panel && up2 && back);
+    const auto guests = [&]() -> std::string {
+        for (const BuildingInfoLine& l : panel->getLines())
+            if (l.name == NameId("Guests"))
+                return l.visible ? std::string(l.text.c_str(), l.text.c_str() + l.text.length()) + (l.arrow ? " up" : "")
+                                 : "hidden";
+        return "none";
+    };
+    const auto hover = [&](BaseNode* button, bool entered) {
+        RefPtr<CEvent> event(entered ? static_cast<CEvent*>(new CHoveredEvent(button, button))
+                                     : static_cast<CEvent*>(new CUnhoveredEvent(button, button)));
+        return run.scene->onEvent(event.get());
+    };
+    // The office: the only building of the fixture with a road to it.
+    GMajorOfficeNode* office = run.play.level->getMajorOffice();
+    office->setLevelDescription(run.description("HireOffice"), false, false);
+    run.play.level->setSelectedBuilding(office);
+    run.scene->getActionsTabScene()->selectTab(2, false);
+    run.scene->refreshOrderPanel();
+    ASSERT_EQ(guests(), "hidden");
+
+    EXPECT_TRUE(hover(up2, true));
+    EXPECT_TRUE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), 5);
+    EXPECT_EQ(guests(), "5 up");
+    // The panel keeps the preview while the order panel is refreshed under it.
+    run.scene->refreshOrderPanel();
+    EXPECT_EQ(guests(), "5 up");
+
+    EXPECT_TRUE(hover(up2, false));
+    EXPECT_FALSE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), -1);
+    EXPECT_EQ(guests(), "hidden");
+
+    // The way back from the place page shows the building's own figures again.
+    panel->clearTexts();
+    EXPECT_TRUE(hover(back, true));
+    EXPECT_FALSE(panel->getHeaderNode()->getText().empty());
+
+    // A building that took its unique upgrade is offered no other.
+    office->applyUniqUpgrade(run.play.stage.game->getObjectsConfig()->findUniqUpgrade(NameId("Up2"), NameId("HireOffice")));
+    EXPECT_TRUE(hover(up2, true));
+    EXPECT_FALSE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), -1);
 }
 
 TEST(BuildInfoTest, TheProgressShownStaysWithinTheBar)
