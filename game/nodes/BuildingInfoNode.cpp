@@ -259,7 +259,8 @@ void GBuildingInfoNode::updateLayout()
                 messageNode->setBounds(Vector3(room, height, depth));
                 messageNode->setWordWrap(true);
             }
-            messageNode->setBounds(Vector3(wraps ? room : messageNode->getTextWidth(), messageNode->getTextHeight(), 100.0f));
+            const f32 shownWidth = wraps ? room : messageNode->getTextWidth();
+            messageNode->setBounds(Vector3(shownWidth, messageNode->getTextHeight(), 100.0f));
         }
     }
     static const NameId highlight("Highlight");
