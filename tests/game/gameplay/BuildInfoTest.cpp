@@ -436,6 +436,8 @@ TEST(BuildInfoTest, RestingOnAUniqueUpgradePreviewsItInTheBuildingPanelUntilTheP
     EXPECT_TRUE(hover(up2, true));
     EXPECT_FALSE(run.scene->isUpgradeOffered());
     EXPECT_EQ(office->getPreviewGuestsBonus(), -1);
+    // The previews queue the level's change event: delivered before the stage goes.
+    runGameFor(run.play.stage, 40);
 }
 
 TEST(BuildInfoTest, TheProgressShownStaysWithinTheBar)
