@@ -231,6 +231,45 @@ void GGamePlayScene::refreshSelectedBuildingInfo(s32, UniqUpgradeDescription* up
         selected->recomputeBonuses();
 }
 
+void GGamePlayScene::offerUniqUpgrade(BaseNode* button)
+{
+    GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+    BuildingDescription* description = selected ? selected->getDescription() : nullptr;
+    const ControlNode* control = nodeCast<ControlNode>(button);
+    // A building takes one unique upgrade; the marker template stands for the one it took.
+    if (!button || !description || !selected->getAppliedUpgradeTypes().isEmpty() ||
+        (control && control->getTemplateName() == NameId("Game_UpgradeButtonMarker")))
+        return;
+    const NameId type = button->getName() == NameId("UniqUp1Button") ? GameNames::Up1 : GameNames::Up2;
+    GObjectsConfig* objects = levelScene->getObjectsConfig();
+    UniqUpgradeDescription* upgrade = objects ? objects->findUniqUpgrade(type, description->name) : nullptr;
+    if (upgrade)
+    {
+        if (type == GameNames::Up2)
+            selected->setPreviewGuestsBonus(upgrade->guestsBonus);
+        selected->setOfferedUniqUpgrade(type);
+        selected->updateIcons(-1, false);
+        showOrderHint(button, upgrade->buildCosts, upgrade->description, upgrade->buildWorkers);
+    }
+    upgradeOffered = true;
+    refreshSelectedBuildingInfo(0, upgrade);
+    refreshOrderPanel();
+}
+
+void GGamePlayScene::withdrawUniqUpgrade(bool previewed)
+{
+    offeredDescription = nullptr;
+    upgradeOffered = false;
+    GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+    if (previewed && selected && selected->getDescription())
+    {
+        selected->clearPreviewGuestsBonus();
+        selected->clearOfferedUniqUpgrade();
+        selected->updateIcons(-1, false);
+    }
+    refreshOrderPanel();
+}
+
 // Order buttons.
 
 bool GGamePlayScene::isDestroyAllowedInLevel() const

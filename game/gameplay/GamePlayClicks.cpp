@@ -278,7 +278,18 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
             items->setItemState(slot->getItemName(), NameId("QuestItemHover"));
         return false;
     }
-    if (hovered->target->getName() != NameId("UpgradeButton"))
+    const NameId name = hovered->target->getName();
+    if (name == NameId("UniqUp1Button") || name == NameId("UniqUp2Button"))
+    {
+        offerUniqUpgrade(hovered->target);
+        return true;
+    }
+    if (name == NameId("BackToBuildingButton"))
+    {
+        refreshSelectedBuildingInfo(0, nullptr);
+        return true;
+    }
+    if (name != NameId("UpgradeButton"))
     {
         GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(hovered->target);
         if (location && location->getLocationState() == 1)
@@ -316,6 +327,13 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
     if (!left || !left->target)
         return false;
     const NameId name = left->target->getName();
+    const bool choice = name == NameId("UniqUp1Button") || name == NameId("UniqUp2Button");
+    if (choice || name == NameId("UniqUpgradeButton") || name == NameId("Upgrade2Button") ||
+        name == NameId("Upgrade3Button"))
+    {
+        withdrawUniqUpgrade(choice);
+        return true;
+    }
     const bool upgrade = name == NameId("UpgradeButton");
     if (!upgrade && name != NameId("RepairButton") && name != NameId("CleanButton") &&
         name != NameId("DestroyButton"))

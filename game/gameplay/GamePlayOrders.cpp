@@ -391,8 +391,9 @@ void GGamePlayScene::refreshBuildingPage()
             progressHintText->setText(hint);
         progressNode->setVisible(true);
     }
-    fillBuildingInfo(tab3->findChild(NameId("BuildingInfoNode"), 1),
-                     offeredDescription ? offeredDescription : description, selected, nullptr);
+    if (!upgradeOffered)
+        fillBuildingInfo(tab3->findChild(NameId("BuildingInfoNode"), 1),
+                         offeredDescription ? offeredDescription : description, selected, nullptr);
 }
 
 void GGamePlayScene::refreshMaterialsPage()

@@ -146,6 +146,11 @@ public:
     void fillBuildingInfo(BaseNode* info, BuildingDescription* description, GBuildingNode* building,
                           UniqUpgradeDescription* upgrade);
     void refreshSelectedBuildingInfo(s32 unused, UniqUpgradeDescription* upgrade);
+    // The pointer on a unique-upgrade button previews that upgrade on the selection and in the
+    // building panel until it leaves (previewed: the button was one of the two choices).
+    void offerUniqUpgrade(BaseNode* button);
+    void withdrawUniqUpgrade(bool previewed);
+    bool isUpgradeOffered() const { return upgradeOffered; }
     void fillOrderButtons(GBuildingNode* building, BaseNode* panel);
     void fillDestroyButton(GBuildingNode* building, BaseNode* panel);
     bool canOrderUniqUpgrade(GBuildingNode* building, UniqUpgradeDescription* upgrade) const;
@@ -434,6 +439,8 @@ private:
     bool pathHighlighted = false;
     s32 pathHighlightTimer = 0;
     SoundCue* playingCue = nullptr; // one reference
+    // A unique upgrade is previewed: the building page keeps the panel that shows it.
+    bool upgradeOffered = false;
 
     // Order panel state.
     // An item press of a list becomes its pressed item: the last item hovered, kept with its list.

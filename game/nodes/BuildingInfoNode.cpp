@@ -250,8 +250,18 @@ void GBuildingInfoNode::updateLayout()
         setTextLayout(messageNode, 1, false);
         messageNode->setVisible(messageVisible && !messageText.empty() && !blank);
         if (messageVisible)
-            messageNode->setBounds(
-                Vector3(messageNode->getTextWidth(), messageNode->getTextHeight(), 100.0f));
+        {
+            // A message longer than the panel is wide wraps inside it, the spacer kept at its right.
+            const f32 room = width - spacerWidth;
+            const bool wraps = room > 0.0f && messageNode->getTextWidth() > room;
+            if (wraps)
+            {
+                messageNode->setBounds(Vector3(room, height, depth));
+                messageNode->setWordWrap(true);
+            }
+            const f32 shownWidth = wraps ? room : messageNode->getTextWidth();
+            messageNode->setBounds(Vector3(shownWidth, messageNode->getTextHeight(), 100.0f));
+        }
     }
     static const NameId highlight("Highlight");
     static const NameId normal("Default");

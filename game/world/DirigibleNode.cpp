@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -78,6 +79,14 @@ struct ItemSpares
     const MarketItem* item = nullptr;
     Array<OfferVariant> variants;
 };
+
+// What a variant costs or pays; a market document's price can make the product pass the int range,
+// which then stands at its limit.
+s32 totalPrice(const OfferVariant& variant)
+{
+    const s64 total = s64(variant.quantity) * variant.unitPrice;
+    return s32(std::clamp<s64>(total, std::numeric_limits<s32>::min(), std::numeric_limits<s32>::max()));
+}
 } // namespace
 
 GDirigibleNode::GDirigibleNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
@@ -404,14 +413,14 @@ void GDirigibleNode::prepareOffers()
             continue;
         Array<OfferVariant> variants = variantsOf(quantity, item.price);
         const OfferVariant picked = takeVariant(variants, u32(randomPick(s32(variants.getSize()))));
-        addOffer(&item, true, picked.quantity, picked.quantity * picked.unitPrice);
+        addOffer(&item, true, picked.quantity, totalPrice(picked));
         buySpares = ItemSpares{&item, variants};
     }
     while (buySpares.item && offers.getSize() < buyItems.getSize() && !buySpares.variants.isEmpty())
     {
         const OfferVariant picked =
             takeVariant(buySpares.variants, randomMWC() % buySpares.variants.getSize());
-        addOffer(buySpares.item, true, picked.quantity, picked.quantity * picked.unitPrice);
+        addOffer(buySpares.item, true, picked.quantity, totalPrice(picked));
     }
     if (offers.getSize() != buyItems.getSize())
         for (ProduceItemData* offer : offers)
@@ -430,7 +439,7 @@ void GDirigibleNode::prepareOffers()
             continue;
         Array<OfferVariant> variants = variantsOf(quantity, item.price);
         const OfferVariant picked = takeVariant(variants, randomMWC() % 4);
-        addOffer(&item, false, picked.quantity * picked.unitPrice, picked.quantity);
+        addOffer(&item, false, totalPrice(picked), picked.quantity);
         saleSpares = ItemSpares{&item, variants};
     }
     while (saleSpares.item && offers.getSize() - firstSale < saleItems.getSize() &&
@@ -438,7 +447,7 @@ void GDirigibleNode::prepareOffers()
     {
         const OfferVariant picked =
             takeVariant(saleSpares.variants, randomMWC() % saleSpares.variants.getSize());
-        addOffer(saleSpares.item, false, picked.quantity * picked.unitPrice, picked.quantity);
+        addOffer(saleSpares.item, false, totalPrice(picked), picked.quantity);
     }
     const u32 sales = offers.getSize() - firstSale;
     if (sales > 0 && sales != saleItems.getSize())

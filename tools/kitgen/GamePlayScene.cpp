@@ -394,13 +394,13 @@ SceneNodeText gameMenu()
     return menu;
 }
 
-// A list template: the frame and one row, the row's parts given.
+// A list template: the frame and one row of the given class, the row's parts given.
 SceneNodeText listTemplate(const std::string& name, double width, double height, double rowHeight,
-                           const std::vector<SceneNodeText>& parts)
+                           const std::vector<SceneNodeText>& parts, const std::string& rowType = "ControlNode")
 {
     SceneNodeText t("BaseNode", name);
     t.bounds(width, height);
-    SceneNodeText row("ControlNode", "Element");
+    SceneNodeText row(rowType, "Element");
     row.bounds(width, rowHeight);
     SceneNodeText highlight = nineGrid("Bg", commonFrame("ListItemHover"), 0, 0, 0, width, rowHeight, vec2(10, 10), vec2(10, 10));
     highlight.tint(0x00FFFFFF);
@@ -413,6 +413,36 @@ SceneNodeText listTemplate(const std::string& name, double width, double height,
     t.child(row);
     return t;
 }
+
+// The new-building marker of a build-list row: hidden until the row shows a type the player has not
+// seen yet, fading out once the player has looked at it.
+SceneNodeText newBuildingMark()
+{
+    SceneNodeText mark = sprite("NewMark", commonFrame("Star"), 44, 0, 2);
+    mark.prop("bool", "Visible", "false");
+    const std::vector<Prop> shown = {{"bool", "Visible", "true"}, {"color", "TintColor", argb(0xFFFFFFFF)}};
+    mark.state({"FirstShow", {setProps("StartAnimator", shown), pulse()}});
+    mark.state({"Hidden", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    mark.state({"Hide",
+                {fade(0xFFFFFFFF, 0x00FFFFFF, 300), setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
+    return mark;
+}
+
+// The look of a build-list row whose building the level does not allow yet: the picture shaded and
+// a caption beside it. The row's own looks take it away again, all but "Focus", which the list plays
+// on its selected row after a lock has been shown.
+SceneNodeText buildListLock()
+{
+    SceneNodeText lock("BaseNode", "Lock");
+    lock.position(0, 0, 3).bounds(600, 64).prop("bool", "Visible", "false");
+    lock.child(rectangle("Shade", 8, 8, 0, 64, 56, 0xA0302418, 0x00000000));
+    lock.child(text("Caption", kSmallFont, "%GamePlay_BuildingLocked%", 90, 0, 1, 300, 64, 0, 2, kInk));
+    lock.state({"Locked", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
+    for (const char* look : {"Normal", "KillFocus", "NormalKillHover", "FocusKillHover", "KillPressed",
+                             "NormalHover", "FocusHover", "Press", "Pressed", "NormalDisable", "FocusDisable"})
+        lock.state({look, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    return lock;
+}
 } // namespace
 
 std::vector<SceneNodeText> gamePlayTemplates()
@@ -421,13 +451,13 @@ std::vector<SceneNodeText> gamePlayTemplates()
     check.position(0, 0, 1).prop("string", "TemplateName", "CheckBox");
     SceneNodeText item = sprite("Image", "", 4, 4, 1);
     item.bounds(56, 56).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
-    SceneNodeText newMark = sprite("NewMark", commonFrame("Star"), 44, 0, 2);
-    newMark.state({"FirstShow", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
-    newMark.state({"Hidden", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
-    newMark.state({"Hide", {fade(0xFFFFFFFF, 0x00FFFFFF, 300)}});
+    // A build-list row is a lock button: the play screen locks the types the level does not allow.
     return {
         listTemplate("GoalsList", 500, 124, 40, {check}),
-        listTemplate("BuildList", 600, 120, 64, {item, newMark, text("Text", kSmallFont, "", 70, 0, 1, 200, 64, 0, 2, kInk)}),
+        listTemplate("BuildList", 600, 120, 64,
+                     {item, newBuildingMark(), text("Text", kSmallFont, "", 70, 0, 1, 200, 64, 0, 2, kInk),
+                      buildListLock()},
+                     "GLockButton"),
         listTemplate("ResourceList", 500, 120, 36,
                      {text("Text", kSmallFont, "", 10, 0, 1, 300, 36, 0, 2, kInk),
                       text("Price", kSmallFont, "", 320, 0, 1, 160, 36, 2, 2, kInk)}),
@@ -462,6 +492,7 @@ const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts()
         {"GamePlay_NeedLoadHint", "The building waits for its load."},
         {"GamePlay_NeedGuestsHint", "The building needs guests."},
         {"GamePlay_NoRoadHint", "No road leads there yet."},
+        {"GamePlay_BuildingLocked", "Not yet available"},
         {"InProgress_Building", "Building"},
         {"InProgress_BuildingHint", "The workers are building."},
         {"InProgress_Upgrade", "Upgrading"},

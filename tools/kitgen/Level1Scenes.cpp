@@ -415,7 +415,9 @@ void levelScene(KitOutput& out)
     out.addText("levels/level1/Level.qscn", level.document());
 }
 
-// A build-list or offer button: a round wooden face with a picture from the shared atlases.
+// A build-list or offer button: a round wooden face with a picture from the shared atlases. The
+// picture is not the button's "Image" part: a build-list row, a lock button without an image of its
+// own, would blank it.
 SceneNodeText pictureButton(const std::string& name, const std::string& frame, double pictureWidth, double pictureHeight)
 {
     const auto look = [](const std::string& base) {
@@ -437,7 +439,7 @@ SceneNodeText pictureButton(const std::string& name, const std::string& frame, d
         bg.state({state, items});
     }
     t.child(bg);
-    SceneNodeText image = sprite("Image", frame, 16, 14, 1);
+    SceneNodeText image = sprite("Picture", frame, 16, 14, 1);
     image.bounds(pictureWidth, pictureHeight).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
     for (const auto& [state, face] : states)
         image.state({state, {setProps("StartAnimator", {{"color", "TintColor",

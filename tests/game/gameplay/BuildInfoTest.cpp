@@ -11,6 +11,7 @@
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "game/nodes/BuildingInfoNode.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameClassRegistry.h"
@@ -30,7 +31,8 @@
 namespace
 {
 // Eight apartments of which six fit the page; a commercial type of a later level; a forbidden
-// service; a treasury, a shop and a level-4 house with its two unique upgrades of a later level.
+// service; a treasury, a shop and a level-4 house with its two unique upgrades of a later level; an
+// office with a guests upgrade.
 const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="Hut1"/><Type Value="Apartment"/><Level Value="1"/><ButtonTemplate Value="HutButton"/>
     <Build><Gold Value="10"/></Build></Building>
@@ -55,6 +57,8 @@ const char* const kDescriptions = R"(<ObjectsConfiguration>
   <Building><Name Value="Villa4"/><Type Value="Apartment"/><Level Value="4"/></Building>
   <UniqUpgrade><Name Value="VillaUp1"/><Type Value="Up1"/><AllowedFromLevel Value="1"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
   <UniqUpgrade><Name Value="VillaUp2"/><Type Value="Up2"/><AllowedFromLevel Value="7"/><BuildingTypes Value="Villa4"/></UniqUpgrade>
+  <UniqUpgrade><Name Value="OfficeUp2"/><Type Value="Up2"/><BuildingTypes Value="HireOffice"/>
+    <UniqUpGuestsBonus Value="5"/></UniqUpgrade>
 </ObjectsConfiguration>)";
 
 const char* const kTabs = R"(<TabsConfiguration>
@@ -83,10 +87,19 @@ NameId markerOf(const BaseNode* button)
 
 struct BuildInfoLevel
 {
-    BuildInfoLevel()
+    // With the kit's templates the lists make their rows from the kit's row template.
+    explicit BuildInfoLevel(bool kitTemplates = false)
     {
         play.stage.folder.write("assets/scenes/TabsConfiguration.xml", kTabs);
         play.stage.game->getObjectsConfig()->read(readerOver(kDescriptions).get());
+        if (kitTemplates)
+        {
+            copyKitFiles(play.stage, {"scenes/TemplateCollection.qscn"});
+            RefPtr<BaseNode> root(loadSceneNode(play.stage.game->getContentManager(),
+                                                StringW(u"scenes/TemplateCollection.qscn"), false));
+            if (TemplateCollectionNode* collection = nodeCast<TemplateCollectionNode>(root.get()))
+                play.stage.game->getSceneManager()->setTemplateCollection(collection);
+        }
         scene = play.startKitLevel();
         started = bool(scene);
         house = nodeCast<GBuildingNode>(play.level->findChild(NameId("Place2")));
@@ -108,6 +121,11 @@ struct BuildInfoLevel
         return RefPtr<GLockButton>::shared(nodeCast<GLockButton>(root.get()));
     }
     std::string seenTypes() { return play.player()->getText(SettingKey::AlreadyAllowedBuildings).c_str(); }
+    ~BuildInfoLevel()
+    {
+        if (play.stage.game)
+            play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+    }
 
     PlayStage play;
     RefPtr<GGamePlayScene> scene;
@@ -157,6 +175,44 @@ TEST(BuildInfoTest, BuildListsFillSixItemsAndLockWhatTheLevelDoesNotAllow)
     run.scene->refreshBuildList(0);
     EXPECT_FALSE(apartments->getItemEnabled(1));
     EXPECT_EQ(apartments->getItemUserData(1), run.description("Hut2"));
+}
+
+TEST(BuildInfoTest, TheKitsBuildListRowsShowALockedTypeAndANewOne)
+{
+    BuildInfoLevel run(true);
+    ASSERT_TRUE(run.started);
+    run.play.level->getLevelConfig()->forbiddenBuildings.append(NameId("Well1"));
+    run.scene->fillBuildLists();
+    run.play.level->setSelectedBuilding(run.place);
+    run.scene->refreshBuildList(0);
+    runGameFor(run.play.stage, 40);
+    const auto part = [](BaseNode* row, const char* name) {
+        BaseNode* node = row ? row->findChild(NameId(name), 1) : nullptr;
+        return node && node->isVisible();
+    };
+
+    // The forbidden well: a locked row with its lock showing.
+    GLockButton* well = nodeCast<GLockButton>(run.scene->getBuildList(2)->getItemNode(0));
+    ASSERT_NE(well, nullptr) << "the kit's build-list row is a lock button";
+    EXPECT_TRUE(well->isLocked());
+    EXPECT_TRUE(part(well, "Lock"));
+    EXPECT_FALSE(part(well, "NewMark"));
+
+    // The first hut, never seen: open, marked new.
+    GLockButton* hut = nodeCast<GLockButton>(run.scene->getBuildList(0)->getItemNode(0));
+    ASSERT_NE(hut, nullptr);
+    EXPECT_FALSE(hut->isLocked());
+    EXPECT_FALSE(part(hut, "Lock"));
+    EXPECT_TRUE(part(hut, "NewMark"));
+
+    // Once the pointer has left it the marker fades away for good.
+    run.scene->updateNewMarker(hut, NameId());
+    runGameFor(run.play.stage, 400);
+    EXPECT_FALSE(part(hut, "NewMark"));
+    EXPECT_EQ(run.seenTypes(), "Hut1");
+    run.scene->refreshBuildList(0);
+    runGameFor(run.play.stage, 40);
+    EXPECT_FALSE(part(hut, "NewMark"));
 }
 
 TEST(BuildInfoTest, ANewTypeShowsOnceAndIsRememberedWhenLookedAt)
@@ -322,6 +378,66 @@ TEST(BuildInfoTest, TheInformationPanelShowsIncomeGuestsAndTheCommercialLines)
         EXPECT_FALSE(l.visible) << l.name.getName().c_str();
     }
     thousandsDelimiter = delimiter;
+}
+
+TEST(BuildInfoTest, RestingOnAUniqueUpgradePreviewsItInTheBuildingPanelUntilThePointerLeaves)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    BaseNode* info = run.scene->getTab(3)->findChild(NameId("BuildingInfoNode"), 1);
+    GBuildingInfoNode* panel = nodeCast<GBuildingInfoNode>(info);
+    GLockButton* up2 = run.hotelButton<GLockButton>("UniqUp2Button");
+    BaseNode* back = run.scene->getTab(5)->findChild(NameId("BackToBuildingButton"), 1);
+    ASSERT_TRUE(panel && up2 && back);
+    const auto guests = [&]() -> std::string {
+        for (const BuildingInfoLine& l : panel->getLines())
+            if (l.name == NameId("Guests"))
+            {
+                if (!l.visible)
+                    return "hidden";
+                return std::string(l.text.c_str(), l.text.c_str() + l.text.length()) + (l.arrow ? " up" : "");
+            }
+        return "none";
+    };
+    const auto hover = [&](BaseNode* button, bool entered) {
+        RefPtr<CEvent> event(entered ? static_cast<CEvent*>(new CHoveredEvent(button, button))
+                                     : static_cast<CEvent*>(new CUnhoveredEvent(button, button)));
+        return run.scene->onEvent(event.get());
+    };
+    // The office: the only building of the fixture with a road to it.
+    GMajorOfficeNode* office = run.play.level->getMajorOffice();
+    office->setLevelDescription(run.description("HireOffice"), false, false);
+    run.play.level->setSelectedBuilding(office);
+    run.scene->getActionsTabScene()->selectTab(2, false);
+    run.scene->refreshOrderPanel();
+    ASSERT_EQ(guests(), "hidden");
+
+    EXPECT_TRUE(hover(up2, true));
+    EXPECT_TRUE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), 5);
+    EXPECT_EQ(guests(), "5 up");
+    // The panel keeps the preview while the order panel is refreshed under it.
+    run.scene->refreshOrderPanel();
+    EXPECT_EQ(guests(), "5 up");
+
+    EXPECT_TRUE(hover(up2, false));
+    EXPECT_FALSE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), -1);
+    EXPECT_EQ(guests(), "hidden");
+
+    // The way back from the place page shows the building's own figures again.
+    panel->clearTexts();
+    EXPECT_TRUE(hover(back, true));
+    EXPECT_FALSE(panel->getHeaderNode()->getText().empty());
+
+    // A building that took its unique upgrade is offered no other.
+    GObjectsConfig* objects = run.play.stage.game->getObjectsConfig();
+    office->applyUniqUpgrade(objects->findUniqUpgrade(NameId("Up2"), NameId("HireOffice")));
+    EXPECT_TRUE(hover(up2, true));
+    EXPECT_FALSE(run.scene->isUpgradeOffered());
+    EXPECT_EQ(office->getPreviewGuestsBonus(), -1);
+    // The previews queue the level's change event: delivered before the stage goes.
+    runGameFor(run.play.stage, 40);
 }
 
 TEST(BuildInfoTest, TheProgressShownStaysWithinTheBar)

@@ -151,6 +151,37 @@ TEST(BuildingInfoNodeTest, LinesFlowInRowsSnappedToTheSpacerStep)
     EXPECT_FALSE(panel.part("Materials", "Icon")->isVisible());
 }
 
+TEST(BuildingInfoNodeTest, AMessageWiderThanThePanelWrapsInsideItAndTheLinesFollowBelow)
+{
+    struct Case
+    {
+        const char16_t* message;
+        bool wraps;
+        f32 messageHeight;
+        Vector3 goldIcon; // where the line after the message goes
+    };
+    const Case cases[] = {
+        {u"bbbb", false, 10, Vector3(52, -5, 0.01f)},                                // 32 + 20: on its row
+        {u"aaaa bbbb cccc dddd eeee ffff gggg hhhh", true, 20, Vector3(0, 24 - 5, 0.01f)}, // 284 wide
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.wraps);
+        Panel panel;
+        panel.node->setMessageVisible(true);
+        panel.node->setMessageText(StringW(c.message));
+        panel.showLine("Gold", u"aa");
+        panel.node->updateLayout();
+        EXPECT_EQ(panel.message->getWordWrap(), c.wraps);
+        // Within the panel's 200 less the spacer's 20.
+        EXPECT_LE(panel.message->getTextWidth(), 180.0f);
+        EXPECT_LE(panel.message->getBounds().x, 180.0f);
+        EXPECT_FLOAT_EQ(panel.message->getTextHeight(), c.messageHeight);
+        EXPECT_EQ(panel.message->getPosition(), Vector3(0, 0, 0));
+        EXPECT_EQ(panel.part("Gold", "Icon")->getPosition(), c.goldIcon);
+    }
+}
+
 TEST(BuildingInfoNodeTest, ALineExactlyFillingTheRowStartsANewOne)
 {
     Panel panel;

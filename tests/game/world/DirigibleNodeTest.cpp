@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -128,6 +129,9 @@ TEST(DirigibleNodeTest, OffersFollowTheStockAndTheMarket)
          {"+100 Gold -25 Stone Sell", "+50 Gold -25 Stone Sell", "+24 Gold -12 Stone Sell",
           "+12 Gold -12 Stone Sell"}},
         {"a price of 0 is skipped", 137, {marketItem("Materials", 0, 50, 0, {"Small"})}, {}, 0, true, {}},
+        {"a price that makes every sale pass the int range pays the most an int holds", 0, {},
+         {marketItem("Stone", 10, 30, std::numeric_limits<s32>::max(), {"Sell"})}, 1, true,
+         {"+2147483647 Gold -25 Stone Sell", "+2147483647 Gold -12 Stone Sell"}},
     };
     for (const Case& c : cases)
     {
