@@ -6,6 +6,7 @@
 #include "tools/kitgen/XmlText.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -238,7 +239,7 @@ struct Step
     bool small = false;
     double holeX = 0, holeY = 0, holeW = 0, holeH = 0;
     double arrowX = 0, arrowY = 0, arrowAngle = -1;
-    XmlAttributes action;
+    std::vector<XmlAttributes> actions;
 };
 
 std::string tutorialScript()
@@ -250,19 +251,21 @@ std::string tutorialScript()
     const double rowX = kPanelX + 20 + 300, rowY = kPanelY + 20 + 32;
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "MouseClick"}}});
+                     {{{"Type", "MouseClick"}}}});
     steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, placeX, placeY, 200, 180,
-                     placeX + 100, placeY, 0, {{"Type", "BuildingPress"}, {"Places", place.name}}});
+                     placeX + 100, placeY, 0, {{{"Type", "BuildingPress"}, {"Places", place.name}}}});
     steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
-                     buttonX + 95, buttonY, 0, {{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}});
+                     buttonX + 95, buttonY, 0, {{{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}}});
     // The arrow points at the row's picture and name, on its left.
     const double rowContentX = kPanelX + 20 + 135;
     steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowContentX,
-                     rowY - 42, 270, {{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}});
+                     rowY - 42, 270, {{{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}}});
+    // A step that waits for no press ends after its reading time: the long timer keeps this one up
+    // until the cottage stands, and ends it should the cottage never come.
     steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}});
+                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}, {{"Type", "Timed"}, {"Time", "60000"}}}});
     steps.push_back({"%Tutorial_Level1_Tip%", 330, 120, false, true, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "Timed"}, {"Time", "6000"}}});
+                     {{{"Type", "Timed"}, {"Time", "6000"}}}});
     XmlText xml;
     xml.open("Tutorial");
     for (const Step& step : steps)
@@ -285,7 +288,8 @@ std::string tutorialScript()
             xml.close();
         }
         xml.open("Actions");
-        xml.leaf("Action", step.action);
+        for (const XmlAttributes& action : step.actions)
+            xml.leaf("Action", action);
         xml.close();
         xml.close();
     }
