@@ -325,6 +325,9 @@ public:
     void showBuildHint(BaseNode* anchor, GBuildingNode* building, BuildingDescription* description);
     void showOnRoadHint(GOnRoadLocationNode* location);
     void hideHints();
+    // Hides the panels shown over the building (anchored at it or its template content); null
+    // hides them whatever they show.
+    void hideHintsFor(BaseNode* building);
     // "Highlight" on the costs the level lacks; the cost states again after the stock changed.
     void refreshHintCostStates();
     void applyHintCostStates();
