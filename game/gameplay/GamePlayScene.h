@@ -318,6 +318,8 @@ public:
     bool onOnRoadLocationBuilt(CEvent* event);
     GHintsNode* getHintsNode() const { return hintsNode; }
     bool isTutorialBegun() const { return tutorialBegun; }
+    // The hidden copy of the "TutorialWindow" template under "Scene", made at the level's start.
+    BaseNode* getTutorialWindow() const { return tutorialWindow.get(); }
 
     // The hint panels over the control the pointer rests on.
     void showOrderHint(BaseNode* anchor, const Map<NameId, s32>& cost, const StringW& title, s32 workers);
@@ -360,6 +362,7 @@ private:
     };
     TutorialSlotState tutorialSlots[3];
     GHintsNode* hintsNode = nullptr; // a child of the scene
+    NodeWeakPtr<BaseNode> tutorialWindow; // a child of "Scene"
     bool tutorialBegun = false;
 
 private:
