@@ -84,7 +84,7 @@ GTutorialController* GGamePlayScene::makeTutorialController() const
     SceneManager* scenes = game ? game->getSceneManager() : nullptr;
     if (!stage || !scenes)
         return nullptr;
-    return new GTutorialController(stage, scenes->getTemplateCollection(), game->getContentManager(), levelScene);
+    return new GTutorialController(stage, scenes->getTemplateCollection(), levelScene);
 }
 
 void GGamePlayScene::addTutorialListener(TutorialSlot slot, BaseNode* node)
