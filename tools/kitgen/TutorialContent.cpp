@@ -253,21 +253,23 @@ std::string tutorialScript()
     // The place page's first group button and the first row of the apartments' build list.
     const double buttonX = kPanelX + 10 + 75, buttonY = kPanelY + 10 + 24;
     const double rowX = kPanelX + 20 + 300, rowY = kPanelY + 20 + 32;
+    // A step that waits for no press (a timer, a control or a list item) ends after its reading
+    // time. The steps that wait for the player's building press or for the cottage hold a long
+    // timer as well, so that they stay up until then; the timer ends them should that never come.
+    const XmlAttributes playerTime = {{"Type", "Timed"}, {"Time", "120000"}};
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "MouseClick"}}}});
     steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, placeX, placeY, 200, 180,
-                     placeX + 100, placeY, 0, {{{"Type", "BuildingPress"}, {"Places", place.name}}}});
+                     placeX + 100, placeY, 0, {{{"Type", "BuildingPress"}, {"Places", place.name}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
                      buttonX + 95, buttonY, 0, {{{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}}});
     // The arrow points at the row's picture and name, on its left.
     const double rowContentX = kPanelX + 20 + 135;
     steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowContentX,
                      rowY - 42, 270, {{{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}}});
-    // A step that waits for no press ends after its reading time: the long timer keeps this one up
-    // until the cottage stands, and ends it should the cottage never come.
     steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}, {{"Type", "Timed"}, {"Time", "60000"}}}});
+                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_Tip%", 330, 120, false, true, true, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "Timed"}, {"Time", "6000"}}}});
     XmlText xml;
