@@ -1,10 +1,10 @@
 // Level 1's tutorial end to end on the sample kit and the stepped clock: a new player with the
 // tutorial on goes from the map's Play into level 1, starts it and follows the tutorial with real
-// clicks: the darkened welcome, the hole over the first building place, the houses button and the
-// first house of the build list. The script then waits for the cottage, shows its timed tip and
-// ends; the level runs on and takes the next order. A hole step, once the hole has moved, is dark
-// around the hole and clear inside it; the log has no error line and the profile keeps the
-// tutorial and the tips on.
+// clicks: the darkened welcome, the hole over the first building place (pressed after a while of
+// reading), the houses button and the first house of the build list. The script then waits for
+// the cottage, shows its timed tip and ends; the level runs on and takes the next order. A hole
+// step, once the hole has moved, is dark around the hole and clear inside it; the log has no error
+// line and the profile keeps the tutorial and the tips on.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
@@ -96,6 +96,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
         .click(kWelcomeX, kWelcomeY)     // a click on its window
         .wait(60)                        // the hole moves over the place
         .screenshot().wait(5)
+        .wait(200)                       // a player who reads on: the step waits for the place
         .click(kPlace1X, kPlace1Y)       // the place
         .wait(60)
         .screenshot().wait(5)
