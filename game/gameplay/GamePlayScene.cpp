@@ -19,12 +19,14 @@
 #include "engine/scene/NodeEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/objectives/GoalsController.h"
 #include "game/objectives/HintsNode.h"
 #include "game/objectives/Objective.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameNames.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
 #include "game/shell/GlobalConfig.h"
@@ -338,6 +340,22 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
 
     if (timeNode)
         timeNode->setVisible(config->clockShown);
+    // A hidden copy of the tutorial window in the scene, made once.
+    if (!tutorialWindow)
+    {
+        SceneManager* scenes = game->getSceneManager();
+        TemplateCollectionNode* templates = scenes ? scenes->getTemplateCollection() : nullptr;
+        BaseNode* windowTemplate = templates ? templates->getTemplate(GameNames::TutorialWindow) : nullptr;
+        if (BaseNode* window = windowTemplate ? windowTemplate->clone(stage, stage->getSceneManager()) : nullptr)
+        {
+            window->setVisible(false);
+            const Vector3 at = window->getPosition();
+            window->setPosition(Vector3(at.x, at.y, -1400.0f));
+            if (BaseNode* skip = window->findChild(GameNames::SkipTutorialButton, 1))
+                skip->setVisible(false);
+            tutorialWindow.assign(window);
+        }
+    }
 
     SceneManager* overlay = game->getOverlaySceneManager();
     overlay->replaceScenes(level);

@@ -323,6 +323,8 @@ public:
     bool onOnRoadLocationBuilt(CEvent* event);
     GHintsNode* getHintsNode() const { return hintsNode; }
     bool isTutorialBegun() const { return tutorialBegun; }
+    // The hidden copy of the "TutorialWindow" template under "Scene", made at the level's start.
+    BaseNode* getTutorialWindow() const { return tutorialWindow.get(); }
 
     // The hint panels over the control the pointer rests on.
     void showOrderHint(BaseNode* anchor, const Map<NameId, s32>& cost, const StringW& title, s32 workers);
@@ -330,6 +332,9 @@ public:
     void showBuildHint(BaseNode* anchor, GBuildingNode* building, BuildingDescription* description);
     void showOnRoadHint(GOnRoadLocationNode* location);
     void hideHints();
+    // Hides the panels shown over the building (anchored at it or its template content); null
+    // hides them whatever they show.
+    void hideHintsFor(BaseNode* building);
     // "Highlight" on the costs the level lacks; the cost states again after the stock changed.
     void refreshHintCostStates();
     void applyHintCostStates();
@@ -362,6 +367,7 @@ private:
     };
     TutorialSlotState tutorialSlots[3];
     GHintsNode* hintsNode = nullptr; // a child of the scene
+    NodeWeakPtr<BaseNode> tutorialWindow; // a child of "Scene"
     bool tutorialBegun = false;
 
 private:

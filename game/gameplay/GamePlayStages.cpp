@@ -10,6 +10,7 @@
 #include "engine/scene/SceneEvents.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/objectives/GoalsController.h"
+#include "game/objectives/HintsNode.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/CursorNode.h"
 #include "game/shell/GameApplication.h"
@@ -267,7 +268,15 @@ void GGamePlayScene::pressOnRoadLocation(GOnRoadLocationNode* location)
     }
     GMajorOfficeNode* office = levelScene->getMajorOffice();
     if (office && office->hasWorkers(location->getBuildWorkerRequirement()))
-        location->orderBuild(false);
+    {
+        // The cost hint over the location is out of date once its build is under way.
+        if (location->orderBuild(false))
+            hideHintsFor(location);
+    }
     else
+    {
         location->setLockState();
+        if (hintsNode)
+            hintsNode->refreshCostStates();
+    }
 }

@@ -84,7 +84,7 @@ GTutorialController* GGamePlayScene::makeTutorialController() const
     SceneManager* scenes = game ? game->getSceneManager() : nullptr;
     if (!stage || !scenes)
         return nullptr;
-    return new GTutorialController(stage, scenes->getTemplateCollection(), game->getContentManager(), levelScene);
+    return new GTutorialController(stage, scenes->getTemplateCollection(), levelScene);
 }
 
 void GGamePlayScene::addTutorialListener(TutorialSlot slot, BaseNode* node)
@@ -341,11 +341,30 @@ bool GGamePlayScene::onOnRoadLocationBuilt(CEvent* event)
 
 // The hint panels.
 
+namespace
+{
+// Whether the panel is shown over the building: its anchor is the building or a node under it (the
+// template content, whose parent is the building, counts).
+bool anchoredAt(const GBaseHintsNode* panel, const BaseNode* building)
+{
+    for (const BaseNode* node = panel->getAnchor(); node; node = node->getParent())
+        if (node == building)
+            return true;
+    return false;
+}
+} // namespace
+
 void GGamePlayScene::hideHints()
 {
-    if (hintsNode)
+    hideHintsFor(nullptr);
+}
+
+void GGamePlayScene::hideHintsFor(BaseNode* building)
+{
+    if (hintsNode && (!building || anchoredAt(hintsNode, building)))
         hintsNode->hide();
-    if (GBaseHintsNode* panel = nodeCast<GBaseHintsNode>(buildingHint))
+    GBaseHintsNode* panel = nodeCast<GBaseHintsNode>(buildingHint);
+    if (panel && (!building || anchoredAt(panel, building)))
         panel->hide();
 }
 

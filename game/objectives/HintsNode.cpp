@@ -132,6 +132,7 @@ void GBaseHintsNode::setLinks(GGameLevelScene* levelScene, BaseNode*)
 
 void GBaseHintsNode::showItems(BaseNode* anchor, const Map<NameId, s32>& costs, const Map<NameId, s32>&)
 {
+    this->anchor.assign(anchor);
     items = costs;
     // Slots of an earlier, longer cost list must not be painted for this one.
     itemNodes.clear();
@@ -592,6 +593,7 @@ void GHintsNode::showItems(BaseNode* anchor, const Map<NameId, s32>& costs, cons
     TemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
     if (!row || !anchor || !templates)
         return;
+    this->anchor.assign(anchor);
     row->removeAllChildren();
     itemNodes.clear();
     items = costs;

@@ -55,6 +55,8 @@ public:
 
     GGameLevelScene* getLevel() const { return level; }
     bool isHidden() const { return hidden; }
+    // The node the panel was last shown over; null once that node is gone.
+    BaseNode* getAnchor() const { return anchor.get(); }
     const Map<NameId, s32>& getItems() const { return items; }
     BaseNode* getItemNode(NameId name) const;
     u32 getItemNodeCount() const { return itemNodes.getSize(); }
@@ -65,6 +67,7 @@ protected:
     void placeRowElement(BaseNode* icons, BaseNode* element);
 
     GGameLevelScene* level = nullptr; // not held
+    NodeWeakPtr<BaseNode> anchor;
     bool hidden = true;
     Map<NameId, s32> items;
     Map<NameId, NodeWeakPtr<BaseNode>> itemNodes;

@@ -1,7 +1,6 @@
 #include "game/objectives/TutorialController.h"
 
 #include "engine/app/ServiceRegistry.h"
-#include "engine/content/ContentManager.h"
 #include "engine/content/SoundCue.h"
 #include "engine/content/SoundManager.h"
 #include "engine/content/TextDictionary.h"
@@ -97,9 +96,8 @@ NameId arrowState(f32 angle, bool& rotated)
 }
 } // namespace
 
-GTutorialController::GTutorialController(BaseNode* parent, TemplateCollectionNode* templates,
-                                         CContentManager* content, GGameLevelScene* level)
-    : contentManager(RefPtr<CContentManager>::shared(content)), levelScene(level)
+GTutorialController::GTutorialController(BaseNode* parent, TemplateCollectionNode* templates, GGameLevelScene* level)
+    : levelScene(level)
 {
     setEventMask(EVENT_CATEGORY_KEYBOARD | EVENT_CATEGORY_MOUSE | EVENT_CATEGORY_NODE | EVENT_CATEGORY_SOUND);
     parentNode.assign(parent);
@@ -603,8 +601,7 @@ GTutorialRunner* startMapTutorialController(BaseNode* holder, IXMLReader* reader
     SceneManager* scenes = game ? game->getSceneManager() : nullptr;
     if (!holder || !reader || !scenes)
         return nullptr;
-    auto* controller =
-        new GTutorialController(holder, scenes->getTemplateCollection(), game->getContentManager(), nullptr);
+    auto* controller = new GTutorialController(holder, scenes->getTemplateCollection(), nullptr);
     controller->start(reader, scene);
     controller->skipAndArrowShown = false;
     controller->setSkipEnabled(false);

@@ -13,7 +13,6 @@
 #include "game/shell/GameHooks.h"
 
 class BaseNode;
-class CContentManager;
 class CEvent;
 class SoundCue;
 class GDialogNode;
@@ -32,8 +31,7 @@ public:
     // Clones the dialogs, the hole and the arrow layer under parent from the collection's
     // templates; all hidden. Without any dialog there is no script and nothing is ever shown.
     // levelScene is null on the level map.
-    GTutorialController(BaseNode* parent, TemplateCollectionNode* templates, CContentManager* content,
-                        GGameLevelScene* levelScene);
+    GTutorialController(BaseNode* parent, TemplateCollectionNode* templates, GGameLevelScene* levelScene);
     // Detaches and drops the windows, stops the voice and leaves the application's listeners.
     ~GTutorialController() override;
 
@@ -90,7 +88,6 @@ private:
     void leaveApplication();
     void removeWindows();
 
-    RefPtr<CContentManager> contentManager;
     CEventListener* eventTarget = nullptr; // the caller's; it outlives the script
     RefPtr<GTutorialHintList> hintList;
     // -1 until begin(): a script that has not begun shows nothing and lets every event through.

@@ -929,8 +929,19 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
             }
         const XmlElement* actions = hint.child("Actions");
         ASSERT_TRUE(actions && !actions->children.empty());
+        std::set<std::string> kinds;
         for (const XmlElement& action : actions->children)
+        {
             EXPECT_TRUE(types.count(action.attr("Type"))) << action.attr("Type");
+            kinds.insert(action.attr("Type"));
+        }
+        // A step without a timer, control or list press ends by its reading time: one that waits
+        // for the player's building press or a building needs one of them.
+        if (kinds.count("BuildingPress") || kinds.count("BuildingCompleted"))
+        {
+            EXPECT_TRUE(kinds.count("Timed") || kinds.count("ControlPress") || kinds.count("ListItemPress"))
+                << "a step of " << actions->children.size() << " actions would end by its reading time";
+        }
         if (hint.child("Hole"))
         {
             ++holes;

@@ -6,6 +6,7 @@
 #include "tools/kitgen/XmlText.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -191,7 +192,11 @@ SceneNodeText hintCell()
     SceneNodeText cell("BaseNode", "GameHint1");
     cell.bounds(64, 56);
     cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 64, 56, vec2(12, 12), vec2(12, 12)));
-    cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk)));
+    SceneNodeText amount = enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk));
+    // A cost the level still lacks when an order is refused flares up.
+    amount.state({"Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFF7060)}},
+                                          {{0, 0, -1, {argb(0xFFFF2010)}}, {300, 0, -1, {argb(0xFFFF7060)}}})}});
+    cell.child(amount);
     SceneNodeText splits = rectangle("Splits", 64, 8, 1, 2, 40, 0xFF9C7A50, 0);
     cell.child(visibility(splits, "PlusEnable", "RightCell"));
     SceneNodeText icon("ControlNode", "Icon");
@@ -238,7 +243,7 @@ struct Step
     bool small = false;
     double holeX = 0, holeY = 0, holeW = 0, holeH = 0;
     double arrowX = 0, arrowY = 0, arrowAngle = -1;
-    XmlAttributes action;
+    std::vector<XmlAttributes> actions;
 };
 
 std::string tutorialScript()
@@ -248,21 +253,25 @@ std::string tutorialScript()
     // The place page's first group button and the first row of the apartments' build list.
     const double buttonX = kPanelX + 10 + 75, buttonY = kPanelY + 10 + 24;
     const double rowX = kPanelX + 20 + 300, rowY = kPanelY + 20 + 32;
+    // A step that waits for no press (a timer, a control or a list item) ends after its reading
+    // time. The steps that wait for the player's building press or for the cottage hold a long
+    // timer as well, so that they stay up until then; the timer ends them should that never come.
+    const XmlAttributes playerTime = {{"Type", "Timed"}, {"Time", "120000"}};
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "MouseClick"}}});
+                     {{{"Type", "MouseClick"}}}});
     steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, placeX, placeY, 200, 180,
-                     placeX + 100, placeY, 0, {{"Type", "BuildingPress"}, {"Places", place.name}}});
+                     placeX + 100, placeY, 0, {{{"Type", "BuildingPress"}, {"Places", place.name}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
-                     buttonX + 95, buttonY, 0, {{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}});
+                     buttonX + 95, buttonY, 0, {{{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}}});
     // The arrow points at the row's picture and name, on its left.
     const double rowContentX = kPanelX + 20 + 135;
     steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowContentX,
-                     rowY - 42, 270, {{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}});
+                     rowY - 42, 270, {{{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}}});
     steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}});
+                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_Tip%", 330, 120, false, true, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{"Type", "Timed"}, {"Time", "6000"}}});
+                     {{{"Type", "Timed"}, {"Time", "6000"}}}});
     XmlText xml;
     xml.open("Tutorial");
     for (const Step& step : steps)
@@ -285,7 +294,8 @@ std::string tutorialScript()
             xml.close();
         }
         xml.open("Actions");
-        xml.leaf("Action", step.action);
+        for (const XmlAttributes& action : step.actions)
+            xml.leaf("Action", action);
         xml.close();
         xml.close();
     }

@@ -1,12 +1,15 @@
 // Starting a level on the play screen: the documents it needs and the lines it logs without them,
 // the tutorial decision, the first arrival that shows the level under "Scene" with its hook on the
-// scene's scheduler and lays the time bar out, and the way from the first click to a running level.
+// scene's scheduler and lays the time bar out, the way from the first click to a running level, and
+// the scene's hidden copy of the tutorial window.
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 
 #include "engine/core/Logger.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/SceneEvents.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/nodes/DialogNode.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
 #include "game/objectives/Objective.h"
 #include "game/objectives/ObjectiveKinds.h"
@@ -221,4 +224,51 @@ TEST(LevelStartTest, TheObjectivesReadThePlayScreenAndTheLevelThroughTheProgram)
     play.level->addHistoryAction(NameId("Amulet"), 2);
     EXPECT_EQ(reads.craftedCount(play.level.get(), NameId("Amulet")), 2);
     EXPECT_EQ(reads.craftedCount(play.level.get(), NameId("Ring")), 0);
+}
+
+TEST(LevelStartTest, TheSceneKeepsOneHiddenCopyOfTheTutorialWindow)
+{
+    PlayStage play;
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    ASSERT_TRUE(scene);
+    BaseNode* stage = scene->findChild(NameId("Scene"), 1);
+    ASSERT_TRUE(stage);
+    // Without templates the level starts without the copy.
+    ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+    EXPECT_EQ(scene->getTutorialWindow(), nullptr);
+
+    copyKitFiles(play.stage, {"scenes/TemplateCollection.qscn"});
+    RefPtr<BaseNode> loaded(
+        loadSceneNode(play.stage.game->getContentManager(), StringW(u"scenes/TemplateCollection.qscn"), true));
+    TemplateCollectionNode* templates = nodeCast<TemplateCollectionNode>(loaded.get());
+    ASSERT_TRUE(templates);
+    BaseNode* windowTemplate = templates->getTemplate(NameId("TutorialWindow"));
+    ASSERT_TRUE(windowTemplate);
+    // The kit's skip button sits in the hint window; one directly under the window is hidden too.
+    BaseNode* directSkip = new BaseNode(ContentRef(), windowTemplate, nullptr);
+    directSkip->setName(NameId("SkipTutorialButton"));
+    directSkip->drop();
+    play.stage.game->getSceneManager()->setTemplateCollection(templates);
+
+    const NameId skip("SkipTutorialButton");
+    for (int start = 0; start < 2; ++start)
+    {
+        ASSERT_TRUE(scene->startLevel(kFolder, play.level.get()));
+        BaseNode* copy = scene->getTutorialWindow();
+        ASSERT_TRUE(nodeCast<GDialogNode>(copy));
+        EXPECT_EQ(copy->getParent(), stage);
+        EXPECT_FALSE(copy->isVisible());
+        EXPECT_EQ(copy->getPosition().z, -1400.0f);
+        ASSERT_TRUE(copy->findChild(skip, 1));
+        EXPECT_FALSE(copy->findChild(skip, 1)->isVisible());
+        BaseNode* hintWindow = copy->findChild(NameId("HintWindow"), 1);
+        ASSERT_TRUE(hintWindow && hintWindow->findChild(skip, 1));
+        EXPECT_TRUE(hintWindow->findChild(skip, 1)->isVisible());
+        // A later start keeps the one copy.
+        u32 copies = 0;
+        for (BaseNode* child : stage->getChildren())
+            copies += child->getName() == NameId("TutorialWindow") ? 1 : 0;
+        EXPECT_EQ(copies, 1u) << start;
+    }
+    play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
 }

@@ -4,6 +4,8 @@
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 
 #include "engine/nodes/TabSceneNode.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "game/objectives/HintsNode.h"
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/objectives/TutorialController.h"
@@ -281,4 +283,116 @@ TEST(TutorialSlotsTest, ALocationsScriptStartsForThePlayerCharacterOnly)
     EXPECT_TRUE(s.scene->onLocationTutorialRequest(request.get()));
     EXPECT_NE(s.slot(Slot::HintSlot), nullptr);
     s.scene->stopTutorialController(Slot::HintSlot, true);
+}
+
+namespace
+{
+// An idle location that costs nothing, whose build order and worker needs the test sets.
+class OrderedPlace : public GOnRoadLocationNode
+{
+public:
+    OrderedPlace() : GOnRoadLocationNode(ContentRef(), nullptr, nullptr) {}
+    s32 getLocationState() const override { return 1; }
+    bool orderBuild(bool) override
+    {
+        ++builds;
+        return accepted;
+    }
+    void setLockState() override { ++locks; }
+    Map<NameId, s32> getBuildCost(BuildingDescription*) const override { return Map<NameId, s32>(); }
+    Map<NameId, s32> getBuildWorkerRequirement(BuildingDescription*) const override { return workers; }
+
+    bool accepted = true;
+    Map<NameId, s32> workers;
+    s32 builds = 0;
+    s32 locks = 0;
+};
+} // namespace
+
+TEST(TutorialSlotsTest, AnAcceptedBuildHidesTheHintsOverThatLocationOnly)
+{
+    // The running kit level, with the kit's templates for the hint row's cells.
+    PlayStage play;
+    copyKitFiles(play.stage, {"scenes/TemplateCollection.qscn"});
+    SceneManager* manager = play.stage.game->getSceneManager();
+    RefPtr<BaseNode> templates(
+        loadSceneNode(play.stage.game->getContentManager(), StringW(u"scenes/TemplateCollection.qscn"), true));
+    ASSERT_TRUE(nodeCast<TemplateCollectionNode>(templates.get()));
+    manager->setTemplateCollection(nodeCast<TemplateCollectionNode>(templates.get()));
+    struct Cleanup
+    {
+        PlayStage& play;
+        ~Cleanup()
+        {
+            play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+            play.stage.game->getOverlaySceneManager()->flushEvents();
+        }
+    } cleanup{play};
+    RefPtr<GGamePlayScene> scene = play.startKitLevel();
+    ASSERT_TRUE(scene);
+    GHintsNode* hints = scene->getHintsNode();
+    GBaseHintsNode* orderHint = nodeCast<GBaseHintsNode>(scene->getBuildingHint());
+    ASSERT_TRUE(hints && orderHint);
+    enum Anchor
+    {
+        AtPlace,
+        UnderPlace,
+        Elsewhere
+    };
+    const struct
+    {
+        const char* name;
+        Anchor anchor;
+        bool accepted, workersLacking;
+        bool hidden, locked;
+    } cases[] = {
+        {"accepted, over the place", AtPlace, true, false, true, false},
+        {"accepted, over a node of the place", UnderPlace, true, false, true, false},
+        {"accepted, over another node", Elsewhere, true, false, false, false},
+        {"refused", AtPlace, false, false, false, false},
+        {"workers lacking", AtPlace, true, true, false, true},
+    };
+    const NameId crystal("Crystal");
+    // The level holds no crystal: a cost state refresh lights that cell.
+    Map<NameId, s32> cost;
+    cost[crystal] = 5;
+    for (const auto& c : cases)
+    {
+        RefPtr<OrderedPlace> place(new OrderedPlace());
+        place->accepted = c.accepted;
+        if (c.workersLacking)
+            place->workers[NameId("Worker")] = 1000;
+        BaseNode* origin = new BaseNode(ContentRef(), place.get(), nullptr);
+        origin->drop();
+        RefPtr<BaseNode> other(new BaseNode(ContentRef(), nullptr, nullptr));
+        BaseNode* anchor = c.anchor == AtPlace ? place.get() : c.anchor == UnderPlace ? origin : other.get();
+        hints->showItems(anchor, cost, Map<NameId, s32>());
+        orderHint->showItems(anchor, cost, Map<NameId, s32>());
+        ASSERT_FALSE(hints->isHidden());
+        // The cell's amount shows the cost states.
+        BaseNode* cell = hints->getItemNode(crystal);
+        BaseNode* amount = cell ? cell->findChild(NameId("Text"), 1) : nullptr;
+        ASSERT_NE(amount, nullptr) << c.name;
+        amount->setState(NameId("Disabled"), nullptr, NameId());
+
+        EXPECT_FALSE(pressControl(scene.get(), place.get())) << c.name;
+        EXPECT_EQ(place->builds, c.workersLacking ? 0 : 1) << c.name;
+        EXPECT_EQ(hints->isHidden(), c.hidden) << c.name;
+        EXPECT_EQ(hints->isVisible(), !c.hidden) << c.name;
+        EXPECT_EQ(orderHint->isHidden(), c.hidden) << c.name;
+        EXPECT_EQ(orderHint->isVisible(), !c.hidden) << c.name;
+        if (c.locked)
+        {
+            EXPECT_GT(place->locks, 0) << c.name;
+        }
+        ASSERT_NE(amount->getCurrentState(), nullptr) << c.name;
+        EXPECT_EQ(amount->getCurrentState()->getName(), NameId(c.workersLacking ? "Highlight" : "Disabled")) << c.name;
+    }
+
+    // Without a building every panel goes.
+    RefPtr<BaseNode> other(new BaseNode(ContentRef(), nullptr, nullptr));
+    hints->showItems(other.get(), cost, Map<NameId, s32>());
+    orderHint->showItems(other.get(), cost, Map<NameId, s32>());
+    scene->hideHintsFor(nullptr);
+    EXPECT_TRUE(hints->isHidden() && orderHint->isHidden());
 }

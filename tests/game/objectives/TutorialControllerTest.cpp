@@ -108,7 +108,7 @@ protected:
     GTutorialController* run(const std::string& hints, GGameLevelScene* level = nullptr, bool begin = true)
     {
         controller = RefPtr<GTutorialController>(
-            new GTutorialController(parent, templates.get(), stage.game->getContentManager(), level));
+            new GTutorialController(parent, templates.get(), level));
         controller->start(readerOver("<Tutorial>" + hints + "</Tutorial>").get(), target.get());
         if (begin)
             controller->begin(0);
@@ -384,7 +384,7 @@ TEST_F(TutorialControllerTest, WithoutDialogTemplatesNothingShowsAndTheScriptEnd
 {
     RefPtr<TemplateCollectionNode> empty(new TemplateCollectionNode(ContentRef(), nullptr, nullptr));
     controller = RefPtr<GTutorialController>(
-        new GTutorialController(parent, empty.get(), stage.game->getContentManager(), nullptr));
+        new GTutorialController(parent, empty.get(), nullptr));
     controller->start(readerOver("<Tutorial><Hint><Text Value='%One%'/></Hint></Tutorial>").get(), target.get());
     EXPECT_FALSE(controller->begin(0));
     EXPECT_FALSE(stage.application->isListening(controller.get()));
