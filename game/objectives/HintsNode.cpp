@@ -145,6 +145,10 @@ void GBaseHintsNode::showItems(BaseNode* anchor, const Map<NameId, s32>& costs, 
 
     static const NameId textName("Text");
     const Array<BaseNode*>& slotNodes = slots->getChildren();
+    // Only the slots this list fills show: the rest would show a default icon or an
+    // earlier, longer list's amounts.
+    for (BaseNode* slot : slotNodes)
+        slot->setVisible(false);
     u32 index = 0;
     for (const auto& cost : costs)
     {
@@ -153,6 +157,7 @@ void GBaseHintsNode::showItems(BaseNode* anchor, const Map<NameId, s32>& costs, 
         BaseNode* slot = slotNodes[index++];
         if (cost.value <= 0)
             continue;
+        slot->setVisible(true);
         slot->setStateRecursive(cost.key, nullptr, 2);
         if (TextNode* amount = nodeCast<TextNode>(slot->findChild(textName, 1)))
             amount->setText(grouped(cost.value));

@@ -22,7 +22,9 @@ const struct
     uint32_t colour;
 } kHintIcons[] = {{"Gold", "IconGold.png", 0xE8B828},     {"Guests", "IconGuests.png", 0x4C8CD8},
                   {"Crystal", "iconCrystal.png", 0x9A5CE0}, {"Food", "iconFood.png", 0xD8643C},
-                  {"Materials", "IconMaterials.png", 0x9C6A3A}, {"QuestHammer", "IconHammer.png", 0x7A828C}};
+                  {"Materials", "IconMaterials.png", 0x9C6A3A}, {"QuestHammer", "IconHammer.png", 0x7A828C},
+                  // The sample level's worker kind: an order's workers show beside its costs.
+                  {"Worker1", "IconWorker.png", 0xC87838}};
 
 std::string hintIcon(const std::string& file, const std::string& folder)
 {
@@ -180,9 +182,10 @@ SceneNodeText iconPicture(const std::string& name, const std::string& folder, do
     return picture;
 }
 
-SceneNodeText enabledLook(SceneNodeText node)
+// A text's tint is its colour: an enabled amount keeps the ink, a picture its own colours.
+SceneNodeText enabledLook(SceneNodeText node, uint32_t enabled = 0xFFFFFFFF)
 {
-    node.state({"Enabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
+    node.state({"Enabled", {setProps("StartAnimator", {{"color", "TintColor", argb(enabled)}})}});
     node.state({"Disabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFF7060)}})}});
     return node;
 }
@@ -192,7 +195,7 @@ SceneNodeText hintCell()
     SceneNodeText cell("BaseNode", "GameHint1");
     cell.bounds(64, 56);
     cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 64, 56, vec2(12, 12), vec2(12, 12)));
-    SceneNodeText amount = enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk));
+    SceneNodeText amount = enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk), kInk);
     // A cost the level still lacks when an order is refused flares up.
     amount.state({"Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFF7060)}},
                                           {{0, 0, -1, {argb(0xFFFF2010)}}, {300, 0, -1, {argb(0xFFFF7060)}}})}});
@@ -385,8 +388,9 @@ SceneNodeText buildingHintNode()
     {
         SceneNodeText slot("BaseNode", "Item" + std::to_string(i + 1));
         slot.position(i * 60.0, 0, 0).bounds(56, 56);
-        slot.child(enabledLook(iconPicture("Picture", "", 32)));
-        slot.child(enabledLook(text("Text", kSmallFont, "", 0, 34, 1, 56, 20, 2, 2, kInk)));
+        // The picture centred over its amount.
+        slot.child(enabledLook(iconPicture("Picture", "", 32).position(12, 0, 1)));
+        slot.child(enabledLook(text("Text", kSmallFont, "", 0, 34, 1, 56, 20, 2, 2, kInk), kInk));
         items.child(slot);
     }
     hint.child(items);

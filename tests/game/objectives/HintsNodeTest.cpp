@@ -133,6 +133,9 @@ TEST_F(HintsFixture, BuildingHintFillsSlotsInOrderWithGroupedAmountsAndCostState
     EXPECT_TRUE(hint->isVisible());
     EXPECT_FALSE(hint->isHidden());
     EXPECT_EQ(stateOf(slot(hint, 0)), "Normal");
+    // Only filled slots show.
+    EXPECT_FALSE(slot(hint, 0)->isVisible());
+    EXPECT_TRUE(slot(hint, 1)->isVisible());
     EXPECT_EQ(textOf(part(slot(hint, 0), "Text")), "");
     EXPECT_EQ(stateOf(part(slot(hint, 0), "Icon")), "");
     EXPECT_EQ(textOf(part(slot(hint, 1), "Text")), "1,234");
@@ -151,6 +154,8 @@ TEST_F(HintsFixture, BuildingHintFillsSlotsInOrderWithGroupedAmountsAndCostState
     EXPECT_EQ(stateOf(slot(hint, 0)), "OneIcon");
     EXPECT_EQ(textOf(part(slot(hint, 0), "Text")), "999");
     EXPECT_EQ(stateOf(part(slot(hint, 0), "Icon")), "Enabled");
+    EXPECT_TRUE(slot(hint, 0)->isVisible());
+    EXPECT_FALSE(slot(hint, 1)->isVisible()) << "the longer list's amount no longer shows";
     // The shorter list forgets the second slot: its state stays as the longer list left it.
     hint->refreshCostStates();
     hint->applyCostStates();
