@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 TEST(Level1RepairTest, TheRepairedStoneCottageLosesItsBrokenLook)
 {
     if (CRandom* random = CServiceRegistry::getInstance()->getRandom())
@@ -32,13 +34,16 @@ TEST(Level1RepairTest, TheRepairedStoneCottageLosesItsBrokenLook)
     };
     EXPECT_EQ(partsShown(), brokenLook->getChildren().getSize());
 
-    const s32 gold = run.level->getResourceAmount(NameId("Gold"));
-    const s32 materials = run.level->getResourceAmount(NameId("Materials"));
+    const Map<NameId, s32> cost = cottage->getRepairCost();
+    ASSERT_FALSE(cost.isEmpty());
+    std::map<NameId, s32> before;
+    for (const auto& entry : cost)
+        before[entry.key] = run.level->getResourceAmount(entry.key);
     ASSERT_TRUE(run.office->orderRepair(cottage));
-    // One worker carries the repair's 5 gold and 10 materials out of the stock.
+    // One worker carries the repair's cost out of the stock.
     EXPECT_EQ(run.atHome(), 2);
-    EXPECT_EQ(run.level->getResourceAmount(NameId("Gold")), gold - 5);
-    EXPECT_EQ(run.level->getResourceAmount(NameId("Materials")), materials - 10);
+    for (const auto& entry : cost)
+        EXPECT_EQ(run.level->getResourceAmount(entry.key), before[entry.key] - entry.value) << entry.key.getName().c_str();
     const u32 took = run.runUntil([&] { return cottage->getProblem() == BuildingProblem_None; }, 30000);
     EXPECT_EQ(cottage->getProblem(), BuildingProblem_None) << "after " << took << " ms";
     EXPECT_EQ(cottage->getProblemIcon(), nullptr);
