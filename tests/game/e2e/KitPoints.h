@@ -2,6 +2,7 @@
 // controls in the kit's scene files.
 #pragma once
 
+#include "GameRun.h"
 #include "ReplayScript.h"
 
 // The main menu's New Game and the map's Play and Mode buttons.
@@ -10,6 +11,13 @@ constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
 // A point of open meadow on the map.
 constexpr int kMeadowX = 198, kMeadowY = 450;
+
+// The pixels of a screenshot near the map's meadow colour, read off a screenshot of the map (the
+// game screen sits in the middle of the wide window).
+inline size_t countMeadow(const Screenshot& shot, const Screenshot& map)
+{
+    return shot.countNear(map.pixel((map.width - 1024) / 2 + kMeadowX, kMeadowY), 12);
+}
 // The play screen's "StartLevelButton" (a 240 x 64 "ButtonGreen" at 362;330).
 constexpr int kStartX = 482, kStartY = 362;
 

@@ -101,18 +101,14 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
         else
             EXPECT_EQ(bytes, firstProfile) << "run " << runIndex;
 
+        // Back on the map: its meadow fills the screen, unlike the level's screens.
         const std::vector<std::string> shots = run.folders().screenshots();
         ASSERT_EQ(shots.size(), 3u) << log;
         Screenshot level, completed, map;
-        ASSERT_TRUE(level.load(shots[0]));
-        ASSERT_TRUE(completed.load(shots[1]));
-        ASSERT_TRUE(map.load(shots[2]));
-        // Back on the map: its meadow fills the screen, unlike the level's screens.
-        const int left = (map.width - 1024) / 2;
-        const uint32_t meadow = map.pixel(left + kMeadowX, kMeadowY);
-        const size_t onMap = map.countNear(meadow, 12);
+        ASSERT_TRUE(level.load(shots[0]) && completed.load(shots[1]) && map.load(shots[2]));
+        const size_t onMap = countMeadow(map, map);
         EXPECT_GT(onMap, size_t(50000)) << shots[2];
-        EXPECT_LT(level.countNear(meadow, 12), onMap / 2) << shots[0];
-        EXPECT_LT(completed.countNear(meadow, 12), onMap / 2) << shots[1];
+        EXPECT_LT(countMeadow(level, map), onMap / 2) << shots[0];
+        EXPECT_LT(countMeadow(completed, map), onMap / 2) << shots[1];
     }
 }
