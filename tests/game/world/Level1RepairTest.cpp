@@ -43,7 +43,8 @@ TEST(Level1RepairTest, TheRepairedStoneCottageLosesItsBrokenLook)
     // One worker carries the repair's cost out of the stock.
     EXPECT_EQ(run.atHome(), 2);
     for (const auto& entry : cost)
-        EXPECT_EQ(run.level->getResourceAmount(entry.key), before[entry.key] - entry.value) << entry.key.getName().c_str();
+        EXPECT_EQ(run.level->getResourceAmount(entry.key), before[entry.key] - entry.value)
+            << entry.key.getName().c_str();
     const u32 took = run.runUntil([&] { return cottage->getProblem() == BuildingProblem_None; }, 30000);
     EXPECT_EQ(cottage->getProblem(), BuildingProblem_None) << "after " << took << " ms";
     EXPECT_EQ(cottage->getProblemIcon(), nullptr);
