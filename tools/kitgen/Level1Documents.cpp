@@ -35,7 +35,7 @@ void levelConfiguration(KitOutput& out)
     xml.leaf("Event", {{"Type", "RegularBrokenBuildingRequest"},
                        {"BuildingTypes", "Cottage2"},
                        {"FirstTimeRange", "15000;20000"},
-                       {"PeriodRange", "15000;20000"}});
+                       {"PeriodRange", "6000;8000"}});
     xml.close();
     xml.open("Objectives");
     xml.open("Stage");

@@ -314,14 +314,23 @@ std::vector<SceneNodeText> markers()
     license.state(brief("Disappear", {}, 300));
     result.push_back(license);
 
-    // A broken building: cracks and a plank over it and the bubble asking for a repair.
+    // A broken building: cracks and a plank over it and the bubble asking for a repair. The
+    // building plays "Appear" and "Disappear" on the icon's children and forgets the icon when the
+    // repair is done: the parts hide themselves.
     SceneNodeText repair("BaseNode", "RepairIcon");
     repair.bounds(level1::kBuildingWidth, level1::kBuildingHeight);
-    repair.child(sprite("Damage", art("Buildings/BrokenOverlay.png"), 0, 0, 5));
+    SceneNodeText damage = sprite("Damage", art("Buildings/BrokenOverlay.png"), 0, 0, 5);
     SceneNodeText bubble = sprite("Bubble", art("Buildings/BrokenSign.png"), 56, -44, 45);
     bubble.state({"Show", {keyFrames({{"vector3d", "Position", vec3(56, -44, 45)}},
                                      {{0, -1, -1, {vec3(56, -44, 45)}}, {400, 0, -1, {vec3(56, -50, 45)}},
                                       {400, 0, 0, {vec3(56, -44, 45)}}})}});
+    for (SceneNodeText* part : {&damage, &bubble})
+    {
+        part->state({"Appear", {shown(true), fade(0x00FFFFFF, 0xFFFFFFFF, 300)}});
+        part->state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 300),
+                                   setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
+    }
+    repair.child(damage);
     repair.child(bubble);
     result.push_back(repair);
     return result;

@@ -56,16 +56,17 @@ void buildings(KitOutput& out)
     xml.close();
     xml.close();
 
-    // A cottage in two levels. Building costs mostly materials, so the gold a town saves comes from
-    // its cottages' income (outside a serve area a fifth of "IncomeGold", rounded).
+    // A cottage in two levels. Building costs mostly materials (the stone cottage and its repair
+    // only materials), so the gold a town saves comes from its cottages' income (outside a serve
+    // area a fifth of "IncomeGold", rounded) within a few income periods.
     const struct
     {
         const char* name;
         const char* level;
         const char* next;
         int buildGold, buildMaterials, repairGold, repairMaterials, incomeGold, guests;
-    } cottages[] = {{"Cottage1", "1", "Cottage2", 10, 30, 5, 10, 25, 4},
-                    {"Cottage2", "2", nullptr, 20, 40, 5, 10, 50, 8}};
+    } cottages[] = {{"Cottage1", "1", "Cottage2", 10, 30, 5, 10, 50, 4},
+                    {"Cottage2", "2", nullptr, 0, 40, 0, 10, 100, 8}};
     for (const auto& cottage : cottages)
     {
         xml.open("Building");

@@ -2,6 +2,7 @@
 // controls in the kit's scene files.
 #pragma once
 
+#include "GameRun.h"
 #include "ReplayScript.h"
 
 // The main menu's New Game and the map's Play and Mode buttons.
@@ -10,8 +11,30 @@ constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
 // A point of open meadow on the map.
 constexpr int kMeadowX = 198, kMeadowY = 450;
+
+// The pixels of a screenshot near the map's meadow colour, read off a screenshot of the map (the
+// game screen sits in the middle of the wide window).
+inline size_t countMeadow(const Screenshot& shot, const Screenshot& map)
+{
+    return shot.countNear(map.pixel((map.width - 1024) / 2 + kMeadowX, kMeadowY), 12);
+}
 // The play screen's "StartLevelButton" (a 240 x 64 "ButtonGreen" at 362;330).
 constexpr int kStartX = 482, kStartY = 362;
+
+// Level 1's screen, in a namespace of its own (a run may name its own points alike).
+namespace level1Points
+{
+// The building places ("Place1" to "Place3", 160 x 144 at 300;296, 520;296 and 740;296).
+constexpr int kPlace1X = 380, kPlace1Y = 368;
+constexpr int kPlace2X = 600, kPlace2Y = 368;
+constexpr int kPlace3X = 820, kPlace3Y = 368;
+// The order panel (at 192;600): a place's "ApartmentButton", the first item of its build list, a
+// building's "UpgradeButton" and "RepairButton" (which shares the houses' spot).
+constexpr int kApartmentX = 277, kApartmentY = 634;
+constexpr int kBuildItemX = 252, kBuildItemY = 656;
+constexpr int kUpgradeX = 447, kUpgradeY = 634;
+constexpr int kRepairX = 277, kRepairY = 634;
+} // namespace level1Points
 
 // From the logos through the main menu's New Game and the map's Play to the level's start panel,
 // whose button is pressed: the level runs.
