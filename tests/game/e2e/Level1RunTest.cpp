@@ -93,6 +93,8 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
         EXPECT_EQ(player->getInt(SettingKey::LevelIndex), 1);
         EXPECT_EQ(player->getInt(SettingKey::FirstPassedLevelNum), 0);
         EXPECT_EQ(std::string(player->getText(SettingKey::Ranks).c_str()), "3");
+        // The cottage's row was seen in the houses list.
+        EXPECT_EQ(std::string(player->getText(SettingKey::AlreadyAllowedBuildings).c_str()), "Cottage1");
 
         const std::string bytes = readWholeFile(run.folders().profilePath());
         ASSERT_FALSE(bytes.empty());
