@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 // Walks a scene file's elements beside the nodes made from them: every element became a node of its
@@ -113,6 +115,77 @@ void collectDims(const XmlElement& element, double originX, double originY,
 std::string shown(const TextNode* text)
 {
     return text ? std::string(String(text->getShownText().c_str()).c_str()) : std::string("unbound");
+}
+
+// A rectangle of the play screen's upper panel, in the panel's coordinates.
+struct Box
+{
+    std::string what;
+    double left, top, right, bottom;
+};
+
+std::vector<double> numbersOf(std::string list)
+{
+    std::replace(list.begin(), list.end(), ',', ';');
+    std::vector<double> values;
+    for (size_t i = 0; !list.empty() && i <= size_t(std::count(list.begin(), list.end(), ';')); ++i)
+        values.push_back(number(list, i));
+    return values;
+}
+
+const XmlElement* elementNamed(const XmlElement& parent, const std::string& name)
+{
+    for (const XmlElement& child : parent.children)
+        if (child.name == "SceneNode" && propertyOf(child, "Name") == name)
+            return &child;
+    return nullptr;
+}
+
+std::vector<double> positionOf(const XmlElement* element)
+{
+    std::vector<double> at = element ? numbersOf(propertyOf(*element, "Position")) : std::vector<double>();
+    at.resize(3, 0.0);
+    return at;
+}
+
+// Where the picture of a sprite element placed at (x, y) lands: its atlas frame without the margins
+// the atlas trimmed off, at the sprite's scale.
+Box pictureOf(const XmlElement* sprite, double x, double y)
+{
+    if (!sprite)
+        return {"missing", 0, 0, 0, 0};
+    const std::string frame = "scenes/" + propertyOf(*sprite, "AtlasTexture");
+    std::vector<double> scale = numbersOf(propertyOf(*sprite, "Scale"));
+    scale.resize(2, 1.0);
+    const std::vector<double> at = positionOf(sprite);
+    for (const char* atlas : {"atlases/Common.xml", "atlases/GameMenu.xml"})
+        for (const XmlElement& t : readKitXml(atlas).children)
+            if (t.name == "t" && t.attr("n") == frame)
+            {
+                const std::vector<double> r = numbersOf(t.attr("r"));
+                std::vector<double> trimmed = numbersOf(t.attr("b"));
+                trimmed.resize(2, 0.0);
+                const double left = x + at[0] + trimmed[0] * scale[0];
+                const double top = y + at[1] + trimmed[1] * scale[1];
+                return {frame, left, top, left + (r[2] - r[0]) * scale[0], top + (r[3] - r[1]) * scale[1]};
+            }
+    return {"no frame " + frame, 0, 0, 0, 0};
+}
+
+// The ink of a text node placed at (x, y) showing the text.
+Box inkOf(TextNode* text, const std::string& shownText, double x, double y)
+{
+    if (!text)
+        return {"missing text", 0, 0, 0, 0};
+    text->setText(wideText(shownText));
+    const double left = x + text->getPosition().x + text->getLineX(0);
+    const double top = y + text->getPosition().y + text->getLineY(0);
+    return {shownText, left, top, left + text->getTextWidth(), top + text->getTextHeight()};
+}
+
+bool overlap(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 } // namespace
 
@@ -391,5 +464,78 @@ TEST(KitScenes, MessageBoxesShowTheirTextsAndReportTheButtonPressed)
             EXPECT_EQ(kit.manager->getActiveScene(), kit.scene.get());
             EXPECT_EQ(kit.log, (std::vector<std::string>{"48:" + std::to_string(box.press)}));
         }
+    }
+}
+
+TEST(KitScenes, ThePlayScreensCountersStandBesideTheirIconsWithinTheUpperPanel)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    RefPtr<BaseNode> root = kit.loadScene("scenes/GamePlayScene.qscn");
+    ASSERT_TRUE(root);
+    BaseNode* upper = root->findChild(NameId("UpperPanel"));
+    ASSERT_NE(upper, nullptr);
+    const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* panel = nullptr;
+    document.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name == "SceneNode" && propertyOf(e, "Name") == "UpperPanel")
+            panel = &e;
+    });
+    ASSERT_NE(panel, nullptr);
+    const auto text = [](BaseNode* parent, const char* name) {
+        return parent ? nodeCast<TextNode>(parent->findChild(NameId(name), 1)) : nullptr;
+    };
+
+    // The widest figures the counters show, in digit groups.
+    const struct
+    {
+        const char* resource;
+        const char* counter;
+        const char* widest;
+    } counters[] = {{"Gold", "GoldAmountText", "999,999"},   {"Materials", "MaterialsAmountText", "99,999"},
+                    {"Guests", "GuestsText", "Guests: 99,999"}, {"Stone", "StoneAmountText", "99,999"},
+                    {"Crystal", "CrystalAmountText", "99,999"}, {"Food", "FoodAmountText", "99,999"}};
+    std::vector<Box> boxes;
+    const XmlElement* gold = elementNamed(*panel, "GoldNode");
+    ASSERT_NE(gold, nullptr);
+    const std::vector<double> goldAt = positionOf(gold), goldSize = numbersOf(propertyOf(*gold, "Bounds"));
+    boxes.push_back({"GoldNode", goldAt[0], goldAt[1], goldAt[0] + goldSize[0], goldAt[1] + goldSize[1]});
+    for (const auto& c : counters)
+    {
+        const Box icon = pictureOf(elementNamed(*panel, std::string(c.resource) + "Icon"), 0, 0);
+        const Box ink = inkOf(text(upper, c.counter), c.widest, 0, 0);
+        // Beside its icon: a little after it, on the same line.
+        EXPECT_GE(ink.left - icon.right, 3.0) << c.counter << " against " << icon.what;
+        EXPECT_LE(ink.left - icon.right, 16.0) << c.counter << " against " << icon.what;
+        EXPECT_NEAR((ink.top + ink.bottom) / 2, (icon.top + icon.bottom) / 2, 6.0) << c.counter;
+        boxes.push_back(icon);
+        boxes.push_back(ink);
+    }
+
+    // The time bar's last marker stands at the bar's end, its time beside it.
+    const XmlElement* timeNode = elementNamed(*panel, "TimeNode");
+    const XmlElement* bar = timeNode ? elementNamed(*timeNode, "TimeProgressBar") : nullptr;
+    const XmlElement* track = bar ? elementNamed(*bar, "SlidingArea") : nullptr;
+    const XmlElement* checkpoint = bar ? elementNamed(*bar, "Checkpoint") : nullptr;
+    ASSERT_TRUE(track && checkpoint);
+    const double endX = positionOf(timeNode)[0] + positionOf(bar)[0] + positionOf(track)[0] +
+                        numbersOf(propertyOf(*track, "Bounds"))[0] + positionOf(checkpoint)[0];
+    const double endY = positionOf(timeNode)[1] + positionOf(bar)[1] + positionOf(checkpoint)[1];
+    boxes.push_back(pictureOf(elementNamed(*checkpoint, "Flag"), endX, endY));
+    BaseNode* marker = upper->findChild(NameId("Checkpoint"));
+    boxes.push_back(inkOf(text(marker, "Time"), "9999", endX, endY));
+
+    // Nothing overlaps, and all of it lies on the board (its picture ends in a shadow) within the
+    // 4:3 screen.
+    const XmlElement* board = elementNamed(*panel, "Bg");
+    ASSERT_NE(board, nullptr);
+    const double boardBottom = positionOf(board)[1] + numbersOf(propertyOf(*board, "Bounds"))[1] - 7;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const Box& a = boxes[i];
+        EXPECT_TRUE(a.left >= 0 && a.right <= 1024 && a.top >= 0 && a.bottom <= boardBottom)
+            << a.what << " at " << a.left << "," << a.top << " - " << a.right << "," << a.bottom;
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(overlap(a, boxes[j])) << a.what << " and " << boxes[j].what;
     }
 }

@@ -17,25 +17,29 @@ const uint32_t kCream = 0xFFF6E7C1;
 const uint32_t kAlarm = 0xFFD03020;
 
 
-// The resources the upper panel counts, each with its counter.
+// The resources the upper panel counts, left to right, each with its icon and a counter wide enough
+// for its figure in digit groups ("GuestsText" carries its caption, "Guests: 12,345").
 const struct
 {
     const char* resource;
     const char* counter;
     const char* icon;
-    double x;
-} kCounters[] = {{"Gold", "GoldAmountText", "Coin", 250},          {"Materials", "MaterialsAmountText", "IconBuild", 400},
-                 {"Guests", "GuestsText", "IconProduce", 550},     {"Stone", "StoneAmountText", "IconRepair", 680},
-                 {"Crystal", "CrystalAmountText", "Sparkle", 800}, {"Food", "FoodAmountText", "IconLoad", 910}};
+    double width;
+} kCounters[] = {{"Gold", "GoldAmountText", "IconGold", 72},          {"Materials", "MaterialsAmountText", "IconMaterials", 66},
+                 {"Guests", "GuestsText", "IconGuests", 132},         {"Stone", "StoneAmountText", "IconStone", 58},
+                 {"Crystal", "CrystalAmountText", "IconCrystal", 58}, {"Food", "FoodAmountText", "IconFood", 58}};
+
+// The counters' row: the icons are drawn at three quarters of their 48 pixels, each counter starts a
+// little after its icon and the next icon keeps clear of the counter before it.
+const double kCountersX = 240;
+const double kCountersY = 4;
+const double kCounterIcon = 36;
+const double kIconGap = 6;
+const double kCounterGap = 16;
 
 std::string commonFrame(const std::string& name)
 {
     return "Common/" + name + ".png";
-}
-
-std::string iconFrame(const std::string& name)
-{
-    return name.rfind("Icon", 0) == 0 ? "GameMenu/" + name + ".png" : commonFrame(name);
 }
 
 SceneNodeText control(const std::string& name, double x, double y, double z, double width, double height)
@@ -81,36 +85,38 @@ SceneNodeText progressBar(const std::string& type, const std::string& name, doub
 }
 
 // The time bar: its fill tells whether the level runs against the clock; one checkpoint marker per
-// objectives group, flashing when the group's time runs short.
+// objectives group, flashing when the group's time runs short. The last marker stands at the bar's
+// end, so the bar ends short of the panel's edge to leave room for the marker's time beside it.
 SceneNodeText timeNode()
 {
-    SceneNodeText node = control("TimeNode", 700, 52, 2, 300, 40);
+    SceneNodeText node = control("TimeNode", 660, 50, 2, 300, 24);
     SceneNodeText bar("GProgressBarWithCheckpointsNode", "TimeProgressBar");
-    bar.position(0, 0, 0).bounds(300, 24);
+    bar.position(0, 0, 0).bounds(300, 20);
     bar.prop("float", "MinValue", "0").prop("float", "MaxValue", "1").prop("float", "Value", "0");
     bar.prop("int", "KnobType", "1");
     // Without a time limit the level's time never runs: the bar would stand empty until the last
     // group ends, so only the groups' markers show.
-    SceneNodeText track = nineGrid("SlidingArea", commonFrame("ProgressBg"), 0, 0, 0, 300, 24, vec2(10, 10), vec2(10, 10));
+    SceneNodeText track = nineGrid("SlidingArea", commonFrame("ProgressBg"), 0, 0, 0, 300, 20, vec2(10, 10), vec2(10, 10));
     track.state({"WithTime", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
     track.state({"WithoutTime", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
     bar.child(track);
-    SceneNodeText knob = nineGrid("Knob", commonFrame("ProgressFillGreen"), 0, 0, 1, 0, 24, vec2(10, 10), vec2(10, 10));
+    SceneNodeText knob = nineGrid("Knob", commonFrame("ProgressFillGreen"), 0, 0, 1, 0, 20, vec2(10, 10), vec2(10, 10));
     knob.state({"WithTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGold")},
                                                         {"bool", "Visible", "true"}})}});
     knob.state({"WithoutTime", {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", commonFrame("ProgressFillGreen")},
                                                            {"bool", "Visible", "false"}})}});
     bar.child(knob);
+    // The marker's star is centred on its point of the bar and on the bar's height.
     SceneNodeText checkpoint("BaseNode", "Checkpoint");
-    checkpoint.position(0, -6, 2).bounds(24, 36);
-    SceneNodeText flag = sprite("Flag", commonFrame("IconStar"), -12, 0, 0);
-    flag.prop("vector3d", "Scale", vec3(0.75, 0.75, 1));
+    checkpoint.position(0, -5, 2).bounds(30, 30);
+    SceneNodeText flag = sprite("Flag", commonFrame("IconStar"), -15, 0, 0);
+    flag.prop("vector3d", "Scale", vec3(0.625, 0.625, 1));
     flag.state({"PassedOk", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}})}});
     flag.state({"PassedFail", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFF505050)}})}});
     flag.state({"Flashed", {keyFrames({{"color", "TintColor", argb(0xFFFFFFFF)}},
                                       {{0, 0, -1, {argb(0xFFFFFFFF)}}, {300, 0, -1, {argb(kAlarm)}}, {600, 0, 0, {argb(0xFFFFFFFF)}}})}});
     checkpoint.child(flag);
-    checkpoint.child(text("Time", kSmallFont, "", -16, 26, 1, 32, 18, 2, 0, kCream));
+    checkpoint.child(text("Time", kSmallFont, "", 17, 0, 1, 40, 30, 0, 2, kCream));
     bar.child(checkpoint);
     node.child(bar);
     return node;
@@ -143,20 +149,28 @@ SceneNodeText goldNode()
 SceneNodeText upperPanel()
 {
     SceneNodeText panel = control("UpperPanel", 0, 0, 10, 1024, 96);
-    panel.child(nineGrid("Bg", commonFrame("PanelWood"), -40, -20, 0, 1104, 108, vec2(26, 26), vec2(26, 30)));
+    // Tall enough for the bars' markers under the counters; the board's shadow ends below it.
+    panel.child(nineGrid("Bg", commonFrame("PanelWood"), -40, -20, 0, 1104, 112, vec2(26, 26), vec2(26, 30)));
     panel.child(goldNode());
+    double x = kCountersX;
     for (const auto& counter : kCounters)
     {
-        panel.child(sprite(std::string(counter.resource) + "Icon", iconFrame(counter.icon), counter.x, 12, 1));
-        SceneNodeText amount = text(counter.counter, kBodyFont, "0", counter.x + 40, 12, 2, 90, 32, 0, 2, kCream);
+        SceneNodeText icon = sprite(std::string(counter.resource) + "Icon", commonFrame(counter.icon), x, kCountersY, 1);
+        icon.prop("vector3d", "Scale", vec3(kCounterIcon / 48, kCounterIcon / 48, 1));
+        panel.child(icon);
+        x += kCounterIcon + kIconGap;
+        SceneNodeText amount =
+            text(counter.counter, kBodyFont, "0", x, kCountersY, 2, counter.width, kCounterIcon, 0, 2, kCream);
         amount.state({std::string(counter.resource) + "Income", {pulse()}});
         amount.state({std::string(counter.resource) + "Highlight", {flash(kCream)}});
         panel.child(amount);
+        x += counter.width + kCounterGap;
     }
     // The bonus group's bar: the group's time running out.
-    SceneNodeText attack = progressBar("GProgressBarWithSignNode", "AttackProgressBar", 250, 56, 2, 300, 20, "ProgressFillBlue");
+    SceneNodeText attack = progressBar("GProgressBarWithSignNode", "AttackProgressBar", kCountersX, 50, 2, 300, 20,
+                                       "ProgressFillBlue");
     attack.prop("bool", "Visible", "false");
-    attack.child(sprite("Sign", commonFrame("Star"), -12, -6, 2));
+    attack.child(sprite("Sign", commonFrame("Star"), -12, -1, 2));
     attack.state({"Start", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
     attack.state({"End", {pulse(), setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
     attack.state({"EndFail", {flash(0xFFFFFFFF), setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
@@ -196,6 +210,17 @@ SceneNodeText buildingInfo(double x, double y)
     box.child(spacer);
     info.child(box);
     return info;
+}
+
+// A lock button's locked look: shown by "Locked", taken away by the button's other looks ("Focus"
+// only when asked: a list plays it on its selected row after the row's lock has been shown).
+void showWhileLocked(SceneNodeText& lock, bool hideOnFocus)
+{
+    lock.state({"Locked", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
+    for (const char* look : {"Normal", "Focus", "KillFocus", "NormalKillHover", "FocusKillHover", "KillPressed",
+                             "NormalHover", "FocusHover", "Press", "Pressed", "NormalDisable", "FocusDisable"})
+        if (hideOnFocus || std::string(look) != "Focus")
+            lock.state({look, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
 }
 
 SceneNodeText page(const std::string& name)
@@ -294,7 +319,21 @@ SceneNodeText goalsPage()
     return tab;
 }
 
-// Page 5: an empty building place; the group buttons open the build lists.
+// The look of a group button with nothing the level allows: the button's grey face with the group's
+// caption and why it is closed.
+SceneNodeText groupLock(const std::string& caption)
+{
+    SceneNodeText lock("BaseNode", "Lock");
+    lock.position(0, 0, 3).bounds(150, 48).prop("bool", "Visible", "false");
+    lock.child(nineGrid("Face", commonFrame("ButtonBlueDisabled"), 0, 0, 0, 150, 48, vec2(22, 22), vec2(22, 26)));
+    lock.child(text("Caption", kBodyFont, caption, 8, 2, 1, 134, 24, 2, 2, 0xFFD8D4CC));
+    lock.child(text("Reason", kSmallFont, "%GamePlay_BuildingLocked%", 8, 24, 1, 134, 18, 2, 2, 0xFFD8D4CC));
+    showWhileLocked(lock, true);
+    return lock;
+}
+
+// Page 5: an empty building place; the group buttons open the build lists and are locked while the
+// level allows nothing of their group.
 SceneNodeText placePage()
 {
     SceneNodeText tab = page("Tab5");
@@ -302,9 +341,10 @@ SceneNodeText placePage()
     const char* captions[] = {"Houses", "Trade", "Service", "Town"};
     for (int i = 0; i < 4; ++i)
     {
-        SceneNodeText b = button("ButtonNode", groups[i], captions[i], 10 + (i % 2) * 170, 10 + (i / 2) * 70);
+        SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 170, 10 + (i / 2) * 70);
         b.state({"FirstShow", {pulse()}});
         b.state({"Hidden", {setProps("StartAnimator", {{"vector3d", "Scale", vec3(1, 1, 1)}})}});
+        b.child(groupLock(captions[i]));
         tab.child(b);
     }
     tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 360, 90));
@@ -429,18 +469,14 @@ SceneNodeText newBuildingMark()
 }
 
 // The look of a build-list row whose building the level does not allow yet: the picture shaded and
-// a caption beside it. The row's own looks take it away again, all but "Focus", which the list plays
-// on its selected row after a lock has been shown.
+// a caption beside it.
 SceneNodeText buildListLock()
 {
     SceneNodeText lock("BaseNode", "Lock");
     lock.position(0, 0, 3).bounds(600, 64).prop("bool", "Visible", "false");
     lock.child(rectangle("Shade", 8, 8, 0, 64, 56, 0xA0302418, 0x00000000));
     lock.child(text("Caption", kSmallFont, "%GamePlay_BuildingLocked%", 90, 0, 1, 300, 64, 0, 2, kInk));
-    lock.state({"Locked", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
-    for (const char* look : {"Normal", "KillFocus", "NormalKillHover", "FocusKillHover", "KillPressed",
-                             "NormalHover", "FocusHover", "Press", "Pressed", "NormalDisable", "FocusDisable"})
-        lock.state({look, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    showWhileLocked(lock, false);
     return lock;
 }
 } // namespace

@@ -215,6 +215,54 @@ TEST(BuildInfoTest, TheKitsBuildListRowsShowALockedTypeAndANewOne)
     EXPECT_FALSE(part(hut, "NewMark"));
 }
 
+TEST(BuildInfoTest, TheKitsGroupButtonsShowTheirLockWhileTheirGroupIsClosed)
+{
+    BuildInfoLevel run(true);
+    ASSERT_TRUE(run.started);
+    GLevelConfig* config = run.play.level->getLevelConfig();
+    config->forbiddenBuildings.append(NameId("Well1"));
+    const auto groupButton = [&](const char* name) {
+        return nodeCast<GLockButton>(run.scene->getTab(5)->findChild(NameId(name), 1));
+    };
+    const auto lockShown = [&](const char* name) {
+        BaseNode* lock = groupButton(name) ? groupButton(name)->findChild(NameId("Lock"), 1) : nullptr;
+        return lock && lock->isVisible();
+    };
+
+    // Shops of a later level and a forbidden well: only the houses are open.
+    const auto fill = [&] {
+        run.scene->fillBuildLists();
+        runGameFor(run.play.stage, 40);
+    };
+    fill();
+    const struct
+    {
+        const char* button;
+        bool locked;
+    } groups[] = {{"ApartmentButton", false}, {"CommercialButton", true}, {"ServiceButton", true}};
+    for (const auto& g : groups)
+    {
+        GLockButton* button = groupButton(g.button);
+        ASSERT_NE(button, nullptr) << g.button << " is a lock button";
+        ASSERT_NE(button->findChild(NameId("Lock"), 1), nullptr) << g.button << " has a locked look";
+        EXPECT_EQ(button->isLocked(), g.locked) << g.button;
+        EXPECT_EQ(lockShown(g.button), g.locked) << g.button;
+    }
+
+    // Hovering a locked group keeps its lock; the group opening takes it away.
+    GLockButton* service = groupButton("ServiceButton");
+    service->setHovered(true);
+    runGameFor(run.play.stage, 40);
+    EXPECT_TRUE(lockShown("ServiceButton"));
+    service->setHovered(false);
+    config->forbiddenBuildings.clear();
+    fill();
+    EXPECT_FALSE(service->isLocked());
+    EXPECT_TRUE(service->isEnabled());
+    EXPECT_FALSE(lockShown("ServiceButton"));
+    EXPECT_TRUE(lockShown("CommercialButton"));
+}
+
 TEST(BuildInfoTest, ANewTypeShowsOnceAndIsRememberedWhenLookedAt)
 {
     BuildInfoLevel run;
