@@ -7,6 +7,7 @@
 #include "engine/scene/ControlEvents.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/GameNames.h"
 #include "game/shell/GameUtilities.h"
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
@@ -202,7 +203,20 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         if (office->orderUniqUpgrade(selected, NameId(up1 ? "Up1" : "Up2")))
         {
             reflect(selected);
+            hideHints();
+            // The button goes with the page while the pointer rests on it: no leave will come
+            // to end the offer.
+            upgradeOffered = false;
+            if (!up1)
+                selected->clearPreviewGuestsBonus();
             selectActionsPage(2);
+            refreshBuildingPage();
+        }
+        else if (GObjectsConfig* objects = levelScene->getObjectsConfig(); objects && description)
+        {
+            if (UniqUpgradeDescription* upgrade = objects->findUniqUpgrade(up1 ? GameNames::Up1 : GameNames::Up2,
+                                                                           description->name))
+                showMissingResources(upgrade->buildCosts);
         }
         return true;
     }

@@ -277,12 +277,15 @@ bool GGamePlayScene::onWindowActivation(CEvent* event)
     if (manager && manager->getActiveScene() == this && sceneActive && levelStarted)
     {
         pushInGameMenu();
-        // One frame while inactive, so the menu shows behind another window.
-        if (GGameApplication* game = GGameApplication::getInstance())
+        // One frame while inactive, so the menu shows behind another window. The game object
+        // draws as one of the application's listeners: offering it the event first as well
+        // would draw the frame twice.
+        GGameApplication* game = GGameApplication::getInstance();
+        if (CApplication* application = game ? game->getApplication() : nullptr)
         {
             RefPtr<CRenderEvent> render(new CRenderEvent());
-            if (!game->onEvent(render.get()) && game->getApplication())
-                game->getApplication()->postEvent(DELIVER_HANDLE_THEN_DOWN, render.get());
+            if (!application->onEvent(render.get()))
+                application->postEvent(DELIVER_HANDLE_THEN_DOWN, render.get());
         }
     }
     return false;

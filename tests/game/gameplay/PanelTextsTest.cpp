@@ -152,13 +152,13 @@ TEST(PanelTextsTest, LosingTheFocusOpensTheMenuOnlyOnceTheLevelRuns)
     shown.scene->onEvent(active.get());
     runGameFor(shown.play.stage, 100);
     EXPECT_EQ(main->getActiveScene(), shown.scene.get());
-    // The loss draws a frame at once, before any update.
+    // The loss draws one frame at once, before any update: the game object, which draws, sees
+    // the render event once.
     RefPtr<RenderCounter> frames(new RenderCounter());
-    CApplication* application = shown.play.stage.game->getApplication();
-    ASSERT_TRUE(application);
-    application->addListener(frames.get(), -2000);
+    GGameApplication* game = shown.play.stage.game;
+    game->addPreHandler(frames.get());
     shown.scene->onEvent(lost.get());
-    application->removeListener(frames.get());
+    game->removePreHandler(frames.get());
     EXPECT_EQ(frames->count, 1);
     runGameFor(shown.play.stage, 400);
     EXPECT_TRUE(nodeCast<GInGameMenuScene>(main->getActiveScene()));
