@@ -19,6 +19,7 @@ set(QRN_UNITY_FOLDERS
     engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
     engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
 set(QRN_UNITY_BATCH_SIZE 8 CACHE STRING "How many .cpp files a unity batch holds (0: a whole folder)")
+set(QRN_TEST_SHARDS 0 CACHE STRING "CTest tests per headless test program, each a share of its tests in one process (0: one per test)")
 # The test folders (under tests/, display tests with their folder) batched the same way.
 set(QRN_UNITY_TEST_FOLDERS
     engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
@@ -79,6 +80,26 @@ function(qrn_test_folder name)
   endif()
   if(arg_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  # With QRN_TEST_SHARDS above 0 a headless program runs as that many CTest tests, each a share of
+  # its tests in one process: a sanitizer build spends most of a one-test run starting the program.
+  # Display programs keep a process per test (each test opens its own window).
+  if(QRN_TEST_SHARDS GREATER 0 AND NOT "display" IN_LIST arg_LABELS)
+    math(EXPR last "${QRN_TEST_SHARDS} - 1")
+    math(EXPR shard_timeout "${arg_TIMEOUT} * 5")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}/shard${shard} COMMAND ${name})
+      set_tests_properties(${name}/shard${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${QRN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT ${shard_timeout})
+      if(arg_LABELS)
+        set_tests_properties(${name}/shard${shard} PROPERTIES LABELS "${arg_LABELS}")
+      endif()
+      if(arg_SERIAL)
+        set_tests_properties(${name}/shard${shard} PROPERTIES RUN_SERIAL TRUE)
+      endif()
+    endforeach()
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

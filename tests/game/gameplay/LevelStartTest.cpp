@@ -271,4 +271,7 @@ TEST(LevelStartTest, TheSceneKeepsOneHiddenCopyOfTheTutorialWindow)
         EXPECT_EQ(copies, 1u) << start;
     }
     play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+    // Shown once, as the program always does after a start: the level then leaves with the scene.
+    ASSERT_TRUE(play.stage.game->getSceneManager()->replaceScenes(scene.get()));
+    runGameFor(play.stage, 40);
 }

@@ -79,6 +79,8 @@ TEST(OfficeOrdersTest, ProduceNeedsTheItemsWorkersAndAFactory)
     ProduceItemData item;
     item.workers = 2;
     item.required[GameNames::Gold] = 12;
+    // The program installs the real factory; an earlier test in this process may have done so.
+    setOfficeTaskFactory(nullptr);
     EXPECT_FALSE(w.office->orderProduce(w.house, &item)) << "no factory";
     FactoryScope scope;
     item.workers = 4;
