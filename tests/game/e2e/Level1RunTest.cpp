@@ -61,6 +61,14 @@ ReplayScript levelOneReplay()
         .quit();
     return replay;
 }
+
+// Identical profiles over three runs is the normal build's check; the sanitizer build plays the
+// level once, which already takes it minutes on a small machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRuns = 1;
+#else
+constexpr int kRuns = 3;
+#endif
 } // namespace
 
 TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
@@ -68,7 +76,7 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
     WorkFolder work;
     work.enableDeveloperMode();
     std::string firstProfile;
-    for (int runIndex = 0; runIndex < 3; ++runIndex)
+    for (int runIndex = 0; runIndex < kRuns; ++runIndex)
     {
         GameRun run;
         // A new player without the tutorial: the map's Play starts level 1.
