@@ -106,11 +106,9 @@ bool CD3D8Texture::createFromImage(CSoftwareImage* source)
 
 bool CD3D8Texture::uploadImage(CSoftwareImage* source)
 {
-    bool scaledIn = false;
     return d3d::uploadLevel0<D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, source, ColorFormat(colorFormat),
                                                                "Could not lock D3D8 Texture.",
-                                                               "Could not unlock D3D8 Texture.", textureSize, pitch,
-                                                               scaledIn);
+                                                               "Could not unlock D3D8 Texture.", textureSize, pitch);
 }
 
 bool CD3D8Texture::buildMipLevels(u32 level)
