@@ -107,9 +107,7 @@ TEST(D3D8PaddedImageTest, ImagesInPaddedTexturesAreMappedOntoTheImagesPart)
         device.onGetDeviceCaps = [&device](D3DCAPS8* caps)
         {
             HRESULT hr = device.forwardGetDeviceCaps(caps);
-            caps->TextureCaps = (caps->TextureCaps & ~DWORD(D3DPTEXTURECAPS_SQUAREONLY |
-                                                            D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) |
-                                D3DPTEXTURECAPS_POW2;
+            d3dtest::takePowersOfTwoOnly(*caps);
             return hr;
         };
     };

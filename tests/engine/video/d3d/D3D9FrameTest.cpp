@@ -456,9 +456,7 @@ TEST_F(D3D9FrameTest, ImagesInPaddedTexturesAreMappedOntoTheImagesPart)
         device.onGetDeviceCaps = [&device](D3DCAPS9* caps)
         {
             HRESULT hr = device.forwardGetDeviceCaps(caps);
-            caps->TextureCaps = (caps->TextureCaps & ~DWORD(D3DPTEXTURECAPS_SQUAREONLY |
-                                                            D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) |
-                                D3DPTEXTURECAPS_POW2;
+            d3dtest::takePowersOfTwoOnly(*caps);
             return hr;
         };
     };

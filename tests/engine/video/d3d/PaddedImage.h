@@ -1,5 +1,6 @@
 // A 40 x 20 image that a device taking only power-of-two textures pads into a 64 x 32 texture, and
-// how many of its pixels a draw put in their place. Both drivers' image draw tests use it.
+// how many of its pixels a draw put in their place. Both drivers' image draw tests use it, after
+// their runtime's header.
 #pragma once
 
 #include "TestWindow.h"
@@ -18,6 +19,14 @@ constexpr u32 kPaddedHeight = 20;
 inline u32 paddedTexel(f32 x, f32 y)
 {
     return (u32(6.0f * x + 10.0f) << 16) | (u32(10.0f * y + 20.0f) << 8) | 0x80u;
+}
+
+// Device caps (either runtime's) edited to take only power-of-two textures, not necessarily square.
+template <typename Caps>
+void takePowersOfTwoOnly(Caps& caps)
+{
+    caps.TextureCaps = (caps.TextureCaps & ~DWORD(D3DPTEXTURECAPS_SQUAREONLY | D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) |
+                       D3DPTEXTURECAPS_POW2;
 }
 
 // The caller owns it.
