@@ -22,10 +22,11 @@ bool isWrapMode(s32 value)
     return value >= 0 && value <= 4;
 }
 
-// The frame's driver texture size; the caller checked that it exists.
+// The image pixels across the frame's driver texture; the caller checked that it exists.
 Dimension2D<u32> textureSize(const CAtlasTexture* texture)
 {
-    return texture->getImageTexture()->getTexture()->getSize();
+    const Vector2 span = textureSpan(*texture->getImageTexture()->getTexture());
+    return Dimension2D<u32>(u32(span.x), u32(span.y));
 }
 } // namespace
 
