@@ -204,8 +204,11 @@ TEST(LevelSelectionTest, TheRouteRunsOnPastAnUnbuiltLocation)
     point->drop();
     BaseNode* look = new BaseNode(ContentRef(), point, nullptr);
     look->drop();
-    for (const char* state : {"PointDisable", "PointNorm"})
-        look->addState(new CNodeState(NameId(state)));
+    for (const char* name : {"PointDisable", "PointNorm"})
+    {
+        RefPtr<CNodeState> state(new CNodeState(NameId(name)));
+        look->addState(state.get());
+    }
     templates->postLoad();
     placed.overlay()->setTemplateCollection(templates.get());
     placed.stage.game->getGlobalConfig()->distanceImpendingPoinPath = 0.0f;

@@ -64,7 +64,8 @@ TEST(LevelStagesTest, PreStartGivesTheOnRoadLocationsTheirStageLook)
     ASSERT_EQ(1u, road.getSize());
     GOnRoadLocationNode* stone = road[0];
     BaseNode* look = OfficeLevel::addNode(stone, "Look");
-    look->addState(new CNodeState(NameId("StagePreStart")));
+    RefPtr<CNodeState> state(new CNodeState(NameId("StagePreStart")));
+    look->addState(state.get());
     auto* pre = new GStagePreStartEvent();
     pre->onRoadGroup = NameId("Road1");
     feed(level, pre);
