@@ -337,6 +337,7 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
     if (GBaseSceneNode::onHoverLeft(event))
         return true;
     hideHints();
+    startPathHighlightTimer();
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
     if (!left || !left->target)
         return false;

@@ -443,7 +443,8 @@ void GGamePlayScene::refreshMarketPage()
     TextNode* cantBuy = nodeCast<TextNode>(tab6->findChild(NameId("CantBuyText")));
     TextNode* cantSell = nodeCast<TextNode>(tab6->findChild(NameId("CantSellText")));
     BaseProgressBarNode* progress = nodeCast<BaseProgressBarNode>(tab6->findChild(NameId("DirigibleProgressBar")));
-    if (dirigible->isVisible() && !dirigible->isDocked())
+    marketShowsTrip = dirigible->isVisible() && !dirigible->isDocked();
+    if (marketShowsTrip)
     {
         tab6->setStateRecursive(NameId("PrBarMarket"), nullptr, -1);
         buyList->setItemsCount(0);
@@ -491,6 +492,23 @@ void GGamePlayScene::refreshMarketPage()
     refreshProducePage(tab6, sellList);
     if (BaseNode* info = tab6->findChild(NameId("BuildingInfoNode"), 1))
         info->setVisible(false);
+}
+
+void GGamePlayScene::followMarketDirigible()
+{
+    GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+    const GDirigibleNode* dirigible = isMarket(selected) ? marketDirigible(selected) : nullptr;
+    if (!dirigible || !tab6)
+        return;
+    // The whole page restarts its states and lists: only when the dirigible docks or sets off.
+    if (marketShowsTrip != (dirigible->isVisible() && !dirigible->isDocked()))
+        refreshMarketPage();
+    else if (marketShowsTrip)
+    {
+        BaseNode* bar = tab6->findChild(NameId("DirigibleProgressBar"));
+        if (BaseProgressBarNode* progress = nodeCast<BaseProgressBarNode>(bar))
+            progress->setValue(dirigible->getTripProgress());
+    }
 }
 
 void GGamePlayScene::refreshProducePage(BaseNode* page, ListNode* list)

@@ -181,6 +181,8 @@ public:
     bool isPathHighlighted() const { return pathHighlighted; }
     s32 getPathHighlightTimer() const { return pathHighlightTimer; }
     void setPathHighlightTimer(s32 ms) { pathHighlightTimer = ms; }
+    // The pointer left a control: a shown route fades after "HiglightImpendingTime".
+    void startPathHighlightTimer();
     SoundCue* getPlayingCue() const { return playingCue; }
     bool onBuildingSoundDone(CEvent* event);
     bool onBuildingServed(CEvent* event);
@@ -292,6 +294,9 @@ public:
     void refreshBuildingPage();
     void refreshMaterialsPage();
     void refreshMarketPage();
+    // Every update on the market page: the trip bar follows the dirigible, and the whole page is
+    // refreshed when it docks or sets off.
+    void followMarketDirigible();
     // The destroy button, building info and items of a produce page; the tools already ordered or
     // held show "Present".
     void refreshProducePage(BaseNode* page, ListNode* list);
@@ -444,6 +449,8 @@ private:
     void releaseBuildingSound();
     bool pathHighlighted = false;
     s32 pathHighlightTimer = 0;
+    // The market page last showed the dirigible's trip rather than its offers.
+    bool marketShowsTrip = false;
     SoundCue* playingCue = nullptr; // one reference
     // A unique upgrade is previewed: the building page keeps the panel that shows it.
     bool upgradeOffered = false;

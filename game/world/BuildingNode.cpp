@@ -746,7 +746,7 @@ bool GBuildingNode::canTakeOrder() const
 
 bool GBuildingNode::isReadyForTask() const
 {
-    return canTakeOrder() && reachable;
+    return canTakeOrder() && reachable && roadResources.isEmpty();
 }
 
 f32 GBuildingNode::getTaskProgress() const

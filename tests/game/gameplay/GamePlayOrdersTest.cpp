@@ -2,6 +2,7 @@
 // tools, the market page with the dirigible's offers, and the orders of list items, pressed or
 // reached through the last hovered item.
 #include "tests/game/gameplay/GamePlayTestSupport.h"
+#include "tests/game/world/LevelTestSupport.h"
 
 #include "engine/content/TextDictionary.h"
 #include "engine/core/TextConversions.h"
@@ -16,6 +17,7 @@
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameNames.h"
+#include "game/shell/GlobalConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/DirigibleNode.h"
 #include "game/world/GameTask.h"
@@ -426,6 +428,77 @@ TEST(GamePlayOrdersTest, AMarketOfGoldOffersOnlyHasNothingToSell)
     EXPECT_FALSE(run.marketNode("CantBuyText")->isVisible());
     EXPECT_TRUE(run.marketNode("CantSellText")->isVisible());
     EXPECT_EQ(stateOf(run.scene->getTab(6)), NameId("NoSell"));
+}
+
+TEST(GamePlayOrdersTest, TheMarketPageFollowsItsDirigibleUntilTheOffersCome)
+{
+    OrdersLevel run(marketVariant());
+    ASSERT_TRUE(run.started);
+    GGlobalConfig* settings = run.play.stage.game->getGlobalConfig();
+    settings->dirigibleFirstArrivalTime = 2;
+    GBuildingNode* market = run.becomes("Market1");
+    RefPtr<GDirigibleNode> dirigible(new GDirigibleNode(ContentRef(), nullptr, nullptr));
+    dirigible->setName(NameId("Dirigible"));
+    dirigible->placeInScene(run.level, market);
+    dirigible->startTripIn();
+    run.select(market);
+    ASSERT_EQ(run.page(), 5);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 0);
+    auto* bar = nodeCast<BaseProgressBarNode>(run.marketNode("DirigibleProgressBar"));
+    ASSERT_TRUE(bar);
+
+    // On its way the bar follows the trip.
+    runGameFor(run.play.stage, 1000);
+    ASSERT_FALSE(dirigible->isDocked());
+    EXPECT_GT(bar->getValue(), 0.2f);
+    EXPECT_NEAR(dirigible->getTripProgress(), bar->getValue(), 0.05f);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 0);
+
+    // Docked, its offers fill the page at the next update.
+    for (u32 ms = 0; ms < 3000 && !dirigible->isDocked(); ms += 20)
+        runGameFor(run.play.stage, 20);
+    ASSERT_TRUE(dirigible->isDocked());
+    runGameFor(run.play.stage, 40);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), s32(listedOffers(dirigible.get(), true).getSize()));
+    EXPECT_EQ(run.scene->getSellList()->getItemsCount(), s32(listedOffers(dirigible.get(), false).getSize()));
+    EXPECT_GT(run.scene->getBuyList()->getItemsCount() + run.scene->getSellList()->getItemsCount(), 0);
+    EXPECT_EQ(stateOf(run.scene->getTab(6)), NameId("Sell"));
+}
+
+TEST(GamePlayOrdersTest, TheRouteToAnUnreachableBuildingFadesAfterThePointerLeaves)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    // The route's time counts once the level runs.
+    pressControl(run.scene.get(), run.scene->getStartLevelButton());
+    runGameFor(run.play.stage, 40);
+    ASSERT_EQ(run.scene->getStartMode(), 0);
+    // A location on the road between the empty place and the house cuts the house off.
+    RefPtr<RoadBlockLocation> block(new RoadBlockLocation(ContentRef(), run.level->getSceneNode(), nullptr));
+    block->points.append(Vector2(176, 48));
+    run.level->getBuildingPlaces().append(block.get());
+    run.level->refreshWalkability();
+    ASSERT_FALSE(run.house->isReachable());
+    run.select(run.house);
+    ASSERT_TRUE(run.scene->isPathHighlighted());
+    EXPECT_TRUE(block->isImpendingShown());
+    EXPECT_EQ(run.scene->getPathHighlightTimer(), 0);
+
+    // It stays while nothing is left; the pointer leaving a control starts its time.
+    runGameFor(run.play.stage, 500);
+    EXPECT_TRUE(run.scene->isPathHighlighted());
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(run.house, run.house));
+    run.scene->onEvent(left.get());
+    const s32 hold = run.play.stage.game->getGlobalConfig()->higlightImpendingTime;
+    ASSERT_GT(hold, 100);
+    EXPECT_EQ(run.scene->getPathHighlightTimer(), hold);
+    runGameFor(run.play.stage, u32(hold - 100));
+    EXPECT_TRUE(run.scene->isPathHighlighted());
+    EXPECT_TRUE(block->isImpendingShown());
+    runGameFor(run.play.stage, 200);
+    EXPECT_FALSE(run.scene->isPathHighlighted());
+    EXPECT_FALSE(block->isImpendingShown());
+    run.level->getBuildingPlaces().erase(run.level->getBuildingPlaces().linearSearch(block.get()));
 }
 
 TEST(GamePlayOrdersTest, AListPressOrdersOnlyTheItemLastHoveredInThatList)

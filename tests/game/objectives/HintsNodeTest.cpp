@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 
@@ -197,38 +198,53 @@ TEST_F(HintsFixture, YieldRowByKindAndTypeWithTitle)
     ASSERT_NE(apartment, nullptr);
     ASSERT_EQ(apartment->kind, BuildingKind_Apartment);
 
+    // The descriptions as the game reads them: "Name" tells the buildings apart, "Type" is the kind.
+    RefPtr<GObjectsConfig> objects(new GObjectsConfig());
+    objects->read(readerOver(R"(<ObjectsConfiguration>
+  <Building><Name Value="Doctor1"/><Type Value="Service"/><DisplayName Value="Doctor1"/></Building>
+  <Building><Name Value="Farm1"/><Type Value="Produce"/><DisplayName Value="Farm1"/></Building>
+  <Building><Name Value="LumberMill2"/><Type Value="Produce"/><DisplayName Value="LumberMill2"/></Building>
+  <Building><Name Value="Smithy1"/><Type Value="Produce"/><DisplayName Value="Smithy1"/></Building>
+  <Building><Name Value="Market1"/><Type Value="Produce"/><DisplayName Value="Market1"/></Building>
+  <Building><Name Value="FastFood1"/><Type Value="Commercial"/><GuestsBonus Value="0.5"/>
+    <DisplayName Value="FastFood1"/></Building>
+  <Building><Name Value="TentMiracles1"/><Type Value="Commercial"/><GuestsBonus Value="2"/>
+    <DisplayName Value="TentMiracles1"/></Building>
+  <Building><Name Value="Treasury1"/><Type Value="Commercial"/><DisplayName Value="Treasury1"/></Building>
+  <Building><Name Value="Empty1"/><Type Value="Apartment"/><DisplayName Value="Empty1"/></Building>
+  <Building><Name Value="Unknown1"/><Type Value="Commercial"/><DisplayName Value="Unknown1"/></Building>
+</ObjectsConfiguration>)")
+                      .get());
     struct Case
     {
-        BuildingKind kind;
-        const char* type;
-        f32 bonus;
+        const char* name;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {BuildingKind_Service, "Doctor1", 1.0f, {"x 5"}},
-        {BuildingKind_Produce, "Farm1", 1.0f, {"+"}},
-        {BuildingKind_Commercial, "Market1", 1.0f, {"+", " +", " +", " +"}},
-        {BuildingKind_Commercial, "FastFood1", 0.5f, {" +0.5 \\ ", " 1"}},
-        {BuildingKind_Commercial, "Treasury1", 1.0f, {" +10%"}},
-        {BuildingKind_Apartment, "Empty1", 1.0f, {}},
-        {BuildingKind_Commercial, "Unknown1", 1.0f, {}},
+        {"Doctor1", {"x 5"}},
+        {"Farm1", {"+"}},
+        {"LumberMill2", {"+"}},
+        {"Smithy1", {"+"}},
+        {"Market1", {"+", " +", " +", " +"}},
+        {"FastFood1", {" +0.5 \\ ", " 1"}},
+        {"TentMiracles1", {" +2 \\ ", " 1"}},
+        {"Treasury1", {" +10%"}},
+        {"Empty1", {}},
+        {"Unknown1", {}},
     };
     GBaseHintsNode* hint = makeBuildingHint();
     BaseNode* icons = part(hint, "BuildingIcons");
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.type);
-        RefPtr<BuildingDescription> description(new BuildingDescription());
-        description->kind = c.kind;
-        description->typeName = NameId(c.type);
-        description->guestsBonus = c.bonus;
-        description->displayName = String(c.type);
-        hint->fillForBuilding(house, description.get());
+        SCOPED_TRACE(c.name);
+        BuildingDescription* description = objects->findBuilding(NameId(c.name));
+        ASSERT_NE(description, nullptr);
+        hint->fillForBuilding(house, description);
         std::vector<std::string> texts;
         for (BaseNode* element : icons->getChildren())
             texts.push_back(textOf(element));
         EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(textOf(part(hint, "Title")), std::string("%") + c.type + "%");
+        EXPECT_EQ(textOf(part(hint, "Title")), std::string("%") + c.name + "%");
     }
 
     // The apartment's income is what the building earns now: a fifth, as nobody serves it.

@@ -5,6 +5,7 @@
 #include "tests/game/world/LevelTestSupport.h"
 
 #include "engine/scene/ControlEvents.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/world/LevelEvents.h"
@@ -166,6 +167,70 @@ TEST(LevelSelectionTest, RoutePointsFollowTheWalkPathAndNeedTheirTemplate)
     level->drawPointPath(from, to, state, true);
     level->drawPointPath(to, from, NameId("PointDisable"), false);
     EXPECT_EQ(level->getPathPoints().getSize(), 2 * raw.getSize());
+    placed.overlay()->setTemplateCollection(nullptr);
+}
+
+namespace
+{
+// The state of a route point's look.
+NameId lookOf(const BaseNode* point)
+{
+    const BaseNode* look = point->getChildCount() ? point->getChildren()[0] : nullptr;
+    return look && look->getCurrentState() ? look->getCurrentState()->getName() : NameId();
+}
+} // namespace
+
+TEST(LevelSelectionTest, TheRouteRunsOnPastAnUnbuiltLocation)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    GMajorOfficeNode* office = level->getMajorOffice();
+    ASSERT_TRUE(office && level->getPointLayer());
+    office->setArrivalPoint(Vector2(16, 48));
+    // The road's cells are 32 wide: the location stands on the fourth, the route ends on the eighth.
+    RefPtr<RoadBlockLocation> block(new RoadBlockLocation(ContentRef(), level->getSceneNode(), nullptr));
+    block->points.append(Vector2(112, 48));
+    block->setArrivalPoint(Vector2(112, 48));
+    level->getBuildingPlaces().append(block.get());
+    level->refreshWalkability();
+    const Vector2 target(240, 48);
+    Array<Vector2> path;
+    ASSERT_FALSE(level->findPath(office->getArrivalPoint(), target, path)) << "the location blocks the road";
+
+    // A point with a look that takes either state.
+    RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentRef(), nullptr, nullptr));
+    BaseNode* point = new BaseNode(ContentRef(), templates.get(), nullptr);
+    point->setName(NameId("Point"));
+    point->drop();
+    BaseNode* look = new BaseNode(ContentRef(), point, nullptr);
+    look->drop();
+    for (const char* name : {"PointDisable", "PointNorm"})
+    {
+        RefPtr<CNodeState> state(new CNodeState(NameId(name)));
+        look->addState(state.get());
+    }
+    templates->postLoad();
+    placed.overlay()->setTemplateCollection(templates.get());
+    placed.stage.game->getGlobalConfig()->distanceImpendingPoinPath = 0.0f;
+
+    level->showImpendingPath(target);
+    // One point per cell: four from the target back to the location, greyed, then the location's
+    // own and three more to the office, walkable.
+    const Array<Vector2>& points = level->getPathPoints();
+    ASSERT_EQ(9u, points.getSize());
+    EXPECT_EQ(target, points[0]);
+    EXPECT_EQ(office->getArrivalPoint(), points[8]);
+    EXPECT_EQ(9, level->getVisiblePathPoints());
+    const Array<BaseNode*>& shown = level->getPointLayer()->getChildren();
+    ASSERT_GE(shown.getSize(), 9u);
+    for (u32 i = 0; i < 9; ++i)
+    {
+        EXPECT_TRUE(shown[i]->isVisible()) << i;
+        EXPECT_EQ(NameId(i < 4 ? "PointDisable" : "PointNorm"), lookOf(shown[i])) << i;
+    }
+    EXPECT_TRUE(block->isImpendingShown());
+    // The search freed the location's cell for itself only.
+    EXPECT_FALSE(level->findPath(office->getArrivalPoint(), target, path));
     placed.overlay()->setTemplateCollection(nullptr);
 }
 
