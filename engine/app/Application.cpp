@@ -341,6 +341,11 @@ bool CApplication::resetVideo(const CApplicationParams&)
     return false;
 }
 
+bool CApplication::hasVideoDriverType(u32) const
+{
+    return true;
+}
+
 bool CApplication::resetAudio(const CAudioDriverParams&)
 {
     return false;

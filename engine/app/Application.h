@@ -98,6 +98,9 @@ public:
     // listener added meanwhile misses the event, one removed meanwhile is skipped.
     virtual bool postEvent(s32 mode, CEvent* event);
     virtual bool resetVideo(const CApplicationParams& params);
+    // False for a video driver type this build holds no driver of, so that the game need not try
+    // it; an application that cannot tell answers true.
+    virtual bool hasVideoDriverType(u32 driverType) const;
     virtual bool resetAudio(const CAudioDriverParams& params);
     // One main-loop step; false once the application is closed.
     virtual bool run();

@@ -153,11 +153,12 @@ void GMultiTexturedSpriteNode::setImageTexture(u32 slot, CAtlasTexture* value)
     if (slot >= 2)
         return;
     holdReference(images[slot].texture, value);
-    if (!value)
-        return;
+    // A layer holds no reference: it must not keep naming a page the slot no longer holds, which
+    // the content cache may release. Without a texture the slot draws as an untextured layer.
     if (slot < material.getUsedLayerCount())
-        material.layers[slot].texture = value->getImageTexture();
-    updateQuad();
+        material.layers[slot].texture = value ? value->getImageTexture() : nullptr;
+    if (value)
+        updateQuad();
 }
 
 bool GMultiTexturedSpriteNode::isDrawable(const CAtlasTexture* texture)
