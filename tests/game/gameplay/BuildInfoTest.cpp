@@ -127,8 +127,12 @@ struct BuildInfoLevel
     std::string seenTypes() { return play.player()->getText(SettingKey::AlreadyAllowedBuildings).c_str(); }
     ~BuildInfoLevel()
     {
-        if (play.stage.game)
-            play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+        if (!play.stage.game)
+            return;
+        play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+        // An event the level queued to the overlay manager holds the manager until it is delivered.
+        if (SceneManager* overlay = play.stage.game->getOverlaySceneManager())
+            overlay->flushEvents();
     }
 
     PlayStage play;
