@@ -20,7 +20,8 @@
 
 bool GGameLevelScene::onObjectClicked(CEvent* event)
 {
-    const CClickedEvent* clicked = eventCast<CClickedEvent>(event);
+    // The completed press: a building's press look has ended before it is selected.
+    const CControlPressedEvent* clicked = eventCast<CControlPressedEvent>(event);
     if (!clicked || !clicked->control)
         return false;
     // While the office teleports between stages the field takes no clicks.

@@ -12,10 +12,12 @@
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/objectives/HintsNode.h"
 #include "game/shell/GameNames.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/world/BuildingEvents.h"
@@ -629,6 +631,78 @@ TEST(GamePlayOrdersTest, RestingOnABuildListItemPreviewsItOnTheEmptyPlaceUntilTh
     EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
 }
 
+TEST(GamePlayOrdersTest, LeavingABuildListGivesThePlaceItsOwnLookAgain)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    ListNode* list = run.houseOnBuildList(0);
+    const NameId own = run.place->getDescription()->name;
+    run.hoverItem(list, 0);
+    ASSERT_TRUE(run.place->isPreviewShown());
+    ASSERT_NE(run.place->getTemplateName(), own);
+    // Leaving the row alone keeps the preview while the pointer is still over the list.
+    RefPtr<CListItemUnhoverEvent> row(new CListItemUnhoverEvent(list, 0));
+    run.scene->onEvent(row.get());
+    EXPECT_TRUE(run.place->isPreviewShown());
+
+    // The list's own leave, as the control that lost the hover sends it.
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(list, nullptr));
+    EXPECT_TRUE(run.scene->onEvent(left.get()));
+    EXPECT_FALSE(run.place->isPreviewShown());
+    EXPECT_EQ(run.place->getTemplateName(), own);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewDescription(), nullptr);
+
+    // Another selection afterwards finds the place as it is.
+    run.select(run.house);
+    EXPECT_FALSE(run.place->isPreviewShown());
+    EXPECT_EQ(run.place->getTemplateName(), own);
+}
+
+TEST(GamePlayOrdersTest, AnAcceptedOrderTakesItsHintsAwayAndEndsItsOffer)
+{
+    const struct
+    {
+        const char* button;
+        const char* house; // the house's description
+        s32 problem;
+        s32 state; // the action state of the accepted order
+    } cases[] = {
+        {"RepairButton", "House1", BuildingProblem_Broken, BuildingAction_Servicing},
+        {"FireButton", "House1", BuildingProblem_OnFire, BuildingAction_Servicing},
+        {"DestroyButton", "House1", BuildingProblem_None, BuildingAction_Destroying},
+        {"DestroyButton", "Debris1", BuildingProblem_None, BuildingAction_Cleaning},
+        {"UpgradeButton", "House1", BuildingProblem_None, BuildingAction_Building},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.button) + " " + c.house);
+        OrdersLevel run;
+        ASSERT_TRUE(run.started);
+        GBuildingNode* house = run.becomes(c.house);
+        house->getDescription()->upgrades.append(NameId("Farm2"));
+        house->setProblem(c.problem, true);
+        run.select(house);
+        RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+        button->setName(NameId(c.button));
+        RefPtr<CHoveredEvent> entered(new CHoveredEvent(nullptr, button.get()));
+        run.scene->onEvent(entered.get());
+        GBaseHintsNode* hint = nodeCast<GBaseHintsNode>(run.scene->getBuildingHint());
+        ASSERT_TRUE(hint);
+        ASSERT_FALSE(hint->isHidden());
+
+        EXPECT_TRUE(pressControl(run.scene.get(), button.get()));
+        EXPECT_EQ(house->getActionState(), c.state);
+        EXPECT_TRUE(hint->isHidden());
+        // The upgrade's offer ends with it: the page turns, so no leave comes.
+        EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+        EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+        EXPECT_EQ(house->getOfferedLevel(), 0);
+        house->finishTask();
+        run.play.stage.game->getOverlaySceneManager()->flushEvents();
+    }
+}
+
 TEST(GamePlayOrdersTest, ABuiltMarketSendsItsDirigibleAndABuiltMillOpensItsMaterials)
 {
     OrdersLevel run(marketVariant());
@@ -664,7 +738,7 @@ TEST(GamePlayOrdersTest, AClickOnTheFieldReachesThePanelThroughTheLevel)
     // The level queues its selection change up to the play screen.
     for (const auto& [clicked, page] : {std::pair<GBuildingNode*, s32>{run.place, 4}, {run.house, 2}})
     {
-        RefPtr<CClickedEvent> click(new CClickedEvent(clicked));
+        RefPtr<CControlPressedEvent> click(new CControlPressedEvent(clicked));
         run.level->onObjectClicked(click.get());
         runGameFor(run.play.stage, 100);
         EXPECT_EQ(run.level->getSelectedBuilding(), clicked);

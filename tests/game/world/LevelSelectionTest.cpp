@@ -9,6 +9,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/world/LevelEvents.h"
+#include "game/world/WorkerNode.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,10 @@
 
 namespace
 {
+// The completed press of a control (after its press look), the event the level selects on.
 bool click(GGameLevelScene* level, BaseNode* control)
 {
-    RefPtr<CClickedEvent> clicked(new CClickedEvent(control));
+    RefPtr<CControlPressedEvent> clicked(new CControlPressedEvent(control));
     return level->onEvent(clicked.get());
 }
 
@@ -53,6 +55,14 @@ TEST(LevelSelectionTest, ClicksSelectReselectAndClearWithTheirEvents)
     GBuildingNode* house = placed.building("Place2");
     ASSERT_TRUE(house);
     ASSERT_TRUE(level->isWaitingForStart());
+
+    // The click that starts a press look is not the level's: nothing is selected before it ends.
+    RefPtr<CClickedEvent> started(new CClickedEvent(house));
+    EXPECT_FALSE(level->onEvent(started.get()));
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    EXPECT_TRUE(level->isWaitingForStart());
+    placed.flush();
+    EXPECT_TRUE(placed.owner->all<GSelectionChangedEvent>().empty());
 
     // Nothing selected, the field clicked: both ends null, not handled; the wait for the start ends.
     EXPECT_FALSE(click(level, level->getSceneNode()));
@@ -89,6 +99,31 @@ TEST(LevelSelectionTest, ClicksSelectReselectAndClearWithTheirEvents)
     EXPECT_FALSE(click(level, nullptr));
     placed.flush();
     EXPECT_EQ(placed.owner->all<GSelectionChangedEvent>().size(), before);
+}
+
+TEST(LevelSelectionTest, AMagicClickOnALocationStaysWithTheLevel)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    const Array<GOnRoadLocationNode*>& road = level->getOnRoadGroups().findValue(NameId("Road1"));
+    ASSERT_FALSE(road.isEmpty());
+    GOnRoadLocationNode* location = road[0];
+    // Without a waiting worker the location's press goes on to the play screen.
+    EXPECT_FALSE(click(level, location));
+
+    // A worker waiting for its target, with a load the location does not take: the magic fails, and
+    // the press still ends here, so the play screen never orders at the location.
+    RefPtr<GWorkerNode> worker(new GWorkerNode(ContentRef(), nullptr, level->getSceneManager()));
+    Map<NameId, s32> load;
+    load[NameId("NoSuchLoad")] = 1;
+    worker->addItems(load);
+    RefPtr<CEvent> magic(new GMagicEvent(nullptr, worker.get()));
+    level->onMagic(magic.get());
+    ASSERT_EQ(level->getMagicWorker(), worker.get());
+    EXPECT_TRUE(click(level, location));
+    EXPECT_EQ(level->getMagicWorker(), nullptr);
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    placed.flush();
 }
 
 TEST(LevelSelectionTest, TheCelebrationTakesTheClicks)
