@@ -228,6 +228,7 @@ bool CApplication::run()
     // side by side on one display go on whichever window has it.
     const bool stepped = timer->advanceStep();
     const bool running = active || stepped;
+    drawsThisTick = !stepped || steppedTicks++ % steppedFrameInterval == 0;
 
     const bool shown = usesExternalWindow || notMinimized;
     const bool keepRunning = runWhileInactive && !isFullScreen();
@@ -313,7 +314,8 @@ void CApplication::tick(bool update, bool render, u32 minStep, u32 maxStep, u32 
     }
     if (s32(lastUpdateTime - now) > 0)
         updateLead = lastUpdateTime - now;
-    post(renderEvent);
+    if (drawsThisTick)
+        post(renderEvent);
 }
 
 // Window seam: without a window nothing happens.

@@ -138,6 +138,10 @@ public:
     // How many times each update is posted; values below 1 are stored as 1.
     void setSpeed(s32 factor);
     u32 getSpeed() const { return speed; }
+    // On a stepped clock, a frame is drawn on one tick in every interval (values below 1 are
+    // stored as 1): the updates do not depend on the frames, so a test run draws fewer of them.
+    void setSteppedFrameInterval(u32 interval) { steppedFrameInterval = interval ? interval : 1; }
+    u32 getSteppedFrameInterval() const { return steppedFrameInterval; }
     void setRunWhileInactive(bool value) { runWhileInactive = value; }
     bool getRunWhileInactive() const { return runWhileInactive; }
     u32 getLastUpdateTime() const { return lastUpdateTime; }
@@ -203,6 +207,10 @@ protected:
     // How far a repeated update left lastUpdateTime ahead of the clock.
     u32 updateLead = 0;
     u32 speed = 1;
+    u32 steppedFrameInterval = 1;
+    u32 steppedTicks = 0;
+    // False on the stepped ticks that draw no frame.
+    bool drawsThisTick = true;
     bool usesExternalWindow = false;
     bool runWhileInactive = false;
     CRenderEvent* renderEvent = nullptr;
