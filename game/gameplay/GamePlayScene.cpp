@@ -103,8 +103,9 @@ GGamePlayScene::~GGamePlayScene()
     }
     if (levelScene)
         levelScene->drop();
+    // A looping building cue would otherwise play on over the next screen.
+    stopBuildingSound();
     stopSoundCue(NameId("AlmostEnd"));
-    releaseBuildingSound();
 }
 
 const EventMap& GGamePlayScene::getEventMap()
