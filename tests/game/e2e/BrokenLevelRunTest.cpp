@@ -20,6 +20,7 @@ void linkKitWithLevelDocument(const WorkFolder& work, const std::string& documen
     namespace fs = std::filesystem;
     const fs::path kit = WorkFolder::kitFolder();
     const fs::path assets = fs::path(work.path) / "assets";
+    fs::create_directories(assets / "levels");
     for (const fs::directory_entry& entry : fs::directory_iterator(kit))
         if (entry.path().filename() != "levels")
             fs::create_symlink(entry.path(), assets / entry.path().filename());
