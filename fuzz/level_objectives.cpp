@@ -8,6 +8,7 @@
 #include "game/objectives/GroupObjective.h"
 #include "game/objectives/Objective.h"
 #include "game/objectives/StageObjective.h"
+#include "game/world/ObjectiveEvents.h"
 
 #include <cstdint>
 
