@@ -57,10 +57,7 @@ TEST(BrokenLevelRunTest, ALevelDocumentWithoutStagesIsRefusedAndThePlayerIsBackO
         GameRun run;
         ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 0, -1, false));
         ReplayScript replay;
-        replay.wait(60).key(27)              // the logos, skipped
-            .wait(400)                       // the main menu
-            .click(kNewGameX, kNewGameY)     // New Game
-            .wait(400)                       // the map
+        openMap(replay)
             .screenshot().wait(5)
             .click(kPlayX, kPlayY)           // Play: level 1
             .wait(600)                       // refused: back to the map
