@@ -241,6 +241,9 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
             levelScene->setVisible(!levelScene->isVisible());
         return true;
     case 'O':
+        // The scripts go first, so none is left waiting on the goals the check ends.
+        for (TutorialSlot slot : {GroupTutorialSlot, LevelTutorialSlot, HintSlot})
+            stopTutorialController(slot, false);
         if (levelScene)
             levelScene->checkObjective(true);
         return true;
@@ -385,6 +388,9 @@ void GGamePlayScene::storeLevelResult(bool developerRequest)
 
 void GGamePlayScene::finishLevel()
 {
+    // No script outlives the level: its steps would wait on a field the player has left.
+    for (TutorialSlot slot : {LevelTutorialSlot, GroupTutorialSlot, HintSlot})
+        stopTutorialController(slot, false);
     CProfile* player = getSelectedPlayer();
     if (!player)
         return;

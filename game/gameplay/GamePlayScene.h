@@ -457,7 +457,6 @@ private:
     BuildingDescription* offeredDescription = nullptr;
     NodeWeakPtr<GBuildingNode> previewBuilding;
     // Building information panel and build lists.
-    void releaseBuildingSound();
     bool pathHighlighted = false;
     s32 pathHighlightTimer = 0;
     // The market page last showed the dirigible's trip rather than its offers.

@@ -523,6 +523,8 @@ void GHintsNode::setLinks(GGameLevelScene* levelScene, BaseNode* hintFrame)
     if (!holder)
     {
         GHintsHolderNode* made = new GHintsHolderNode(ContentRef(), this, sceneManager);
+        // Made here at run time: a saved scene or a copy of this node must not carry it.
+        made->setGhost(true);
         holder.assign(made);
         made->drop();
     }

@@ -36,14 +36,19 @@ constexpr int kUpgradeX = 447, kUpgradeY = 634;
 constexpr int kRepairX = 277, kRepairY = 634;
 } // namespace level1Points
 
-// From the logos through the main menu's New Game and the map's Play to the level's start panel,
-// whose button is pressed: the level runs.
-inline ReplayScript& startLevelFromMap(ReplayScript& replay)
+// From the logos through the main menu's New Game to the map; on through the map's Play to the
+// level's start panel, whose button is pressed: the level runs.
+inline ReplayScript& openMap(ReplayScript& replay)
 {
     return replay.wait(60).key(27)       // the logos, skipped
         .wait(400)                       // the main menu
         .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
+        .wait(400);                      // the map
+}
+
+inline ReplayScript& startLevelFromMap(ReplayScript& replay)
+{
+    return openMap(replay)
         .click(kPlayX, kPlayY)           // Play: the player's next level
         .wait(600)                       // loading: the level's start panel
         .click(kStartX, kStartY);        // its button: the level runs

@@ -5,6 +5,7 @@
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
+#include "engine/content/SoundCue.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/ListEvents.h"
@@ -700,4 +701,25 @@ TEST(BuildInfoTest, TheSelectionCuePlaysOnceAndStopsWhenItsWorkEnds)
     GResourcesEarnedEvent earned(run.house, Map<NameId, s32>());
     EXPECT_FALSE(run.scene->onEvent(&earned));
     EXPECT_EQ(run.scene->getPlayingCue(), nullptr);
+}
+
+TEST(BuildInfoTest, LeavingThePlayScreenFadesTheSelectionCueOut)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    run.house->setProblem(1, true);
+    run.scene->playBuildingSound(run.house);
+    RefPtr<SoundCue> cue = RefPtr<SoundCue>::shared(run.scene->getPlayingCue());
+    ASSERT_TRUE(cue);
+    // Played long enough for a fade.
+    runGameFor(run.play.stage, 100);
+    ASSERT_EQ(cue->getState(), 2);
+    ASSERT_EQ(cue->getFadeState(), SCF_none);
+    NodeWeakPtr<GGamePlayScene> scene(run.scene.get());
+    run.play.stage.game->getSceneManager()->replaceScenes(nullptr);
+    run.scene = nullptr;
+    runGameFor(run.play.stage, 20);
+    ASSERT_EQ(scene.get(), nullptr);
+    EXPECT_EQ(cue->getFadeState(), SCF_out);
+    EXPECT_EQ(cue->getFadeDuration(), 1000);
 }

@@ -5,8 +5,11 @@
 #include "tests/engine/nodes/NodeWorld.h"
 #include "tests/game/world/LevelTestSupport.h"
 
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryFile.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/BuildingDescription.h"
@@ -370,6 +373,41 @@ TEST_F(RowFixture, CellsGoByGroupWithSignsAndEdgeStates)
     // No anchor: nothing changes.
     hints->showItems(nullptr, nameCounts({{"HintTestCostA", 1}}), Map<NameId, s32>());
     EXPECT_EQ(hints->getHolder()->getChildCount(), 1u);
+}
+
+TEST_F(RowFixture, TheRowsHolderIsNeitherSavedNorCopied)
+{
+    BaseNode* anchor = addNode<BaseNode>(root.get(), "Button", Vector3(300, 300, 0), Vector3(60, 30, 0));
+    hints->showItems(anchor, nameCounts({{"HintTestCostA", 5}}), Map<NameId, s32>());
+    ASSERT_NE(hints->getHolder(), nullptr);
+    ASSERT_EQ(hints->getHolder()->getChildCount(), 2u);
+    const auto holders = [](const BaseNode* node) {
+        u32 count = 0;
+        for (const BaseNode* child : node->getChildren())
+            count += nodeCast<GHintsHolderNode>(child) ? 1 : 0;
+        return count;
+    };
+    // The hint keeps its row among its children, as it draws it.
+    EXPECT_EQ(holders(hints), 1u);
+
+    RefPtr<BaseNode> copy(hints->clone(nullptr, manager.get()));
+    ASSERT_TRUE(nodeCast<GHintsNode>(copy.get()));
+    EXPECT_EQ(holders(copy.get()), 0u);
+    EXPECT_EQ(nodeCast<GHintsNode>(copy.get())->getHolder(), nullptr);
+
+    RefPtr<CFileSystem> files(new CFileSystem());
+    RefPtr<CMemoryFile> file(new CMemoryFile(StringW(u"saved.qscn"), 1024));
+    ASSERT_TRUE(CSceneFile::saveDocument(nullptr, files.get(), hints, file.get()));
+    std::string bytes(size_t(file->getSize()), '\0');
+    file->seek(0);
+    file->read(bytes.data(), s32(bytes.size()));
+    std::string text; // wide text, its ASCII kept
+    for (char c : bytes)
+        if (c != 0)
+            text.push_back(c);
+    EXPECT_NE(text.find("GHintsNode"), std::string::npos) << text;
+    EXPECT_EQ(text.find("GHintsHolderNode"), std::string::npos) << text;
+    EXPECT_EQ(text.find("GameHint"), std::string::npos) << text;
 }
 
 TEST_F(RowFixture, WideTextWidensItsCellOnly)
