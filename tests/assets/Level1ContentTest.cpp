@@ -72,7 +72,7 @@ TEST_F(Level1Documents, BuildingsHaveTheirLevelsCostsTextsAndTheHireOffer)
         s32 level;
         const char* next;
         s32 buildGold, buildMaterials, repairGold, repairMaterials, incomeGold;
-    } cottages[] = {{"Cottage1", 1, "Cottage2", 10, 30, 5, 10, 50}, {"Cottage2", 2, nullptr, 0, 40, 0, 10, 100}};
+    } cottages[] = {{"Cottage1", 1, "Cottage2", 10, 30, 5, 0, 50}, {"Cottage2", 2, nullptr, 0, 30, 10, 0, 100}};
     for (const auto& c : cottages)
     {
         const BuildingDescription* d = config.findBuilding(NameId(c.name));

@@ -23,8 +23,8 @@ void levelConfiguration(KitOutput& out)
     xml.open("Level");
     xml.leaf("Description", {{"Value", "%Level1_Description%"}});
     xml.leaf("Workers", {{"Name", "Worker1"}, {"Value", "3"}});
-    // Enough for two cottages, the upgrade of one and a repair; the gold goal lies above the start,
-    // so it is earned.
+    // The materials build a cottage on every plot and upgrade one of them, in any order; the gold
+    // goal lies above the start, so it is earned.
     xml.open("InitResources");
     xml.leaf("Gold", {{"Value", "100"}});
     xml.leaf("Materials", {{"Value", "120"}});
