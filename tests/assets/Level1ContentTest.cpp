@@ -130,8 +130,8 @@ TEST_F(Level1Documents, LevelStartsWithItsWorkersStockAndTheBreakingRequest)
     ASSERT_EQ(config->getRandomEvents().getSize(), 1u);
     const auto* request = dynamic_cast<const GRegularBrokenBuildingRequest*>(config->getRandomEvents().get(0));
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->getPeriodRange().first, 6000);
-    EXPECT_EQ(request->getPeriodRange().second, 8000);
+    EXPECT_EQ(request->getPeriodRange().first, 20000);
+    EXPECT_EQ(request->getPeriodRange().second, 30000);
     ASSERT_EQ(request->targets.buildingTypes.getSize(), 1u);
     EXPECT_EQ(request->targets.buildingTypes[0], NameId("Cottage2"));
     EXPECT_TRUE(request->targets.placeNames.isEmpty());

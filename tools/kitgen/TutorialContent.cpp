@@ -249,6 +249,12 @@ struct Step
     std::vector<XmlAttributes> actions;
 };
 
+// An arrow turned up lies this far left of its position, one turned down this far right of it;
+// their tips lie this far above it.
+constexpr double kArrowTurnedX = 20, kArrowUpTip = 20, kArrowDownTip = 24;
+// A button of the order panel is 48 high.
+constexpr double kOrderButtonHalf = 24;
+
 // Where the tutorial points: level 1's first plot, the order panel's buttons and rows, the counters.
 struct ScriptPoints
 {
@@ -257,7 +263,7 @@ struct ScriptPoints
     double buttonX, buttonY, rowX, rowY, rowContentX;
     // A building's "UpgradeButton" and "RepairButton" (the latter on the houses button's spot).
     double upgradeX, upgradeY;
-    // Below the gold counter; left of the goals button.
+    // Arrows under the gold counter and over the Goals button.
     double goldX, goldY, goalsX, goalsY;
 };
 
@@ -275,11 +281,11 @@ ScriptPoints scriptPoints()
     p.rowContentX = kPanelX + 20 + 135;
     p.upgradeX = kPanelX + 180 + 75;
     p.upgradeY = p.buttonY;
-    // The gold's icon and the start of its amount.
-    p.goldX = kCountersX + kCounterIcon;
-    p.goldY = kCountersY + kCounterIcon;
-    p.goalsX = kGoalsButtonX + 150;
-    p.goalsY = kGoalsButtonY + 24;
+    // Up, under the gold's icon and amount; down, onto the Goals button's top.
+    p.goldX = kCountersX + 30 + kArrowTurnedX;
+    p.goldY = kCountersY + kCounterIcon + 2 + kArrowUpTip;
+    p.goalsX = kGoalsButtonX + 75 - kArrowTurnedX;
+    p.goalsY = kGoalsButtonY - 2 + kArrowDownTip;
     return p;
 }
 
@@ -293,7 +299,8 @@ std::vector<Step> tutorialSteps()
     const std::string firstPlace = level1::places()[0].name;
     const XmlAttributes playerTime = {{"Type", "Timed"}, {"Time", "120000"}};
     // Longer than any level: a timer that only keeps a step from counting as one that waits for
-    // no press, so the next window shows neither its skip button nor its own arrow.
+    // no press, so the next window shows neither its skip button nor its own arrow (which would
+    // point at whatever lies beside it).
     const XmlAttributes noReadingEnd = {{"Type", "Timed"}, {"Time", "3600000"}};
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
@@ -311,14 +318,16 @@ std::vector<Step> tutorialSteps()
     // at the gold counter.
     steps.push_back({"", 0, 0, false, true, false, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "BuildingCompletedOrExist"}, {"Buildings", "Cottage1;Cottage2"}}, noReadingEnd}});
-    steps.push_back({"%Tutorial_Level1_Tip%", p.goldX - 40, p.goldY + 70, false, true, true, 0, 0, 0, 0, p.goldX,
+    steps.push_back({"%Tutorial_Level1_Tip%", 236, 120, false, true, true, 0, 0, 0, 0, p.goldX,
                      p.goldY, 90, {{{"Type", "Timed"}, {"Time", "6000"}}}});
     // The goals: the upgrade (the level's materials always leave enough for one), the break, the
     // repair, then the gold.
     steps.push_back({"%Tutorial_Level1_Select%", 420, 90, false, false, false, p.placeX, p.placeY, 200, 180,
                      p.placeX + 100, p.placeY, 0, {{{"Type", "BuildingPress"}, {"Places", firstPlace}}, playerTime}});
+    // The order buttons' arrows point down from above: beside a button they would cover the next one.
+    const double downOntoButton = kArrowDownTip - kOrderButtonHalf - 2;
     steps.push_back({"%Tutorial_Level1_Upgrade%", 300, 300, false, false, false, p.upgradeX, p.upgradeY, 190, 80,
-                     p.upgradeX + 95, p.upgradeY, 0,
+                     p.upgradeX - kArrowTurnedX, p.upgradeY + downOntoButton, 270,
                      {{{"Type", "ControlPress"}, {"Controls", "UpgradeButton"}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_UpgradeWait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage2"}}, playerTime}});
@@ -327,16 +336,16 @@ std::vector<Step> tutorialSteps()
     steps.push_back({"%Tutorial_Level1_Wear%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "Timed"}, {"Time", "11000"}}}});
     steps.push_back({"", 0, 0, false, false, false, 0, 0, 0, 0, 0, 0, -1,
-                     {{{"Type", "GenerateBrokenBuildingRequest"}, {"BuildingTypes", "Cottage2"}}}});
+                     {{{"Type", "GenerateBrokenBuildingRequest"}, {"BuildingTypes", "Cottage2"}}, noReadingEnd}});
     steps.push_back({"%Tutorial_Level1_Broken%", 420, 90, false, false, false, p.placeX, p.placeY, 200, 180,
                      p.placeX + 100, p.placeY, 0, {{{"Type", "BuildingPress"}, {"Buildings", "Cottage2"}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_Repair%", 300, 300, false, false, false, p.buttonX, p.buttonY, 190, 80,
-                     p.buttonX + 95, p.buttonY, 0,
+                     p.buttonX - kArrowTurnedX, p.buttonY + downOntoButton, 270,
                      {{{"Type", "ControlPress"}, {"Controls", "RepairButton"}}, playerTime}});
     steps.push_back({"%Tutorial_Level1_RepairWait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage2"}}, playerTime}});
-    steps.push_back({"%Tutorial_Level1_Gold%", p.goalsX + 70, p.goalsY - 100, false, false, true, 0, 0, 0, 0,
-                     p.goalsX + 6, p.goalsY, 0, {{{"Type", "Timed"}, {"Time", "8000"}}}});
+    steps.push_back({"%Tutorial_Level1_Gold%", 30, 434, false, false, true, 0, 0, 0, 0,
+                     p.goalsX, p.goalsY, 270, {{{"Type", "Timed"}, {"Time", "8000"}}}});
     return steps;
 }
 
@@ -493,7 +502,7 @@ const std::vector<std::pair<std::string, std::string>>& tutorialTexts()
         {"Tutorial_Level1_Broken", "Your stone cottage has broken: see the cracks and the \"!\". Click it."},
         {"Tutorial_Level1_Repair", "Press Repair: a worker goes out to mend it."},
         {"Tutorial_Level1_RepairWait", "The worker is on the way. Wait until the house is mended."},
-        {"Tutorial_Level1_Gold", "Last goal: save 110 gold, which your houses earn. Goals shows what is left."},
+        {"Tutorial_Level1_Gold", "Well done! The goals ask for 110 gold saved as well: your houses earn it. Goals shows what is left."},
     };
     return texts;
 }
