@@ -912,8 +912,13 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
     for (const char* key : {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg", "GamePlay_TutorialContinue"})
         EXPECT_FALSE(texts[key].empty()) << key;
 
+    // The skip message asks; its button says what it does.
+    EXPECT_NE(texts["GamePlay_SkipTutorialMsg"].find('?'), std::string::npos);
+    EXPECT_NE(texts["GamePlay_TutorialContinue"].find("kip"), std::string::npos);
+
     const std::set<std::string> types = {"Timed", "MouseClick", "BuildingPress", "ControlPress", "ListItemPress",
-                                         "BuildingCompleted"};
+                                         "BuildingCompleted", "BuildingCompletedOrExist",
+                                         "GenerateBrokenBuildingRequest"};
     const XmlElement script = readKitXml("levels/level1/Tutorial.xml");
     ASSERT_EQ(script.name, "Tutorial");
     int holes = 0;
@@ -942,6 +947,11 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
             EXPECT_TRUE(kinds.count("Timed") || kinds.count("ControlPress") || kinds.count("ListItemPress"))
                 << "a step of " << actions->children.size() << " actions would end by its reading time";
         }
+        // A step without a text shows no window at all: an empty one would stand in the way.
+        if (!hint.child("Text"))
+        {
+            EXPECT_EQ(hint.attr("Brunhale"), "false");
+        }
         if (hint.child("Hole"))
         {
             ++holes;
@@ -949,7 +959,8 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
         }
     }
     EXPECT_GE(script.children.size(), 5u);
-    EXPECT_EQ(holes, 3);
+    // The place, the houses, the cottage; the cottage again, its upgrade, the broken house, its repair.
+    EXPECT_EQ(holes, 7);
 
     const XmlElement collection = readKitXml("scenes/TemplateCollection.qscn");
     const XmlElement global = readKitXml("levels/common/GlobalConfig.xml");

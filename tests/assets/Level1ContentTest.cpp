@@ -72,7 +72,7 @@ TEST_F(Level1Documents, BuildingsHaveTheirLevelsCostsTextsAndTheHireOffer)
         s32 level;
         const char* next;
         s32 buildGold, buildMaterials, repairGold, repairMaterials, incomeGold;
-    } cottages[] = {{"Cottage1", 1, "Cottage2", 10, 30, 5, 10, 50}, {"Cottage2", 2, nullptr, 0, 40, 0, 10, 100}};
+    } cottages[] = {{"Cottage1", 1, "Cottage2", 10, 30, 5, 0, 50}, {"Cottage2", 2, nullptr, 0, 30, 10, 0, 100}};
     for (const auto& c : cottages)
     {
         const BuildingDescription* d = config.findBuilding(NameId(c.name));
@@ -130,8 +130,8 @@ TEST_F(Level1Documents, LevelStartsWithItsWorkersStockAndTheBreakingRequest)
     ASSERT_EQ(config->getRandomEvents().getSize(), 1u);
     const auto* request = dynamic_cast<const GRegularBrokenBuildingRequest*>(config->getRandomEvents().get(0));
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->getPeriodRange().first, 6000);
-    EXPECT_EQ(request->getPeriodRange().second, 8000);
+    EXPECT_EQ(request->getPeriodRange().first, 20000);
+    EXPECT_EQ(request->getPeriodRange().second, 30000);
     ASSERT_EQ(request->targets.buildingTypes.getSize(), 1u);
     EXPECT_EQ(request->targets.buildingTypes[0], NameId("Cottage2"));
     EXPECT_TRUE(request->targets.placeNames.isEmpty());

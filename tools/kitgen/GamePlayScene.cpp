@@ -29,11 +29,8 @@ const struct
                  {"Guests", "GuestsText", "IconGuests", 132},         {"Stone", "StoneAmountText", "IconStone", 58},
                  {"Crystal", "CrystalAmountText", "IconCrystal", 58}, {"Food", "FoodAmountText", "IconFood", 58}};
 
-// The counters' row: the icons are drawn at three quarters of their 48 pixels, each counter starts a
-// little after its icon and the next icon keeps clear of the counter before it.
-const double kCountersX = 240;
-const double kCountersY = 4;
-const double kCounterIcon = 36;
+// The counters' row (from kCountersX): the icons are drawn at three quarters of their 48 pixels, each
+// counter starts a little after its icon and the next icon keeps clear of the counter before it.
 const double kIconGap = 6;
 const double kCounterGap = 16;
 
@@ -212,15 +209,19 @@ SceneNodeText buildingInfo(double x, double y)
     return info;
 }
 
-// A lock button's locked look: shown by "Locked", taken away by the button's other looks ("Focus"
-// only when asked: a list plays it on its selected row after the row's lock has been shown).
-void showWhileLocked(SceneNodeText& lock, bool hideOnFocus)
+// A lock button's locked look: shown by "Locked" (and by the disabled looks when asked), taken away
+// by the button's other looks ("Focus" only when asked: a list plays it on its selected row after
+// the row's lock has been shown).
+void showWhileLocked(SceneNodeText& lock, bool hideOnFocus, bool showWhileDisabled = false)
 {
     lock.state({"Locked", {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
     for (const char* look : {"Normal", "Focus", "KillFocus", "NormalKillHover", "FocusKillHover", "KillPressed",
                              "NormalHover", "FocusHover", "Press", "Pressed", "NormalDisable", "FocusDisable"})
+    {
+        const bool disabled = std::string(look).find("Disable") != std::string::npos;
         if (hideOnFocus || std::string(look) != "Focus")
-            lock.state({look, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+            lock.state({look, {setProps("StartAnimator", {{"bool", "Visible", disabled && showWhileDisabled ? "true" : "false"}})}});
+    }
 }
 
 SceneNodeText page(const std::string& name)
@@ -320,20 +321,22 @@ SceneNodeText goalsPage()
 }
 
 // The look of a group button with nothing the level allows: the button's grey face with the group's
-// caption and why it is closed.
+// caption and why it is closed. A group button is disabled only while it is locked, so its disabled
+// looks show the lock too.
 SceneNodeText groupLock(const std::string& caption)
 {
     SceneNodeText lock("BaseNode", "Lock");
-    lock.position(0, 0, 3).bounds(150, 48).prop("bool", "Visible", "false");
+    lock.position(0, 0, 3).bounds(150, 48);
     lock.child(nineGrid("Face", commonFrame("ButtonBlueDisabled"), 0, 0, 0, 150, 48, vec2(22, 22), vec2(22, 26)));
     lock.child(text("Caption", kBodyFont, caption, 8, 2, 1, 134, 24, 2, 2, 0xFFD8D4CC));
     lock.child(text("Reason", kSmallFont, "%GamePlay_BuildingLocked%", 8, 24, 1, 134, 18, 2, 2, 0xFFD8D4CC));
-    showWhileLocked(lock, true);
+    showWhileLocked(lock, true, true);
     return lock;
 }
 
-// Page 5: an empty building place; the group buttons open the build lists and are locked while the
-// level allows nothing of their group.
+// Page 5: an empty building place; the group buttons open the build lists. They start closed: the
+// play screen opens a group whose tab lists a building the level allows, and a group the tabs
+// leave empty stays closed.
 SceneNodeText placePage()
 {
     SceneNodeText tab = page("Tab5");
@@ -342,6 +345,7 @@ SceneNodeText placePage()
     for (int i = 0; i < 4; ++i)
     {
         SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 170, 10 + (i / 2) * 70);
+        b.prop("bool", "Enabled", "false");
         b.state({"FirstShow", {pulse()}});
         b.state({"Hidden", {setProps("StartAnimator", {{"vector3d", "Scale", vec3(1, 1, 1)}})}});
         b.child(groupLock(captions[i]));
@@ -420,7 +424,7 @@ SceneNodeText gameMenu()
     next.state({"Hide", {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
     menu.child(next);
     menu.child(button("ButtonNode", "MenuButton", "Menu", 10, 700));
-    menu.child(button("ButtonNode", "GoalsButton", "Goals", 10, 640));
+    menu.child(button("ButtonNode", "GoalsButton", "Goals", kGoalsButtonX, kGoalsButtonY));
     menu.child(actionsTabScene());
     // Where the hint windows open, on a 4:3 and on a wide screen.
     SceneNodeText holder("BaseNode", "HintHolder");

@@ -16,6 +16,12 @@ inline constexpr double kPanelX = 192;
 inline constexpr double kPanelY = 600;
 inline constexpr double kPanelWidth = 800;
 inline constexpr double kPanelHeight = 160;
+// The upper panel's counters start with the gold's icon (kCounterIcon square) at kCountersX;
+// the Goals button (150 x 48) sits left of the order panel. The tutorial points at both.
+inline constexpr double kCountersX = 240;
+inline constexpr double kCountersY = 4;
+inline constexpr double kCounterIcon = 36;
+inline constexpr double kGoalsButtonX = 10, kGoalsButtonY = 640;
 
 void makeGamePlayScene(KitOutput& out);
 // The templates of the play screen's lists, the goals list among them, for the common collection.

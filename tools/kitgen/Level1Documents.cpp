@@ -23,19 +23,20 @@ void levelConfiguration(KitOutput& out)
     xml.open("Level");
     xml.leaf("Description", {{"Value", "%Level1_Description%"}});
     xml.leaf("Workers", {{"Name", "Worker1"}, {"Value", "3"}});
-    // Enough for two cottages, the upgrade of one and a repair; the gold goal lies above the start,
-    // so it is earned.
+    // The materials build a cottage on every plot and upgrade one of them, in any order; the gold
+    // goal lies above the start, so it is earned.
     xml.open("InitResources");
     xml.leaf("Gold", {{"Value", "100"}});
     xml.leaf("Materials", {{"Value", "120"}});
     xml.close();
-    // A stone cottage breaks again and again, so the repair goal always finds one to mend; a
-    // cottage breaks only after ten seconds of rest, so the period is short.
+    // A stone cottage breaks now and then, so the repair goal always finds one to mend. A house
+    // breaks only after ten seconds of rest; the period, longer than an income period (15 s),
+    // lets a stone cottage earn between its breaks, or a town of one would never save the gold.
     xml.open("RandomEvents");
     xml.leaf("Event", {{"Type", "RegularBrokenBuildingRequest"},
                        {"BuildingTypes", "Cottage2"},
                        {"FirstTimeRange", "15000;20000"},
-                       {"PeriodRange", "6000;8000"}});
+                       {"PeriodRange", "20000;30000"}});
     xml.close();
     xml.open("Objectives");
     xml.open("Stage");

@@ -16,8 +16,10 @@ void action(XmlText& xml, const std::string& name, int time, int workers,
     xml.open(name);
     value(xml, "Time", std::to_string(time));
     value(xml, "Workers", std::to_string(workers));
+    // A cost of nothing is left out: the hints show no empty cells for it.
     for (const auto& [resource, amount] : costs)
-        value(xml, resource, std::to_string(amount));
+        if (amount != 0)
+            value(xml, resource, std::to_string(amount));
     xml.close();
 }
 
@@ -56,17 +58,19 @@ void buildings(KitOutput& out)
     xml.close();
     xml.close();
 
-    // A cottage in two levels. Building costs mostly materials (the stone cottage and its repair
-    // only materials), so the gold a town saves comes from its cottages' income (outside a serve
-    // area a fifth of "IncomeGold", rounded) within a few income periods.
+    // A cottage in two levels. Materials, which nothing earns, go only into building: a cottage on
+    // each of level 1's three plots and one stone cottage take the 120 the level starts with, so the
+    // upgrade its goals ask for stays affordable whatever is built first. Repairs cost gold, which
+    // the cottages' income (outside a serve area a fifth of "IncomeGold", rounded) brings back, so a
+    // broken house can always be mended.
     const struct
     {
         const char* name;
         const char* level;
         const char* next;
         int buildGold, buildMaterials, repairGold, repairMaterials, incomeGold, guests;
-    } cottages[] = {{"Cottage1", "1", "Cottage2", 10, 30, 5, 10, 50, 4},
-                    {"Cottage2", "2", nullptr, 0, 40, 0, 10, 100, 8}};
+    } cottages[] = {{"Cottage1", "1", "Cottage2", 10, 30, 5, 0, 50, 4},
+                    {"Cottage2", "2", nullptr, 0, 30, 10, 0, 100, 8}};
     for (const auto& cottage : cottages)
     {
         xml.open("Building");

@@ -236,6 +236,7 @@ SceneNodeText questItemSlot()
 }
 
 // A step of the script. Hole steps keep the darkening off: the dialog's own layer would cover the hole.
+// A step without a text shows no window: it only waits, or asks the level for something.
 struct Step
 {
     std::string text;
@@ -248,44 +249,124 @@ struct Step
     std::vector<XmlAttributes> actions;
 };
 
-std::string tutorialScript()
+// An arrow turned up lies this far left of its position, one turned down this far right of it;
+// their tips lie this far above it.
+constexpr double kArrowTurnedX = 20, kArrowUpTip = 20, kArrowDownTip = 24;
+// A button of the order panel is 48 high.
+constexpr double kOrderButtonHalf = 24;
+
+// Where the tutorial points: level 1's first plot, the order panel's buttons and rows, the counters.
+struct ScriptPoints
+{
+    double placeX, placeY;
+    // The place page's first group button and the first row of the apartments' build list.
+    double buttonX, buttonY, rowX, rowY, rowContentX;
+    // A building's "UpgradeButton" and "RepairButton" (the latter on the houses button's spot).
+    double upgradeX, upgradeY;
+    // Arrows under the gold counter and over the Goals button.
+    double goldX, goldY, goalsX, goalsY;
+};
+
+ScriptPoints scriptPoints()
 {
     const level1::Spot& place = level1::places()[0];
-    const double placeX = place.x + level1::kBuildingWidth / 2, placeY = place.y + level1::kBuildingHeight / 2;
-    // The place page's first group button and the first row of the apartments' build list.
-    const double buttonX = kPanelX + 10 + 75, buttonY = kPanelY + 10 + 24;
-    const double rowX = kPanelX + 20 + 300, rowY = kPanelY + 20 + 32;
-    // A step that waits for no press (a timer, a control or a list item) ends after its reading
-    // time. The steps that wait for the player's building press or for the cottage hold a long
-    // timer as well, so that they stay up until then; the timer ends them should that never come.
+    ScriptPoints p{};
+    p.placeX = place.x + level1::kBuildingWidth / 2;
+    p.placeY = place.y + level1::kBuildingHeight / 2;
+    p.buttonX = kPanelX + 10 + 75;
+    p.buttonY = kPanelY + 10 + 24;
+    p.rowX = kPanelX + 20 + 300;
+    p.rowY = kPanelY + 20 + 32;
+    // The arrow points at the row's picture and name, on its left.
+    p.rowContentX = kPanelX + 20 + 135;
+    p.upgradeX = kPanelX + 180 + 75;
+    p.upgradeY = p.buttonY;
+    // Up, under the gold's icon and amount; down, onto the Goals button's top.
+    p.goldX = kCountersX + 30 + kArrowTurnedX;
+    p.goldY = kCountersY + kCounterIcon + 2 + kArrowUpTip;
+    p.goalsX = kGoalsButtonX + 75 - kArrowTurnedX;
+    p.goalsY = kGoalsButtonY - 2 + kArrowDownTip;
+    return p;
+}
+
+// The steps, in order. A step that waits for no press (a timer, a control or a list item) ends
+// after its reading time. The steps that wait for the player's building press or for a building
+// hold a long timer as well, so that they stay up until then; the timer ends them should that
+// never come.
+std::vector<Step> tutorialSteps()
+{
+    const ScriptPoints p = scriptPoints();
+    const std::string firstPlace = level1::places()[0].name;
     const XmlAttributes playerTime = {{"Type", "Timed"}, {"Time", "120000"}};
+    // Longer than any level: a timer that only keeps a step from counting as one that waits for
+    // no press, so the next window shows neither its skip button nor its own arrow (which would
+    // point at whatever lies beside it).
+    const XmlAttributes noReadingEnd = {{"Type", "Timed"}, {"Time", "3600000"}};
     std::vector<Step> steps;
     steps.push_back({"%Tutorial_Level1_Welcome%", 252, 200, true, false, false, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "MouseClick"}}}});
-    steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, placeX, placeY, 200, 180,
-                     placeX + 100, placeY, 0, {{{"Type", "BuildingPress"}, {"Places", place.name}}, playerTime}});
-    steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, buttonX, buttonY, 190, 80,
-                     buttonX + 95, buttonY, 0, {{{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}}});
-    // The arrow points at the row's picture and name, on its left.
-    const double rowContentX = kPanelX + 20 + 135;
-    steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, rowX, rowY, 620, 84, rowContentX,
-                     rowY - 42, 270, {{{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}}});
+    steps.push_back({"%Tutorial_Level1_Place%", 420, 90, false, false, false, p.placeX, p.placeY, 200, 180,
+                     p.placeX + 100, p.placeY, 0, {{{"Type", "BuildingPress"}, {"Places", firstPlace}}, playerTime}});
+    steps.push_back({"%Tutorial_Level1_Houses%", 300, 300, false, false, false, p.buttonX, p.buttonY, 190, 80,
+                     p.buttonX + 95, p.buttonY, 0, {{{"Type", "ControlPress"}, {"Controls", "ApartmentButton"}}}});
+    steps.push_back({"%Tutorial_Level1_Cottage%", 300, 300, false, false, false, p.rowX, p.rowY, 620, 84,
+                     p.rowContentX, p.rowY - 42, 270,
+                     {{{"Type", "ListItemPress"}, {"List", "ApartmentBuildList"}, {"Indices", "0"}}}});
     steps.push_back({"%Tutorial_Level1_Wait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
                      {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage1"}}, playerTime}});
-    steps.push_back({"%Tutorial_Level1_Tip%", 330, 120, false, true, true, 0, 0, 0, 0, 0, 0, -1,
-                     {{{"Type", "Timed"}, {"Time", "6000"}}}});
+    // The tip names the houses' gold: it waits, tutorial or not, until a house stands, and points
+    // at the gold counter.
+    steps.push_back({"", 0, 0, false, true, false, 0, 0, 0, 0, 0, 0, -1,
+                     {{{"Type", "BuildingCompletedOrExist"}, {"Buildings", "Cottage1;Cottage2"}}, noReadingEnd}});
+    steps.push_back({"%Tutorial_Level1_Tip%", 236, 120, false, true, true, 0, 0, 0, 0, p.goldX,
+                     p.goldY, 90, {{{"Type", "Timed"}, {"Time", "6000"}}}});
+    // The goals: the upgrade (the level's materials always leave enough for one), the break, the
+    // repair, then the gold.
+    steps.push_back({"%Tutorial_Level1_Select%", 420, 90, false, false, false, p.placeX, p.placeY, 200, 180,
+                     p.placeX + 100, p.placeY, 0, {{{"Type", "BuildingPress"}, {"Places", firstPlace}}, playerTime}});
+    // The order buttons' arrows point down from above: beside a button they would cover the next one.
+    const double downOntoButton = kArrowDownTip - kOrderButtonHalf - 2;
+    steps.push_back({"%Tutorial_Level1_Upgrade%", 300, 300, false, false, false, p.upgradeX, p.upgradeY, 190, 80,
+                     p.upgradeX - kArrowTurnedX, p.upgradeY + downOntoButton, 270,
+                     {{{"Type", "ControlPress"}, {"Controls", "UpgradeButton"}}, playerTime}});
+    steps.push_back({"%Tutorial_Level1_UpgradeWait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
+                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage2"}}, playerTime}});
+    // A house breaks only after ten seconds of rest: the step lasts that long, then the next one
+    // asks the level to break the stone cottage.
+    steps.push_back({"%Tutorial_Level1_Wear%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
+                     {{{"Type", "Timed"}, {"Time", "11000"}}}});
+    steps.push_back({"", 0, 0, false, false, false, 0, 0, 0, 0, 0, 0, -1,
+                     {{{"Type", "GenerateBrokenBuildingRequest"}, {"BuildingTypes", "Cottage2"}}, noReadingEnd}});
+    steps.push_back({"%Tutorial_Level1_Broken%", 420, 90, false, false, false, p.placeX, p.placeY, 200, 180,
+                     p.placeX + 100, p.placeY, 0, {{{"Type", "BuildingPress"}, {"Buildings", "Cottage2"}}, playerTime}});
+    steps.push_back({"%Tutorial_Level1_Repair%", 300, 300, false, false, false, p.buttonX, p.buttonY, 190, 80,
+                     p.buttonX - kArrowTurnedX, p.buttonY + downOntoButton, 270,
+                     {{{"Type", "ControlPress"}, {"Controls", "RepairButton"}}, playerTime}});
+    steps.push_back({"%Tutorial_Level1_RepairWait%", 300, 120, false, false, true, 0, 0, 0, 0, 0, 0, -1,
+                     {{{"Type", "BuildingCompleted"}, {"Buildings", "Cottage2"}}, playerTime}});
+    steps.push_back({"%Tutorial_Level1_Gold%", 30, 434, false, false, true, 0, 0, 0, 0,
+                     p.goalsX, p.goalsY, 270, {{{"Type", "Timed"}, {"Time", "8000"}}}});
+    return steps;
+}
+
+std::string tutorialScript()
+{
     XmlText xml;
     xml.open("Tutorial");
-    for (const Step& step : steps)
+    for (const Step& step : tutorialSteps())
     {
+        const bool shown = !step.text.empty();
         xml.open("Hint", {{"Darkening", step.darkening ? "true" : "false"},
                           {"Tip", step.tip ? "true" : "false"},
                           {"SmallWindow", step.small ? "true" : "false"},
-                          {"Brunhale", "true"}});
+                          {"Brunhale", shown ? "true" : "false"}});
         if (!step.tip)
             xml.leaf("IsTutorial");
-        xml.leaf("Position", {{"Value", vec3(step.x, step.y, 1400)}});
-        xml.leaf("Text", {{"Value", step.text}});
+        if (shown)
+        {
+            xml.leaf("Position", {{"Value", vec3(step.x, step.y, 1400)}});
+            xml.leaf("Text", {{"Value", step.text}});
+        }
         if (step.holeW > 0)
             xml.leaf("Hole", {{"Position", vec2(step.holeX, step.holeY)}, {"Size", vec2(step.holeW, step.holeH)}});
         if (step.arrowAngle >= 0)
@@ -406,14 +487,22 @@ const std::vector<std::pair<std::string, std::string>>& tutorialTexts()
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
         {"GamePlay_SkipTutorialBtn", "Skip"},
-        {"GamePlay_SkipTutorialMsg", "The rest of the tutorial is skipped. You can switch it on again in the options."},
-        {"GamePlay_TutorialContinue", "Continue"},
+        {"GamePlay_SkipTutorialMsg", "Skip the rest of the tutorial? You can switch it on again in the options."},
+        {"GamePlay_TutorialContinue", "Yes, skip"},
         {"Tutorial_Level1_Welcome", "Welcome to Farrowdale! The town is yours to build. Click to go on."},
         {"Tutorial_Level1_Place", "This empty plot waits for a house. Click it."},
         {"Tutorial_Level1_Houses", "Houses are built from this group. Open it."},
         {"Tutorial_Level1_Cottage", "Choose the cottage: the workers will build it."},
         {"Tutorial_Level1_Wait", "The workers are on their way. Wait until the cottage stands."},
         {"Tutorial_Level1_Tip", "Tip: finished houses bring gold. Watch the counters at the top."},
+        {"Tutorial_Level1_Select", "Your cottage stands. Click it to open its page."},
+        {"Tutorial_Level1_Upgrade", "Upgrade rebuilds the cottage in stone: a stone cottage brings more gold. Press Upgrade."},
+        {"Tutorial_Level1_UpgradeWait", "The workers are on their way. Wait until the stone cottage stands."},
+        {"Tutorial_Level1_Wear", "Well done! Houses wear, though: now and then one breaks. Keep an eye on your stone cottage."},
+        {"Tutorial_Level1_Broken", "Your stone cottage has broken: see the cracks and the \"!\". Click it."},
+        {"Tutorial_Level1_Repair", "Press Repair: a worker goes out to mend it."},
+        {"Tutorial_Level1_RepairWait", "The worker is on the way. Wait until the house is mended."},
+        {"Tutorial_Level1_Gold", "Well done! The goals ask for 110 gold saved as well: your houses earn it. Goals shows what is left."},
     };
     return texts;
 }

@@ -41,8 +41,8 @@ constexpr int kStoneCottageBuilt = 380;
 constexpr int kPreviewsLooked = 40;    // the second cottage under way when the third place is looked at
 constexpr int kLookSettles = 10;       // a preview appears or goes
 constexpr int kShotTaken = 3;
-constexpr int kStoneCottageBroken = 700;
-constexpr int kRepairToResults = 1400; // income: the goals met, the celebration, the results
+constexpr int kStoneCottageBroken = 960;
+constexpr int kRepairToResults = 1500; // income: the goals met, the celebration, the results
 constexpr int kResultsToMap = 400;
 constexpr int kQuitSteps = 60;
 
@@ -91,7 +91,7 @@ ReplayScript levelOneReplay()
     shot(replay.wait(kStoneCottageBroken - kPreviewsLooked - looked), 5) // mid-level: the stone cottage broken
         .click(kPlace1X, kPlace1Y)          // its page, with the repair button
         .wait(kPanelTurns)
-        .click(kRepairX, kRepairY)          // a worker carries the repair's materials there
+        .click(kRepairX, kRepairY)          // a worker carries the repair's gold there
         .wait(kRepairToResults);
     shot(replay, 5)                         // the level-completed screen
         .click(kOkX, kOkY)                  // its OK: the map

@@ -1,10 +1,12 @@
 // Level 1's tutorial end to end on the sample kit and the stepped clock: a new player with the
 // tutorial on goes from the map's Play into level 1, starts it and follows the tutorial with real
-// clicks: the darkened welcome, the hole over the first building place (pressed after a while of
-// reading), the houses button and the first house of the build list. The script then waits for
-// the cottage, shows its timed tip and ends; the level runs on and takes the next order. A hole
-// step, once the hole has moved, is dark around the hole and clear inside it; the log has no error
-// line and the profile keeps the tutorial and the tips on.
+// clicks through every goal: the darkened welcome, the hole over the first building place (pressed
+// after a while of reading), the houses button and the first house of the build list; the wait for
+// the cottage and its timed tip; the cottage again and its Upgrade; the wait for the stone cottage
+// and the while it rests until it breaks; the broken house and its Repair; the wait for the repair
+// and the word on the last goal, the gold. A hole step, once the hole has moved, is dark around the
+// hole and clear inside it; the log has no error line and the profile keeps the tutorial and the
+// tips on.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
@@ -20,16 +22,22 @@ constexpr int kTimeout = 180000;
 
 // The welcome's hint window (its text, clear of the skip button).
 constexpr int kWelcomeX = 420, kWelcomeY = 290;
-// Level 1's first building place ("Place1", 160 x 144 at 300;296), the tutorial's first hole.
-constexpr int kPlace1X = 380, kPlace1Y = 368;
-// The order panel's "ApartmentButton" and the first item of "ApartmentBuildList".
-constexpr int kHousesX = 277, kHousesY = 634;
-constexpr int kFirstHouseX = 251, kFirstHouseY = 656;
-// The second building place ("Place2", beside the first).
-constexpr int kPlace2X = 600, kPlace2Y = 368;
+using level1Points::kApartmentX;
+using level1Points::kApartmentY;
+using level1Points::kBuildItemX;
+using level1Points::kBuildItemY;
+using level1Points::kPlace1X;
+using level1Points::kPlace1Y;
+using level1Points::kRepairX;
+using level1Points::kRepairY;
+using level1Points::kUpgradeX;
+using level1Points::kUpgradeY;
+// Where the pointer rests after an order: open meadow, off every button (a pointer resting on an
+// order button holds the building's income).
+constexpr int kRestX = 480, kRestY = 500;
 // Once the cottage is ordered: screenshots every second from 6 s (past the waiting step's reading
-// time) to 20 s (the cottage stands after about 9 s, its tip lasts 6 s).
-constexpr int kFollowShots = 15;
+// time) to 16 s (the cottage stands after about 9 s, its tip lasts 6 s, then the next step).
+constexpr int kFollowShots = 11;
 constexpr int kFollowStart = 300, kFollowStep = 50;
 
 // A rectangle of the game screen (1024 x 768 units, centred in the window).
@@ -60,64 +68,82 @@ bool parchment(const Screenshot& shot, const Box& box)
     return luma(shot, box) > 200;
 }
 
-// What the script shows on a screenshot after the order: the waiting step's window, the tip's
-// window (30 units further right), or neither.
+// Which step's window a screenshot shows, told by the windows' places: the waiting steps' small
+// window, the tip's (further left, under the gold counter), the big window of the steps that point
+// at the first plot (further right), or none.
 enum class Shown
 {
     Waiting,
     Tip,
+    Plot,
     Nothing,
     Unclear
 };
 
 Shown shownStep(const Screenshot& shot)
 {
-    const Box waitingOnly{320, 180, 332, 215}; // left of the tip's window
-    const Box tipOnly{660, 180, 672, 215};     // right of the waiting window
-    const bool waiting = parchment(shot, waitingOnly), tip = parchment(shot, tipOnly);
-    if (waiting && !tip)
-        return Shown::Waiting;
-    if (tip && !waiting)
+    const Box tipOnly{248, 195, 292, 212};
+    const Box waitingOrPlot{600, 195, 640, 212};
+    const Box plotOnly{700, 195, 760, 212};
+    const bool a = parchment(shot, tipOnly), b = parchment(shot, waitingOrPlot), c = parchment(shot, plotOnly);
+    if (!a && !b && !c)
+        return Shown::Nothing;
+    if (a && !b && !c)
         return Shown::Tip;
-    return waiting ? Shown::Unclear : Shown::Nothing;
+    if (!a && b)
+        return c ? Shown::Plot : Shown::Waiting;
+    return Shown::Unclear;
+}
+
+ReplayScript tutorialReplay()
+{
+    ReplayScript replay;
+    startLevelFromMap(replay)              // level 1 runs, its tutorial begins
+        .wait(100)
+        .screenshot().wait(5)              // 0: the darkened welcome
+        .click(kWelcomeX, kWelcomeY)       // a click on its window
+        .wait(60)                          // the hole moves over the place
+        .screenshot().wait(5)              // 1
+        .wait(200)                         // a player who reads on: the step waits for the place
+        .click(kPlace1X, kPlace1Y)         // the place
+        .wait(60)
+        .screenshot().wait(5)              // 2
+        .click(kApartmentX, kApartmentY)   // the houses
+        .wait(60)
+        .screenshot().wait(5)              // 3
+        .click(kBuildItemX, kBuildItemY)   // the first house: the cottage is ordered, the script waits
+        .move(kRestX, kRestY)
+        .wait(60)
+        .screenshot()                      // 4
+        .wait(kFollowStart - 60);
+    for (int i = 0; i < kFollowShots; ++i) // 5...: the cottage, its tip, the cottage's step
+        replay.screenshot().wait(kFollowStep);
+    replay.click(kPlace1X, kPlace1Y)       // the cottage: its page
+        .wait(40)
+        .screenshot().wait(5)              // the upgrade's step
+        .click(kUpgradeX, kUpgradeY)       // the stone cottage is ordered
+        .move(kRestX, kRestY)
+        .wait(1060)                        // built, rested, broken
+        .screenshot().wait(5)              // the broken house's step
+        .click(kPlace1X, kPlace1Y)         // its page
+        .wait(40)
+        .screenshot().wait(5)              // the repair's step
+        .click(kRepairX, kRepairY)         // a worker mends it
+        .move(kRestX, kRestY)
+        .wait(400)                         // mended: the last step names the gold
+        .screenshot().wait(5)
+        .quit();
+    return replay;
 }
 } // namespace
 
-TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
+TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialThroughEveryGoalWithRealClicks)
 {
     WorkFolder work;
     work.enableDeveloperMode();
     GameRun run;
     ASSERT_TRUE(storeMapPlayer(run.folders(), "Learner", 0, -1, true));
-    ReplayScript replay;
-    startLevelFromMap(replay)            // level 1 runs, its tutorial begins
-        .wait(100)
-        .screenshot().wait(5)            // the darkened welcome
-        .click(kWelcomeX, kWelcomeY)     // a click on its window
-        .wait(60)                        // the hole moves over the place
-        .screenshot().wait(5)
-        .wait(200)                       // a player who reads on: the step waits for the place
-        .click(kPlace1X, kPlace1Y)       // the place
-        .wait(60)
-        .screenshot().wait(5)
-        .click(kHousesX, kHousesY)       // the houses
-        .wait(60)
-        .screenshot().wait(5)
-        .click(kFirstHouseX, kFirstHouseY) // the first house: the cottage is ordered, the script waits
-        .wait(60)
-        .screenshot()
-        .wait(kFollowStart - 60);
-    for (int i = 0; i < kFollowShots; ++i) // the cottage, its tip, the script's end
-        replay.screenshot().wait(kFollowStep);
-    replay.click(kPlace2X, kPlace2Y)     // the level takes the next order: a second cottage
-        .wait(20)
-        .click(kHousesX, kHousesY)
-        .wait(20)
-        .click(kFirstHouseX, kFirstHouseY)
-        .wait(600)
-        .screenshot().wait(5)
-        .quit();
-    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, tutorialReplay()));
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
     const std::string log = run.log();
     std::istringstream lines(log);
@@ -126,7 +152,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
             line.find("Could not create archive for: assets.qca") == std::string::npos)
             ADD_FAILURE() << line;
     const std::vector<std::string> shots = run.folders().screenshots();
-    ASSERT_EQ(shots.size(), 5u + kFollowShots + 1) << log;
+    ASSERT_EQ(shots.size(), 5u + kFollowShots + 4) << log;
     Screenshot welcome, place, houses, cottage, waiting;
     ASSERT_TRUE(welcome.load(shots[0]));
     ASSERT_TRUE(place.load(shots[1]));
@@ -148,7 +174,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
     EXPECT_EQ(shownStep(waiting), Shown::Waiting) << shots[4];
 
     // Each second after the order: the waiting step until the cottage stands, then its tip, then
-    // nothing; never back.
+    // the step that sends the player back to the cottage; never back.
     std::vector<Shown> steps;
     Screenshot firstTip;
     for (int i = 0; i < kFollowShots; ++i)
@@ -157,6 +183,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
         ASSERT_TRUE(shot.load(shots[5 + i]));
         steps.push_back(shownStep(shot));
         ASSERT_NE(steps.back(), Shown::Unclear) << shots[5 + i];
+        ASSERT_NE(steps.back(), Shown::Nothing) << shots[5 + i];
         if (i > 0)
         {
             EXPECT_GE(int(steps[i]), int(steps[i - 1])) << shots[5 + i];
@@ -169,25 +196,39 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialWithRealClicks)
     const auto tips = std::count(steps.begin(), steps.end(), Shown::Tip);
     EXPECT_GE(tips, 5);
     EXPECT_LE(tips, 7);
-    EXPECT_EQ(steps.back(), Shown::Nothing);
-
-    // With the script over, the level took the second order: both places have their cottage (the
-    // thatch over each place), and the first stood when its tip came.
-    Screenshot after;
-    ASSERT_TRUE(after.load(shots.back()));
-    EXPECT_EQ(shownStep(after), Shown::Nothing) << shots.back();
-    const Box roof1{350, 330, 420, 370}, roof2{570, 330, 640, 370};
-    EXPECT_GT(luma(after, roof1), luma(waiting, roof2) + 25) << shots.back();
-    EXPECT_NEAR(luma(after, roof2), luma(after, roof1), 8) << shots.back();
+    EXPECT_EQ(steps.back(), Shown::Plot);
+    // The cottage stood when its tip came (the thatch over the first place, the second still
+    // empty), and the tip's arrow stands under the gold counter.
     ASSERT_GT(firstTip.width, 0);
-    EXPECT_NEAR(luma(firstTip, roof1), luma(after, roof1), 8);
+    const Box roof1{350, 330, 420, 370}, roof2{570, 330, 640, 370};
+    EXPECT_GT(luma(firstTip, roof1), luma(firstTip, roof2) + 25);
+    const Box underGold{264, 60, 276, 85};
+    EXPECT_GT(luma(firstTip, underGold), luma(waiting, underGold) + 30);
+
+    // The upgrade's, the broken house's and the repair's steps: each a hole over what it names,
+    // the field around it dark; then the last step's window over the Goals button.
+    Screenshot upgrade, broken, repair, last;
+    ASSERT_TRUE(upgrade.load(shots[5 + kFollowShots]));
+    ASSERT_TRUE(broken.load(shots[6 + kFollowShots]));
+    ASSERT_TRUE(repair.load(shots[7 + kFollowShots]));
+    ASSERT_TRUE(last.load(shots[8 + kFollowShots]));
+    const Box upgradeButton{400, 618, 494, 650}, repairButton{230, 618, 324, 650};
+    for (const Screenshot* shot : {&upgrade, &broken, &repair})
+        EXPECT_LT(luma(*shot, meadow), 0.6 * clearMeadow);
+    EXPECT_GT(luma(upgrade, upgradeButton), 1.5 * luma(upgrade, repairButton)) << shots[5 + kFollowShots];
+    EXPECT_EQ(shownStep(broken), Shown::Plot) << shots[6 + kFollowShots];
+    EXPECT_GT(luma(broken, byPlace), 0.85 * luma(waiting, byPlace)) << shots[6 + kFollowShots];
+    EXPECT_GT(luma(repair, repairButton), 1.5 * luma(repair, upgradeButton)) << shots[7 + kFollowShots];
+    EXPECT_EQ(shownStep(last), Shown::Nothing) << shots[8 + kFollowShots];
+    EXPECT_TRUE(parchment(last, Box{60, 515, 200, 535})) << shots[8 + kFollowShots];
+    EXPECT_GT(luma(last, meadow), 0.85 * clearMeadow) << shots[8 + kFollowShots];
 
     // Neither the tutorial nor the tips were switched off.
     SavedProfiles profiles(run.folders());
     ASSERT_TRUE(profiles.load());
     const CProfile* player = profiles->getSelectedProfile();
     ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getInt(SettingKey::LevelIndex), 0);
     EXPECT_TRUE(player->getBool(SettingKey::ShowTutorialOn));
     EXPECT_TRUE(player->getBool(SettingKey::ShowTipsOn));
-    EXPECT_EQ(player->getInt(SettingKey::LevelIndex), 0);
 }

@@ -299,6 +299,11 @@ TEST(BuildInfoTest, TheKitsGroupButtonsShowTheirLockWhileTheirGroupIsClosed)
         EXPECT_EQ(button->isLocked(), g.locked) << g.button;
         EXPECT_EQ(lockShown(g.button), g.locked) << g.button;
     }
+    // A group whose tab lists nothing stays as the page starts it: closed, with the locked look.
+    GLockButton* town = groupButton("MunicipalButton");
+    ASSERT_NE(town, nullptr);
+    EXPECT_FALSE(town->isEnabled());
+    EXPECT_TRUE(lockShown("MunicipalButton"));
 
     // Hovering a locked group keeps its lock; the group opening takes it away.
     GLockButton* service = groupButton("ServiceButton");

@@ -92,6 +92,45 @@ TEST(Level1ObjectivesTest, TheOrdersWinTheLevelInTheGroupsTimeAndTwoRunsAgree)
     EXPECT_EQ(second.endedAt, first.endedAt);
 }
 
+// A player who builds on every plot before anything else spends the materials nothing earns: the
+// stone cottage is still paid for, its repair (in gold) too, and the level is won in its time.
+TEST(Level1ObjectivesTest, BuildingEveryPlotFirstStillLeavesTheGoalsReachable)
+{
+    if (CRandom* random = CServiceRegistry::getInstance()->getRandom())
+        *random = CRandom();
+    KitLevelOne run;
+    ASSERT_TRUE(run.ready());
+    const NameId materials("Materials");
+    u32 now = run.runUntil([&] { return run.atHome() == 3; }, 5000);
+    // Each plot as soon as two workers are home.
+    for (GBuildingNode* place : run.places)
+    {
+        now += run.runUntil([&] { return run.atHome() >= 2; }, 60000);
+        ASSERT_TRUE(run.office->orderBuild(place, run.find("Cottage1"))) << place->getName().getName().c_str();
+    }
+    now += run.runUntil([&] {
+        return std::all_of(run.places.begin(), run.places.end(), [&](GBuildingNode* p) { return run.idleAs(p, "Cottage1"); }) &&
+               run.atHome() == 3;
+    }, 60000);
+    for (GBuildingNode* place : run.places)
+        ASSERT_TRUE(run.idleAs(place, "Cottage1")) << place->getName().getName().c_str() << " at " << now;
+    EXPECT_EQ(run.level->getResourceAmount(materials), 30);
+
+    ASSERT_TRUE(run.office->orderUpgrade(run.places[2], run.find("Cottage2"))) << "the upgrade, paid for";
+    EXPECT_EQ(run.level->getResourceAmount(materials), 0);
+    now += run.runUntil([&] { return run.places[2]->getProblem() == BuildingProblem_Broken; }, 60000);
+    ASSERT_EQ(run.places[2]->getProblem(), BuildingProblem_Broken) << "at " << now;
+    ASSERT_TRUE(run.office->orderRepair(run.places[2])) << "the repair, paid for";
+    now += run.runUntil([&] {
+        const std::vector<s32> ids = run.objectiveEvents();
+        return std::find(ids.begin(), ids.end(), kLevelDone) != ids.end();
+    }, 300000);
+    const std::vector<s32> ids = run.objectiveEvents();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), kLevelDone);
+    EXPECT_LT(now, 300000u) << "won within the group's time";
+}
+
 TEST(Level1ObjectivesTest, TheTreeHoldsOneStageOfOneGroupWithTheThreeGoals)
 {
     const std::string document = readTextFile(std::string(QRN_SOURCE_DIR) + "/assets/levels/level1/LevelConfiguration.xml");

@@ -529,3 +529,52 @@ TEST_F(TutorialControllerTest, TheLevelMapsTutorialHidesSkippingAndAdvancesOnIts
     // Without a script there is nothing to run.
     EXPECT_EQ(startMapTutorialController(parent, nullptr, scene.get()), nullptr);
 }
+
+// Level 1's script as the kit has it, for a player with the tutorial off and the tips on: nothing
+// shows while no house stands; the tip that names the houses' gold comes with the first one and
+// points up at the gold counter, without the window's own arrow at whatever lies beside it.
+TEST_F(TutorialControllerTest, TheKitsHouseTipWaitsForAHouseWithTheTutorialOff)
+{
+    // The level's answer to the script's question whether a house stands.
+    struct Level : GameEventRecorder
+    {
+        bool onEvent(CEvent* event) override
+        {
+            if (auto* query = eventCast<GBuildingExistsQueryEvent>(event))
+            {
+                query->answer = houseStands && query->buildings.linearSearch(NameId("Cottage1")) >= 0;
+                return true;
+            }
+            return GameEventRecorder::onEvent(event);
+        }
+        bool houseStands = false;
+    };
+    RefPtr<Level> level(new Level());
+    controller = RefPtr<GTutorialController>(new GTutorialController(parent, templates.get(), nullptr));
+    controller->start(readerOver(readTextFile(std::string(QRN_SOURCE_DIR) + "/assets/levels/level1/Tutorial.xml")).get(),
+                      level.get());
+    controller->speechEnabled = true;
+    controller->autoAdvance = true;
+    controller->setTutorialOff(true);
+    controller->begin(0);
+    for (int frame = 0; frame < 300; ++frame)
+        ASSERT_TRUE(controller->update(30));
+    EXPECT_EQ(shown(), "0000") << "no window before a house stands";
+    EXPECT_EQ(controller->getArrowLayer()->getChildCount(), 0u);
+
+    level->houseStands = true;
+    controller->update(30);
+    controller->update(30);
+    ASSERT_EQ(shown(), "0010") << "the tip, in its small window";
+    GDialogNode* tip = dialog("TutorialWindowSmall");
+    EXPECT_EQ(tip->getText()->getText(), StringW(u"%Tutorial_Level1_Tip%"));
+    EXPECT_FALSE(tip->findChild(NameId("Arrow"), 2)->isVisible());
+    BaseNode* layer = controller->getArrowLayer();
+    ASSERT_EQ(layer->getChildCount(), 1u);
+    EXPECT_EQ(layer->getChildren()[0]->findChild(NameId("Body"), 1)->getCurrentState()->getName(), NameId("ArrowUp"));
+    // The tip ends on its timer, and with it the script: the rest is the tutorial's.
+    bool running = true;
+    for (int frame = 0; frame < 300 && running; ++frame)
+        running = controller->update(30);
+    EXPECT_FALSE(running);
+}
