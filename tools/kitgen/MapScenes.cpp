@@ -1,5 +1,6 @@
 #include "tools/kitgen/MapScenes.h"
 
+#include "tools/kitgen/MapArt.h"
 #include "tools/kitgen/SceneText.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@ const std::string kCommon = "../atlases/Common.xml";
 const std::string kMapAtlas = "../atlases/MapMenu.xml";
 const std::string kButtonFont = "../fonts/Button.qfnt";
 const std::string kTextFont = "../fonts/Text.qfnt";
+const std::string kBodyFont = "../fonts/Body.qfnt";
 const std::string kCaptionFont = "../fonts/Caption.qfnt";
 const std::string kTitleFont = "../fonts/Title.qfnt";
 const uint32_t kInk = 0xFF4A3520;
@@ -216,20 +218,13 @@ void levelCompleted(KitOutput& out)
 }
 
 // The map: pages of five level buttons on a large circle whose centre lies below the screen; each
-// page turns about that centre (its PivotPoint), 24 degrees from the next.
-constexpr double kRadius = 1500.0;
-constexpr int kPages = 9;
-constexpr int kButtonsPerPage = 5;
-
+// page turns about that centre (its PivotPoint), 24 degrees from the next, and carries its piece of
+// the map picture under its buttons.
 SceneNodeText levelButton(int level)
 {
-    const int slot = level % kButtonsPerPage;
-    const double pi = std::acos(-1.0);
-    const double angle = (-12.0 + (slot + 0.5) * 24.0 / kButtonsPerPage) * pi / 180.0;
-    // A winding road: the buttons sit at alternating distances from the centre.
-    const double distance = kRadius - 330.0 - ((slot % 2) ? 90.0 : 0.0) - (slot == 2 ? 40.0 : 0.0);
+    const Point centre = mapRing::markerCentre(level % mapRing::kButtonsPerPage);
     SceneNodeText b("GMapLocationButton", "Level" + std::to_string(level + 1));
-    b.position(distance * std::sin(angle) - 32, kRadius - distance * std::cos(angle) - 36, 1).bounds(64, 72);
+    b.position(centre.x - 32, centre.y - 36, 1).bounds(64, 72);
     b.prop("string", "TemplateName", "MapLocationHit");
     // The marker only shows the button's looks: the pointer's hits, presses and the focus belong to the
     // button.
@@ -254,25 +249,35 @@ void mapScene(KitOutput& out)
     SceneNodeText background = sprite("Background", "MapMenu/MapBackground.png", 0, 0, 0);
     background.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
     stage.child(background);
+    // The frame over the turning pages, under the buttons.
+    SceneNodeText frame = sprite("Frame", "MapMenu/MapFrame.png", 0, 0, 15);
+    frame.prop("bool", "CanBeHit", "false");
+    stage.child(frame);
 
     // The arrows: Left and Right walk the levels along the road, a page's last button leading to the
     // next page and the ends to the scroll buttons; Down leads to the row of buttons at the bottom and
     // Up back to the road. Only siblings name each other, so a key the focused button has no
     // neighbour for falls to its page, then to the scroller.
     SceneNodeText scroller("GCircleScrollNode", "SettingsScroller");
-    scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", "24").prop("float", "AngleThreshold", "5");
-    scroller.prop("string", "DefaultFocusObjectName", "Page1");
+    // The ring wraps a page round from one end to the other well off the screen: the screen's
+    // corners lie 35 degrees from the top, and a page reaches 12 degrees either side of its own.
+    scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", num(mapRing::kPageAngle));
+    scroller.prop("float", "AngleThreshold", "50").prop("string", "DefaultFocusObjectName", "Page1");
     std::vector<SceneNodeText> pages;
-    for (int page = 0; page < kPages; ++page)
+    for (int page = 0; page < mapRing::kPages; ++page)
     {
         // Controls, so that the pointer reaches the level buttons on them.
         SceneNodeText p("ControlNode", "Page" + std::to_string(page + 1));
-        p.position(512, kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, kRadius));
+        p.position(512, mapRing::kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, mapRing::kRadius));
         p.prop("string", "DefaultFocusObjectName", "LocationButtons");
+        SceneNodeText picture = sprite("Picture", "MapMenu/MapPage.png", mapRing::kPictureX, mapRing::kPictureY, 0);
+        picture.prop("bool", "CanBeHit", "false");
+        p.child(picture);
         SceneNodeText buttons("ControlNode", "LocationButtons");
+        buttons.position(0, 0, 1);
         std::vector<SceneNodeText> levels;
-        for (int i = 0; i < kButtonsPerPage; ++i)
-            levels.push_back(levelButton(page * kButtonsPerPage + i));
+        for (int i = 0; i < mapRing::kButtonsPerPage; ++i)
+            levels.push_back(levelButton(page * mapRing::kButtonsPerPage + i));
         buttons.prop("string", "DefaultFocusObjectName", levels.front().getName());
         addChained(buttons, levels, false);
         p.child(buttons);
@@ -298,10 +303,11 @@ void mapScene(KitOutput& out)
 
     SceneNodeText hintNode("BaseNode", "HintNode");
     hintNode.position(0, 0, 30).bounds(1024, 768);
+    // The level's label above its marker, narrow enough to leave the neighbouring markers clear.
     SceneNodeText hint("BaseNode", "Hint1");
-    hint.bounds(180, 56).prop("vector2d", "PivotPoint", vec2(90, 64));
-    hint.child(panel("Bg", 0, 0, 0, 180, 56));
-    hint.child(text("LevelText", kTextFont, "", 0, 0, 1, 180, 56, 2, 2, kInk));
+    hint.bounds(110, 40).prop("vector2d", "PivotPoint", vec2(55, 46));
+    hint.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 110, 40, vec2(12, 12), vec2(12, 12)));
+    hint.child(text("LevelText", kBodyFont, "", 0, 0, 1, 110, 40, 2, 2, kInk));
     hint.state({"Appear", {fade(0x00FFFFFF, 0xFFFFFFFF, 150)}});
     hint.state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 150)}});
     hintNode.child(hint);
@@ -325,4 +331,6 @@ void makeMapScenes(KitOutput& out)
     selectMode(out);
     levelCompleted(out);
     mapScene(out);
+    out.addPng("scenes/MapMenu/MapPage.png", paintMapPage());
+    out.addPng("scenes/MapMenu/MapFrame.png", paintMapFrame(1024, 768));
 }
