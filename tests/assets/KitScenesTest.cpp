@@ -11,6 +11,7 @@
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeState.h"
 #include "game/nodes/GameTypeIds.h"
 
 #include <gtest/gtest.h>
@@ -538,4 +539,36 @@ TEST(KitScenes, ThePlayScreensCountersStandBesideTheirIconsWithinTheUpperPanel)
         for (size_t j = i + 1; j < boxes.size(); ++j)
             EXPECT_FALSE(overlap(a, boxes[j])) << a.what << " and " << boxes[j].what;
     }
+}
+
+TEST(KitScenes, TheTownCelebratesTheLevelsEndWithWordsAndFireworks)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    ASSERT_TRUE(kit.show("scenes/TemplateCollection.qscn"));
+    RefPtr<BaseNode> root = kit.loadScene("scenes/GamePlayScene.qscn");
+    ASSERT_TRUE(root);
+    kit.scene->addChild(root.get());
+    root->setSceneLinks(kit.manager.get(), kit.scene.get());
+    BaseNode* menu = root->findChild(NameId("GameMenu"));
+    ASSERT_NE(menu, nullptr);
+    // The play screen's state when the last stage is done, as the level's end gives it.
+    menu->setStateRecursive(NameId("LvlPreEnd"), nullptr, 1);
+    kit.advance(600);
+    auto* banner = nodeCast<TextNode>(menu->findChild(NameId("StageBanner"), 1));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->getShownText(), StringW(u"Well done! The town celebrates"));
+    EXPECT_GT(banner->getTintColor().getAlpha(), 200u);
+    int bursts = 0;
+    for (BaseNode* child : menu->getChildren())
+    {
+        if (std::string(child->getName().getName().c_str()).rfind("Fireworks", 0) != 0)
+            continue;
+        ++bursts;
+        ASSERT_FALSE(child->getChildren().isEmpty());
+        const CNodeState* state = child->getChildren()[0]->getCurrentState();
+        ASSERT_NE(state, nullptr) << child->getName().getName().c_str();
+        EXPECT_EQ(state->getName(), NameId("LvlPreEnd"));
+    }
+    EXPECT_GE(bursts, 3);
 }

@@ -1,6 +1,8 @@
 #include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/TutorialContent.h"
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -382,18 +384,42 @@ SceneNodeText gameMenu()
     SceneNodeText menu = control("GameMenu", 0, 0, 500, 1024, 768);
     menu.uses(kCommon);
     menu.uses(kGameMenuAtlas);
-    // The banner that announces the stages and the end of the level.
+    // The banner that announces the stages and the end of the level, each with its words.
     SceneNodeText banner = text("StageBanner", kCaptionFont, "", 212, 300, 30, 600, 60, 2, 2, kCream);
     banner.tint(0x00FFFFFF);
     menu.state({"StageStart", {setStates("StartAnimator", "StageStart", "StageBanner")}});
     menu.state({"StagePreEnd", {setStates("StartAnimator", "StagePreEnd", "StageBanner")}});
-    menu.state({"LvlPreEnd", {setStates("StartAnimator", "LvlPreEnd", "StageBanner")}});
     menu.state({"StageCompleted", {setStates("StartAnimator", "StageCompleted", "StageBanner")}});
     menu.state({"NoGoldPassage", {setStates("StartAnimator", "NoGoldPassage", "StageBanner")}});
-    for (const char* state : {"StageStart", "StagePreEnd", "LvlPreEnd", "StageCompleted"})
-        banner.state({state, {fade(0x00FFFFFF, 0xFFFFFFFF, 300), delay(1500)}});
-    banner.state({"NoGoldPassage", {flash(0xFFFFFFFF)}});
+    const std::pair<const char*, const char*> announcements[] = {{"StageStart", "%GamePlay_StageStart%"},
+                                                                 {"StagePreEnd", "%GamePlay_StageDone%"},
+                                                                 {"LvlPreEnd", "%GamePlay_LevelDone%"},
+                                                                 {"StageCompleted", "%GamePlay_StageDone%"}};
+    // Shown for three seconds: faded in, held, faded out.
+    const StateItem shown = keyFrames({{"color", "TintColor", argb(0x00FFFFFF)}},
+                                      {{0, 0, -1, {argb(0x00FFFFFF)}}, {300, -1, -1, {argb(0xFFFFFFFF)}},
+                                       {2700, 0, -1, {argb(0xFFFFFFFF)}}, {3000, -1, -1, {argb(0x00FFFFFF)}}});
+    for (const auto& [state, words] : announcements)
+        banner.state({state, {setProps("StartAnimator", {{"stringw", "Text", words}}), shown}});
+    banner.state({"NoGoldPassage", {setProps("StartAnimator", {{"stringw", "Text", "%GamePlay_NoGoldPassage%"}}),
+                                    flash(0xFFFFFFFF)}});
     menu.child(banner);
+    // The town celebrates the level's end: the banner and fireworks over the town until the results.
+    const struct
+    {
+        double x, y;
+        uint32_t colour;
+        int delayMs;
+    } bursts[] = {{300, 200, 0xFFFFD24A, 0},   {720, 170, 0xFFFF7A5A, 350}, {512, 250, 0xFF8AD0FF, 750},
+                  {220, 320, 0xFFB8F070, 1200}, {820, 300, 0xFFFFD24A, 1550}, {420, 150, 0xFFFF9AE0, 1900}};
+    std::string burstNames;
+    for (size_t i = 0; i < std::size(bursts); ++i)
+    {
+        const std::string name = "Fireworks" + std::to_string(i + 1);
+        menu.child(fireworks(name, "LvlPreEnd", bursts[i].x, bursts[i].y, 29, bursts[i].colour, bursts[i].delayMs));
+        burstNames += (i ? ";" : "") + name;
+    }
+    menu.state({"LvlPreEnd", {setStates("StartAnimator", "LvlPreEnd", "StageBanner;" + burstNames)}});
     menu.child(upperPanel());
     // The order panel's background, hidden while the market shows its own.
     SceneNodeText background = nineGrid("TabBg", commonFrame("PanelParchment"), kPanelX - 16, kPanelY - 16, 19,
@@ -434,6 +460,35 @@ SceneNodeText gameMenu()
     return menu;
 }
 
+} // namespace
+
+SceneNodeText fireworks(const std::string& name, const std::string& state, double x, double y, double z,
+                        uint32_t colour, int delayMs)
+{
+    SceneNodeText burst("BaseNode", name);
+    burst.position(x, y, z).prop("bool", "CanBeHit", "false");
+    const int sparks = 12;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < sparks; ++i)
+    {
+        const double angle = 2 * pi * i / sparks;
+        const double reach = i % 2 ? 70 : 100;
+        SceneNodeText spark = sprite("Spark" + std::to_string(i + 1), "Common/Star.png", -12, -12, 0);
+        spark.tint(0x00FFFFFF).prop("bool", "CanBeHit", "false");
+        const std::string centre = vec3(-12, -12, 0);
+        const std::string out = vec3(-12 + reach * std::cos(angle), -12 + reach * std::sin(angle) + 20, 0);
+        spark.state({state, {keyFrames({{"vector3d", "Position", centre}, {"color", "TintColor", argb(0x00FFFFFF)}},
+                                       {{0, -1, -1, {centre, argb(colour & 0x00FFFFFF)}},
+                                        {delayMs, 0, -1, {centre, argb(colour)}},
+                                        {delayMs + 900, 0, -1, {out, argb(colour & 0x00FFFFFF)}}})}});
+        burst.child(spark);
+    }
+    burst.state({state, {setStates("StartAnimator", state, "")}});
+    return burst;
+}
+
+namespace
+{
 // A list template: the frame and one row of the given class, the row's parts given.
 SceneNodeText listTemplate(const std::string& name, double width, double height, double rowHeight,
                            const std::vector<SceneNodeText>& parts, const std::string& rowType = "ControlNode")
@@ -529,6 +584,10 @@ const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts()
         {"GamePlay_NeedGuestsHint", "The building needs guests."},
         {"GamePlay_NoRoadHint", "No road leads there yet."},
         {"GamePlay_BuildingLocked", "Not yet available"},
+        {"GamePlay_StageStart", "A new stage begins"},
+        {"GamePlay_StageDone", "Stage complete!"},
+        {"GamePlay_LevelDone", "Well done! The town celebrates"},
+        {"GamePlay_NoGoldPassage", "Some goals came too late"},
         {"InProgress_Building", "Building"},
         {"InProgress_BuildingHint", "The workers are building."},
         {"InProgress_Upgrade", "Upgrading"},

@@ -18,6 +18,9 @@ inline constexpr double kPanelWidth = 800;
 inline constexpr double kPanelHeight = 160;
 
 void makeGamePlayScene(KitOutput& out);
+// A burst of stars that flies apart from (x, y) when the node gets the state, after delayMs.
+SceneNodeText fireworks(const std::string& name, const std::string& state, double x, double y, double z,
+                        uint32_t colour, int delayMs);
 // The templates of the play screen's lists, the goals list among them, for the common collection.
 std::vector<SceneNodeText> gamePlayTemplates();
 const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts();

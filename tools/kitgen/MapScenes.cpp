@@ -1,9 +1,11 @@
 #include "tools/kitgen/MapScenes.h"
 
+#include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/MapArt.h"
 #include "tools/kitgen/SceneText.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,12 +172,22 @@ void selectMode(KitOutput& out)
 
 void levelCompleted(KitOutput& out)
 {
-    auto [scene, stage] = panelScreen("GLevelCompletedScene", "LevelCompletedScene", 400, 192, 140, 640, 480);
-    stage.child(text("TitleText", kCaptionFont, "", 192, 166, 11, 640, 56, 2, 2, kInk));
+    // As the other panel screens: a picture behind the dimming, the parchment panel and its title on
+    // the ribbon; music after the fanfare, and stars flying from the result when the level is won.
+    SceneNodeText scene = sceneRoot("GLevelCompletedScene", "LevelCompletedScene", 400);
+    scene.uses(kCommon);
+    SceneNodeText backdrop = sprite("Backdrop", "Loading/Harvest.png", 0, 0, 0);
+    backdrop.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
+    scene.child(backdrop);
+    scene.child(dim());
+    SceneNodeText stage = slidingStage(768);
+    stage.child(panel("Panel", 192, 140, 10, 640, 480));
+    stage.child(nineGrid("Ribbon", "Common/Ribbon.png", 302, 112, 11, 420, 64, vec2(44, 20), vec2(44, 20)));
+    stage.child(text("TitleText", kCaptionFont, "", 342, 116, 12, 340, 48, 2, 2, 0xFFFFF6DC));
 
     // The bar fills over the configured time; a checkpoint marker stands where each stage ends.
     SceneNodeText bar("GProgressBarWithCheckpointsNode", "TimeProgressBar");
-    bar.position(262, 270, 11).bounds(500, 32);
+    bar.position(262, 230, 11).bounds(500, 32);
     bar.prop("float", "MinValue", "0").prop("float", "MaxValue", "1").prop("float", "Value", "0");
     bar.prop("int", "KnobType", "1");
     bar.child(nineGrid("SlidingArea", "Common/ProgressBg.png", 0, 0, 0, 500, 32, vec2(16, 16), vec2(16, 16)));
@@ -191,10 +203,17 @@ void levelCompleted(KitOutput& out)
     checkpoint.child(flag);
     checkpoint.child(text("Text", kTextFont, "", -16, 40, 1, 32, 28, 2, 0, kInk));
     bar.child(checkpoint);
+    // The screen's music: the bar gets its look when the screen is set up; the music waits for the
+    // fanfare the level's end plays.
+    SceneNodeText music("SoundNode", "Music");
+    music.prop("string", "SoundCueName", "ResultsMusic").prop("bool", "Play", "false").prop("int", "FadeOutTime", "500");
+    for (const char* look : {"WithTime", "WithoutTime"})
+        music.state({look, {delay(2300), setProps("EndAnimator", {{"bool", "Play", "true"}})}});
+    bar.child(music);
     stage.child(bar);
 
     SceneNodeText numbers("ControlNode", "NumbersControl");
-    numbers.position(192, 350, 11).bounds(640, 48);
+    numbers.position(192, 300, 11).bounds(640, 48);
     SceneNodeText count = text("Nomber", kTextFont, "", 0, 0, 0, 640, 48, 2, 2, kInk);
     count.state({"PassedOk", {keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
                                         {{0, 0, -1, {vec3(1.15, 1.15, 1)}}, {250, 0, -1, {vec3(1, 1, 1)}}})}});
@@ -206,11 +225,24 @@ void levelCompleted(KitOutput& out)
     stage.prop("string", "DefaultFocusObjectName", "OkButton");
     scene.prop("string", "DefaultFocusObjectName", "Scene");
     // The result: a gold star when at least half of the stages were passed, else a grey one.
-    SceneNodeText result = sprite("Result", "Common/IconStar.png", 480, 420, 12);
+    SceneNodeText result = sprite("Result", "Common/IconStar.png", 464, 372, 12);
     result.prop("vector3d", "Scale", vec3(2, 2, 1)).tint(0x00FFFFFF);
     result.state({"Star", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     result.state({"Fail", {fade(0x00505050, 0xFF505050, 400)}});
-    scene.state({"Star", {setStates("StartAnimator", "Star", "Result")}});
+    std::string sparks = "Result";
+    const struct
+    {
+        double x, y;
+        uint32_t colour;
+        int delayMs;
+    } bursts[] = {{512, 420, 0xFFFFD24A, 200}, {300, 400, 0xFFFF7A5A, 600}, {724, 400, 0xFF8AD0FF, 900}};
+    for (size_t i = 0; i < std::size(bursts); ++i)
+    {
+        const std::string name = "ResultSparks" + std::to_string(i + 1);
+        scene.child(fireworks(name, "Star", bursts[i].x, bursts[i].y, 13, bursts[i].colour, bursts[i].delayMs));
+        sparks += ";" + name;
+    }
+    scene.state({"Star", {setStates("StartAnimator", "Star", sparks)}});
     scene.state({"Fail", {setStates("StartAnimator", "Fail", "Result")}});
     scene.child(stage);
     scene.child(result);
