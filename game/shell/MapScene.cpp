@@ -592,8 +592,9 @@ bool GMapScene::onHoverEntered(CEvent* event)
 
 bool GMapScene::onHoverLeft(CEvent* event)
 {
+    // The control that lost the pointer sends the notice: it is the event's sender.
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
-    BaseNode* target = left ? left->target : nullptr;
+    BaseNode* target = left ? (left->sender ? left->sender : left->target) : nullptr;
     if (scroller && target && (target == leftScrollButton || target == rightScrollButton))
         scroller->stopRotation();
     showHint(nullptr);

@@ -191,7 +191,10 @@ Canvas paintMapPage()
     Canvas c(mapRing::kPictureWidth, mapRing::kPictureHeight);
     c.paintAll([](float u, float v) {
         Rgba ground = groundAt(u, v);
-        ground.a = std::clamp(0.5f - sectorDistance(u, v), 0.0f, 1.0f);
+        // Outside the piece the ground's colour stays, all but transparent: a texture filtered at the
+        // piece's edge then blends towards that colour instead of towards black, which drew a dark
+        // line where two pages meet.
+        ground.a = std::clamp(0.5f - sectorDistance(u, v), 1.0f / 255.0f, 1.0f);
         return ground;
     });
     const std::vector<Point> course = roadCourse();

@@ -462,3 +462,31 @@ TEST(MapSceneTest, ALevelTheContentLacksIsShownLockedAndNeverChosen)
     EXPECT_TRUE(buttons[0]->isSelected());
     EXPECT_FALSE(buttons[1]->isSelected());
 }
+
+TEST(MapSceneTest, AnArrowTurnsTheMapWhileThePointerRestsOnItAndBrakesWhenItLeaves)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    GCircleScrollNode* scroller = map->getScroller();
+    for (const char* arrow : {"LeftScrollButton", "RightScrollButton"})
+    {
+        SCOPED_TRACE(arrow);
+        BaseNode* button = map->findChild(NameId(arrow));
+        ASSERT_NE(button, nullptr);
+        // The notices as a control sends them: the hovered one names it as the target, the one of
+        // the pointer's leaving as the sender.
+        RefPtr<CHoveredEvent> entered(new CHoveredEvent(nullptr, button));
+        RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button, nullptr));
+        map->onEvent(entered.get());
+        runGameFor(m.stage, 1000);
+        EXPECT_TRUE(scroller->isRotating());
+        map->onEvent(left.get());
+        runGameFor(m.stage, 2000);
+        EXPECT_EQ(scroller->getRotationState(), 0);
+        const f32 stopped = scroller->getTotalRotation();
+        runGameFor(m.stage, 1000);
+        EXPECT_EQ(scroller->getTotalRotation(), stopped);
+    }
+}
