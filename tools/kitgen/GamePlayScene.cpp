@@ -391,8 +391,9 @@ SceneNodeText gameMenu()
     menu.state({"StagePreEnd", {setStates("StartAnimator", "StagePreEnd", "StageBanner")}});
     menu.state({"StageCompleted", {setStates("StartAnimator", "StageCompleted", "StageBanner")}});
     menu.state({"NoGoldPassage", {setStates("StartAnimator", "NoGoldPassage", "StageBanner")}});
-    const std::pair<const char*, const char*> announcements[] = {{"StageStart", "%GamePlay_StageStart%"},
-                                                                 {"StagePreEnd", "%GamePlay_StageDone%"},
+    // A level's start has its own panel: the stage's start needs no words of its own.
+    banner.state({"StageStart", {fade(0x00FFFFFF, 0x00FFFFFF, 300)}});
+    const std::pair<const char*, const char*> announcements[] = {{"StagePreEnd", "%GamePlay_StageDone%"},
                                                                  {"LvlPreEnd", "%GamePlay_LevelDone%"},
                                                                  {"StageCompleted", "%GamePlay_StageDone%"}};
     // Shown for three seconds: faded in, held, faded out.
@@ -584,7 +585,6 @@ const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts()
         {"GamePlay_NeedGuestsHint", "The building needs guests."},
         {"GamePlay_NoRoadHint", "No road leads there yet."},
         {"GamePlay_BuildingLocked", "Not yet available"},
-        {"GamePlay_StageStart", "A new stage begins"},
         {"GamePlay_StageDone", "Stage complete!"},
         {"GamePlay_LevelDone", "Well done! The town celebrates"},
         {"GamePlay_NoGoldPassage", "Some goals came too late"},
