@@ -5,7 +5,10 @@
 // controls only, so that the pointer and the keys reach it.
 #include "tests/assets/KitScenes.h"
 #include "tests/engine/scene/FocusWalk.h"
+#include "tests/support/GameRun.h"
 
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/TextDictionary.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -571,4 +575,130 @@ TEST(KitScenes, TheTownCelebratesTheLevelsEndWithWordsAndFireworks)
         EXPECT_EQ(state->getName(), NameId("LvlPreEnd"));
     }
     EXPECT_GE(bursts, 3);
+}
+
+namespace
+{
+// The coverage (alpha above one half) of a picture fitted into a square of the given size, as the
+// kit fits the counters' icons into the hints'.
+std::vector<bool> silhouette(const Screenshot& image, int x0, int y0, int width, int height, int left, int top,
+                             int fullWidth, int fullHeight, int size)
+{
+    std::vector<bool> mask(size_t(size * size), false);
+    const double scale = double(size) / double(std::max(fullWidth, fullHeight));
+    const double offsetX = (size - fullWidth * scale) / 2, offsetY = (size - fullHeight * scale) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            // The source pixel under this one's middle.
+            const int sx = int((x + 0.5 - offsetX) / scale) - left, sy = int((y + 0.5 - offsetY) / scale) - top;
+            if (sx >= 0 && sy >= 0 && sx < width && sy < height)
+                mask[size_t(y * size + x)] = (image.pixel(x0 + sx, y0 + sy) >> 24) > 127;
+        }
+    return mask;
+}
+} // namespace
+
+TEST(KitScenes, TheHintsShowTheCountersOwnPictures)
+{
+    // Where each counter's picture lies in the Common atlas.
+    Screenshot atlas;
+    ASSERT_TRUE(atlas.load(kitFolder() + "/atlases/Common_0.png"));
+    std::map<std::string, const XmlElement*> frames;
+    const XmlElement common = readKitXml("atlases/Common.xml");
+    for (const XmlElement& frame : common.children)
+        frames[frame.attr("n")] = &frame;
+    // The picture a hint shows for a resource: its state on the hint cell's icon.
+    std::map<std::string, std::string> hintPictures;
+    readKitXml("scenes/TemplateCollection.qscn").visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name != "SceneNode" || propertyOf(e, "Name") != "GameHint1")
+            return;
+        e.visit([&](const XmlElement& part, const XmlElement*) {
+            if (part.name != "State")
+                return;
+            part.visit([&](const XmlElement& value, const XmlElement*) {
+                if (value.attr("Name") == "AtlasTexture")
+                    hintPictures[part.attr("Name")] = value.attr("Value");
+            });
+        });
+    });
+    for (const char* resource : {"Gold", "Materials", "Guests", "Stone", "Crystal", "Food"})
+    {
+        SCOPED_TRACE(resource);
+        ASSERT_EQ(hintPictures.count(resource), 1u);
+        Screenshot hint;
+        ASSERT_TRUE(hint.load(kitFolder() + "/scenes/" + hintPictures[resource]));
+        const XmlElement* frame = frames[std::string("scenes/Common/Icon") + resource + ".png"];
+        ASSERT_NE(frame, nullptr);
+        const std::vector<double> r = numbersOf(frame->attr("r"));
+        const std::vector<double> before = frame->has("b") ? numbersOf(frame->attr("b")) : std::vector<double>{0, 0};
+        const std::vector<double> after = frame->has("a") ? numbersOf(frame->attr("a")) : std::vector<double>{0, 0};
+        const int width = int(r[2] - r[0]), height = int(r[3] - r[1]);
+        const std::vector<bool> counter =
+            silhouette(atlas, int(r[0]), int(r[1]), width, height, int(before[0]), int(before[1]),
+                       width + int(before[0] + after[0]), height + int(before[1] + after[1]), hint.width);
+        const std::vector<bool> shown = silhouette(hint, 0, 0, hint.width, hint.height, 0, 0, hint.width,
+                                                   hint.height, hint.width);
+        size_t both = 0, either = 0;
+        for (size_t i = 0; i < counter.size(); ++i)
+        {
+            both += counter[i] && shown[i];
+            either += counter[i] || shown[i];
+        }
+        ASSERT_GT(either, 0u);
+        EXPECT_GT(double(both) / double(either), 0.8) << hintPictures[resource];
+    }
+}
+
+TEST(KitScenes, EveryOrderHintHasItsTitle)
+{
+    // The title of an order's hint is its action's description in the objects configuration.
+    CTextDictionary* dictionary = nullptr;
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    dictionary = CServiceRegistry::getInstance()->getDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    int actions = 0;
+    for (const XmlElement& building : readKitXml("levels/common/BuildingsConfiguration.xml").children)
+        for (const XmlElement& part : building.children)
+        {
+            if (part.name != "Build" && part.name != "Repair" && part.name != "PutOutFire" && part.name != "Load" &&
+                part.name != "Destroy")
+                continue;
+            ++actions;
+            const XmlElement* description = part.child("Description");
+            ASSERT_NE(description, nullptr) << part.name;
+            const StringW title = dictionary->expand(wideText(description->attr("Value").c_str()));
+            EXPECT_FALSE(title.empty()) << part.name;
+            EXPECT_NE(String(title.c_str()), String(description->attr("Value").c_str())) << part.name;
+        }
+    EXPECT_GT(actions, 0);
+}
+
+TEST(KitScenes, AHintsCostRowKeepsItsAmountsOnItsSheetAndItsArrowBelowThem)
+{
+    const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement *cell = nullptr, *arrow = nullptr;
+    templates.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name == "SceneNode" && propertyOf(e, "Name") == "GameHint1")
+            cell = &e;
+        if (e.name == "SceneNode" && propertyOf(e, "Name") == "GameHintMainArrow")
+            arrow = &e;
+    });
+    ASSERT_TRUE(cell && arrow);
+    const XmlElement* sheet = elementNamed(*cell, "Bg");
+    const XmlElement* amount = elementNamed(*cell, "Text");
+    ASSERT_TRUE(sheet && amount);
+    // The parchment's picture ends in its shadow: its sheet stops 30 of its height's units above
+    // the bottom of the frame as the panels draw it (their bottom nine-grid border).
+    const double sheetBottom = positionOf(sheet)[1] + numbersOf(propertyOf(*sheet, "Bounds"))[1] - 12;
+    const double amountBottom = positionOf(amount)[1] + numbersOf(propertyOf(*amount, "Bounds"))[1];
+    EXPECT_LE(amountBottom, sheetBottom);
+    // The arrow's picture, turned to point down, reaches up from its position by its length: it
+    // must stay inside the arrow's own box, which the row stands above.
+    const XmlElement* picture = elementNamed(*arrow, "Picture");
+    ASSERT_NE(picture, nullptr);
+    const double length = 64 * numbersOf(propertyOf(*picture, "Scale"))[0];
+    EXPECT_GE(positionOf(picture)[1] - length, 0.0);
+    EXPECT_LE(positionOf(picture)[1], numbersOf(propertyOf(*arrow, "Bounds"))[1]);
 }
