@@ -9,6 +9,8 @@
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/content/ContentLoad.h"
+#include "engine/content/Font.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
@@ -16,6 +18,7 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
 #include "game/nodes/GameTypeIds.h"
+#include "game/shell/DebugStatsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -701,4 +704,96 @@ TEST(KitScenes, AHintsCostRowKeepsItsAmountsOnItsSheetAndItsArrowBelowThem)
     const double length = 64 * numbersOf(propertyOf(*picture, "Scale"))[0];
     EXPECT_GE(positionOf(picture)[1] - length, 0.0);
     EXPECT_LE(positionOf(picture)[1], numbersOf(propertyOf(*arrow, "Bounds"))[1]);
+}
+
+TEST(KitScenes, TheDeveloperOverlayLeavesThePlayScreensGoldAndCountersFree)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    // The overlay's text as it draws it in the screen's corner: two lines of the caption font.
+    RefPtr<CFont> font(loadContentAs<CFont>(kit.world.manager.get(), StringW(u"fonts/Caption.qfnt"), false));
+    ASSERT_TRUE(font);
+    RefPtr<TextNode> overlay(new TextNode(ContentRef(), nullptr, nullptr));
+    overlay->setFont(font.get());
+    overlay->setFontScale(GDebugStatsScene::getTextScale());
+    overlay->setText(GDebugStatsScene::composeText(60, GReplayStatus()));
+    const Box text{"overlay", 0, 0, overlay->getTextWidth(), overlay->getTextHeight()};
+    ASSERT_GT(text.right, 0.0);
+
+    const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* panel = nullptr;
+    document.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name == "SceneNode" && propertyOf(e, "Name") == "UpperPanel")
+            panel = &e;
+    });
+    ASSERT_NE(panel, nullptr);
+    const XmlElement* gold = elementNamed(*panel, "GoldNode");
+    ASSERT_NE(gold, nullptr);
+    const std::vector<double> goldAt = positionOf(gold);
+    for (const Box& part : {pictureOf(elementNamed(*gold, "Icon"), goldAt[0], goldAt[1]),
+                            pictureOf(elementNamed(*panel, "GoldIcon"), 0, 0)})
+        EXPECT_FALSE(overlap(text, part)) << part.what << " " << part.left << ";" << part.top << " under the overlay "
+                                          << text.right << " x " << text.bottom;
+}
+
+TEST(KitScenes, ATutorialArrowAtAGroupButtonCoversNoOtherButton)
+{
+    // The order panel's page of an empty place: its buttons, in screen units.
+    const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement *tabs = nullptr;
+    document.visit([&](const XmlElement& e, const XmlElement*) {
+        if (e.name == "SceneNode" && propertyOf(e, "Name") == "ActionsTabScene")
+            tabs = &e;
+    });
+    ASSERT_NE(tabs, nullptr);
+    const XmlElement* page = elementNamed(*tabs, "Tab5");
+    ASSERT_NE(page, nullptr);
+    const std::vector<double> origin = positionOf(tabs);
+    std::vector<Box> buttons;
+    for (const XmlElement& child : page->children)
+        if (child.name == "SceneNode" && propertyOf(child, "Name").find("Button") != std::string::npos)
+        {
+            const std::vector<double> at = positionOf(&child);
+            buttons.push_back({propertyOf(child, "Name"), origin[0] + at[0], origin[1] + at[1], origin[0] + at[0] + 150,
+                               origin[1] + at[1] + 48});
+        }
+    ASSERT_GE(buttons.size(), 4u);
+    int pointing = 0;
+    for (const XmlElement& hint : readKitXml("levels/level1/Tutorial.xml").children)
+    {
+        const XmlElement* hole = hint.child("Hole");
+        const XmlElement* arrows = hint.child("Arrows");
+        if (!hole || !arrows)
+            continue;
+        // The hole's centre and size: the control the step shows.
+        const std::vector<double> centre = numbersOf(hole->attr("Position")), size = numbersOf(hole->attr("Size"));
+        const Box shown{"hole", centre[0] - size[0] / 2, centre[1] - size[1] / 2, centre[0] + size[0] / 2,
+                        centre[1] + size[1] / 2};
+        for (const XmlElement& arrow : arrows->children)
+        {
+            // The arrow's picture (64 by 40) lies behind its tip, turned by its rotation.
+            const std::vector<double> tip = numbersOf(arrow.attr("Position"));
+            const double turn = std::stod(arrow.attr("Rotation")) * 3.14159265358979 / 180.0;
+            const double dx = std::cos(turn), dy = std::sin(turn);
+            Box body{"arrow", 1e9, 1e9, -1e9, -1e9};
+            for (double along : {0.0, 64.0})
+                for (double across : {-20.0, 20.0})
+                {
+                    const double x = tip[0] + along * dx - across * dy, y = tip[1] + along * dy + across * dx;
+                    body = {"arrow", std::min(body.left, x), std::min(body.top, y), std::max(body.right, x),
+                            std::max(body.bottom, y)};
+                }
+            for (const Box& button : buttons)
+            {
+                if (overlap(button, shown))
+                {
+                    ++pointing;
+                    continue;
+                }
+                if (std::any_of(buttons.begin(), buttons.end(), [&](const Box& b) { return overlap(b, shown); }))
+                    EXPECT_FALSE(overlap(body, button)) << button.what;
+            }
+        }
+    }
+    EXPECT_GT(pointing, 0);
 }

@@ -127,7 +127,8 @@ SceneNodeText timeNode()
 // The gold display: this period's income, its progress and the burst that shows a payment.
 SceneNodeText goldNode()
 {
-    SceneNodeText gold = control("GoldNode", 20, 10, 2, 200, 70);
+    // Below the developer overlay's two short lines in the corner.
+    SceneNodeText gold = control("GoldNode", 20, 26, 2, 200, 56);
     gold.child(sprite("Icon", commonFrame("Coin"), 0, 4, 0));
     gold.child(text("IncomeText", kBodyFont, "", 40, 0, 1, 160, 28, 0, 2, kCream));
     gold.child(progressBar("ProgressBarNode", "ProgressBar", 40, 32, 1, 150, 16, "ProgressFillGold"));
@@ -341,16 +342,18 @@ SceneNodeText placePage()
     SceneNodeText tab = page("Tab5");
     const char* groups[] = {"ApartmentButton", "CommercialButton", "ServiceButton", "MunicipalButton"};
     const char* captions[] = {"Houses", "Trade", "Service", "Town"};
+    // The second column stands clear of the tutorial's arrow, which points at a first-column button
+    // from its right.
     for (int i = 0; i < 4; ++i)
     {
-        SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 170, 10 + (i / 2) * 70);
+        SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 240, 10 + (i / 2) * 70);
         b.state({"FirstShow", {pulse()}});
         b.state({"Hidden", {setProps("StartAnimator", {{"vector3d", "Scale", vec3(1, 1, 1)}})}});
         b.child(groupLock(captions[i]));
         tab.child(b);
     }
-    tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 360, 90));
-    tab.child(buildingInfo(540, 15));
+    tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 410, 90));
+    tab.child(buildingInfo(576, 15));
     return tab;
 }
 
