@@ -149,6 +149,17 @@ const XmlElement* elementNamed(const XmlElement& parent, const std::string& name
     return nullptr;
 }
 
+// The first node of the document with that name, at any depth.
+const XmlElement* nodeNamed(const XmlElement& document, const std::string& name)
+{
+    const XmlElement* found = nullptr;
+    document.visit([&](const XmlElement& e, const XmlElement*) {
+        if (!found && e.name == "SceneNode" && propertyOf(e, "Name") == name)
+            found = &e;
+    });
+    return found;
+}
+
 std::vector<double> positionOf(const XmlElement* element)
 {
     std::vector<double> at = element ? numbersOf(propertyOf(*element, "Position")) : std::vector<double>();
@@ -484,11 +495,7 @@ TEST(KitScenes, ThePlayScreensCountersStandBesideTheirIconsWithinTheUpperPanel)
     BaseNode* upper = root->findChild(NameId("UpperPanel"));
     ASSERT_NE(upper, nullptr);
     const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
-    const XmlElement* panel = nullptr;
-    document.visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "UpperPanel")
-            panel = &e;
-    });
+    const XmlElement* panel = nodeNamed(document, "UpperPanel");
     ASSERT_NE(panel, nullptr);
     const auto text = [](BaseNode* parent, const char* name) {
         return parent ? nodeCast<TextNode>(parent->findChild(NameId(name), 1)) : nullptr;
@@ -613,16 +620,15 @@ TEST(KitScenes, TheHintsShowTheCountersOwnPictures)
         frames[frame.attr("n")] = &frame;
     // The picture a hint shows for a resource: its state on the hint cell's icon.
     std::map<std::string, std::string> hintPictures;
-    readKitXml("scenes/TemplateCollection.qscn").visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name != "SceneNode" || propertyOf(e, "Name") != "GameHint1")
+    const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement* cell = nodeNamed(templates, "GameHint1");
+    ASSERT_NE(cell, nullptr);
+    cell->visit([&](const XmlElement& part, const XmlElement*) {
+        if (part.name != "State")
             return;
-        e.visit([&](const XmlElement& part, const XmlElement*) {
-            if (part.name != "State")
-                return;
-            part.visit([&](const XmlElement& value, const XmlElement*) {
-                if (value.attr("Name") == "AtlasTexture")
-                    hintPictures[part.attr("Name")] = value.attr("Value");
-            });
+        part.visit([&](const XmlElement& value, const XmlElement*) {
+            if (value.attr("Name") == "AtlasTexture")
+                hintPictures[part.attr("Name")] = value.attr("Value");
         });
     });
     for (const char* resource : {"Gold", "Materials", "Guests", "Stone", "Crystal", "Food"})
@@ -681,13 +687,8 @@ TEST(KitScenes, EveryOrderHintHasItsTitle)
 TEST(KitScenes, AHintsCostRowKeepsItsAmountsOnItsSheetAndItsArrowBelowThem)
 {
     const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
-    const XmlElement *cell = nullptr, *arrow = nullptr;
-    templates.visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "GameHint1")
-            cell = &e;
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "GameHintMainArrow")
-            arrow = &e;
-    });
+    const XmlElement* cell = nodeNamed(templates, "GameHint1");
+    const XmlElement* arrow = nodeNamed(templates, "GameHintMainArrow");
     ASSERT_TRUE(cell && arrow);
     const XmlElement* sheet = elementNamed(*cell, "Bg");
     const XmlElement* amount = elementNamed(*cell, "Text");
@@ -721,11 +722,7 @@ TEST(KitScenes, TheDeveloperOverlayLeavesThePlayScreensGoldAndCountersFree)
     ASSERT_GT(text.right, 0.0);
 
     const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
-    const XmlElement* panel = nullptr;
-    document.visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "UpperPanel")
-            panel = &e;
-    });
+    const XmlElement* panel = nodeNamed(document, "UpperPanel");
     ASSERT_NE(panel, nullptr);
     const XmlElement* gold = elementNamed(*panel, "GoldNode");
     ASSERT_NE(gold, nullptr);
@@ -740,11 +737,7 @@ TEST(KitScenes, ATutorialArrowAtAGroupButtonCoversNoOtherButton)
 {
     // The order panel's page of an empty place: its buttons, in screen units.
     const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
-    const XmlElement *tabs = nullptr;
-    document.visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "ActionsTabScene")
-            tabs = &e;
-    });
+    const XmlElement* tabs = nodeNamed(document, "ActionsTabScene");
     ASSERT_NE(tabs, nullptr);
     const XmlElement* page = elementNamed(*tabs, "Tab5");
     ASSERT_NE(page, nullptr);

@@ -9,8 +9,8 @@
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
-// A point of open meadow on the map.
-constexpr int kMeadowX = 198, kMeadowY = 450;
+// A point of open meadow on the map, above the road and the woods wherever the map is turned.
+constexpr int kMeadowX = 512, kMeadowY = 100;
 
 // The pixels of a screenshot near the map's meadow colour, read off a screenshot of the map (the
 // game screen sits in the middle of the wide window).
