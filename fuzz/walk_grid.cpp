@@ -3,6 +3,9 @@
 // come easily, then a "Vertices" text for one road. The grid is sized and rasterised, road costs are
 // written, a point path and a cell count are asked for between the two ends, and the road spline is
 // resampled at a spacing from the bytes. Everything must end and stay clean under the sanitizers.
+// The loader's own limits are what the sizing checks; past them the harness builds no more than a
+// small grid and a few thousand route points, so that one input takes no longer than a search
+// across a level's grid and the fuzzer reaches the paths instead of waiting on one huge grid.
 #include "DiscardLog.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/property/PropertySet.h"
@@ -11,6 +14,7 @@
 #include "game/world/WalkGridNode.h"
 #include "game/world/WalkPaths.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +23,9 @@ namespace
 constexpr size_t kHeader = 9 * sizeof(f32);
 // Longer roads add nothing but time.
 constexpr size_t kMaxText = 2048;
+// A level's grid is about 40 x 30 cells; a search that fails visits every cell.
+constexpr s64 kMaxCells = 64 * 64;
+constexpr f64 kMaxRoutePoints = 1024.0;
 
 f32 floatAt(const uint8_t* data, size_t index)
 {
@@ -54,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gridSet->setFloat("Skew", floatAt(data, 4));
     grid->loadProperties(gridSet.get());
     grid->postLoad();
+    if (s64(grid->getColumns()) * s64(grid->getRows()) > kMaxCells)
+        return 0;
 
     RefPtr<CPropertySet> roadsSet(new CPropertySet());
     roadsSet->setString("Name", "SplineRoads");
@@ -72,7 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     findPointPath(grid.get(), finder, a, b, path);
     getPathCellCount(grid.get(), finder, a, b);
 
-    // The route display resamples found routes; here the road itself, at the skew as spacing.
-    road->getSpline().resample(floatAt(data, 4));
+    // The route display resamples found routes; here the road itself, at the skew as spacing,
+    // widened so that the road gives at most about kMaxRoutePoints points.
+    Spline2D& spline = road->getSpline();
+    f64 length = 0.0;
+    for (u32 i = 1; i < spline.getPointCount(); ++i)
+        length += f64((spline.getPoint(i) - spline.getPoint(i - 1)).getLength());
+    f32 spacing = floatAt(data, 4);
+    if (std::isfinite(spacing) && spacing > 0.0f && f64(spacing) < length / kMaxRoutePoints)
+        spacing = f32(length / kMaxRoutePoints);
+    spline.resample(spacing);
     return 0;
 }

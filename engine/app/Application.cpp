@@ -223,16 +223,20 @@ bool CApplication::run()
             return true;
     }
     checkResize();
-    // A stepped clock moves exactly one step per tick and is never slept on.
+    // A stepped clock moves exactly one step per tick and is never slept on. Nor does the
+    // window's focus hold it: a replay's own activation records stand for the focus, so runs
+    // side by side on one display go on whichever window has it.
     const bool stepped = timer->advanceStep();
+    const bool running = active || stepped;
+    drawsThisTick = !stepped || steppedTicks++ % steppedFrameInterval == 0;
 
     const bool shown = usesExternalWindow || notMinimized;
     const bool keepRunning = runWhileInactive && !isFullScreen();
-    const bool update = shown && (active || keepRunning);
+    const bool update = shown && (running || keepRunning);
     // While active, frames are drawn after updates only; an inactive window that keeps running
     // is drawn on every step.
-    const bool render = shown && !active && keepRunning;
-    tick(update, render, active ? minUpdateStep : kInactiveStep, active ? maxUpdateStep : kInactiveStep,
+    const bool render = shown && !running && keepRunning;
+    tick(update, render, running ? minUpdateStep : kInactiveStep, running ? maxUpdateStep : kInactiveStep,
          kMaxLag);
 
     if (usesExternalWindow || stepped)
@@ -310,7 +314,8 @@ void CApplication::tick(bool update, bool render, u32 minStep, u32 maxStep, u32 
     }
     if (s32(lastUpdateTime - now) > 0)
         updateLead = lastUpdateTime - now;
-    post(renderEvent);
+    if (drawsThisTick)
+        post(renderEvent);
 }
 
 // Window seam: without a window nothing happens.
@@ -339,6 +344,11 @@ void CApplication::refreshCursorPosition() {}
 bool CApplication::resetVideo(const CApplicationParams&)
 {
     return false;
+}
+
+bool CApplication::hasVideoDriverType(u32) const
+{
+    return true;
 }
 
 bool CApplication::resetAudio(const CAudioDriverParams&)

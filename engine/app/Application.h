@@ -98,6 +98,9 @@ public:
     // listener added meanwhile misses the event, one removed meanwhile is skipped.
     virtual bool postEvent(s32 mode, CEvent* event);
     virtual bool resetVideo(const CApplicationParams& params);
+    // False for a video driver type this build holds no driver of, so that the game need not try
+    // it; an application that cannot tell answers true.
+    virtual bool hasVideoDriverType(u32 driverType) const;
     virtual bool resetAudio(const CAudioDriverParams& params);
     // One main-loop step; false once the application is closed.
     virtual bool run();
@@ -135,6 +138,10 @@ public:
     // How many times each update is posted; values below 1 are stored as 1.
     void setSpeed(s32 factor);
     u32 getSpeed() const { return speed; }
+    // On a stepped clock, a frame is drawn on one tick in every interval (values below 1 are
+    // stored as 1): the updates do not depend on the frames, so a test run draws fewer of them.
+    void setSteppedFrameInterval(u32 interval) { steppedFrameInterval = interval ? interval : 1; }
+    u32 getSteppedFrameInterval() const { return steppedFrameInterval; }
     void setRunWhileInactive(bool value) { runWhileInactive = value; }
     bool getRunWhileInactive() const { return runWhileInactive; }
     u32 getLastUpdateTime() const { return lastUpdateTime; }
@@ -200,6 +207,10 @@ protected:
     // How far a repeated update left lastUpdateTime ahead of the clock.
     u32 updateLead = 0;
     u32 speed = 1;
+    u32 steppedFrameInterval = 1;
+    u32 steppedTicks = 0;
+    // False on the stepped ticks that draw no frame.
+    bool drawsThisTick = true;
     bool usesExternalWindow = false;
     bool runWhileInactive = false;
     CRenderEvent* renderEvent = nullptr;

@@ -53,7 +53,10 @@ COpenALAudioDriver* COpenALAudioDriver::create(const CAudioDriverParams& params,
 
 bool COpenALAudioDriver::init()
 {
-    device = alcOpenDevice("Generic Software");
+    // The first choice is the system's software mixer, "Generic Software"; OpenAL Soft has no
+    // device of that name, and its default device is that mixer here. The second choice, the
+    // best device, is the default device too: asked again, it may come up.
+    device = alcOpenDevice(nullptr);
     if (!device)
     {
         logError("Failed to open the OpenAL \"Generic Software\" audio device");

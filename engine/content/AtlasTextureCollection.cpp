@@ -109,9 +109,10 @@ void AtlasTextureCollection::readFrame(IXMLReader* reader)
         rect = Recti(0, 0, s32(original.width), s32(original.height));
         CLogger::getInstance()->log(StringW("Image has wrong rectangle: ") + entry.name, 0);
     }
-    const f32 w = f32(size.width);
-    const f32 h = f32(size.height);
-    const Rectf uv(f32(rect.left) / w, f32(rect.top) / h, f32(rect.right) / w, f32(rect.bottom) / h);
+    // The rectangle is in the picture's pixels, which a capped texture holds scaled down.
+    const Vector2 span = textureSpan(*texture);
+    const Rectf uv(f32(rect.left) / span.x, f32(rect.top) / span.y, f32(rect.right) / span.x,
+                   f32(rect.bottom) / span.y);
 
     CAtlasTexture* frame =
         new CAtlasTexture(ContentRef(owner, entry.name), page, uv, entry.marginBefore, entry.marginAfter);

@@ -25,16 +25,15 @@ CContentObject* CAtlasTextureProcessor::load(CContentManager* manager, IReadFile
     CImageTexture* page = loadContentFromFileAs<CImageTexture>(manager, file);
     if (!page)
         return nullptr;
-    // The picture lies unscaled in the texture's upper-left corner; the driver may have made the
-    // texture larger than the image.
+    // The driver may have padded the texture around the picture, or scaled the picture into a
+    // texture capped below its size.
     Rectf uv(0.0f, 0.0f, 1.0f, 1.0f);
     if (ITexture* texture = page->getTexture())
     {
         const Dimension2D<u32>& original = texture->getOriginalSize();
-        const Dimension2D<u32>& size = texture->getSize();
-        if (size.width > 0 && size.height > 0)
-            uv = Rectf(0.0f, 0.0f, f32(original.width) / f32(size.width),
-                       f32(original.height) / f32(size.height));
+        const Vector2 span = textureSpan(*texture);
+        if (original.width > 0 && original.height > 0)
+            uv = Rectf(0.0f, 0.0f, f32(original.width) / span.x, f32(original.height) / span.y);
     }
     CAtlasTexture* result =
         new CAtlasTexture(ref, page, uv, Vector2(f32(page->getMarginLeft()), f32(page->getMarginTop())),

@@ -2,6 +2,8 @@
 
 #include "engine/io/XMLReader.h"
 
+#include <algorithm>
+
 namespace
 {
 String narrowed(const StringW& text)
@@ -29,31 +31,54 @@ StringW CTextDictionary::lookup(const String& key) const
 
 StringW CTextDictionary::expand(const StringW& text) const
 {
+    return expandUpTo(text, kNoLimit);
+}
+
+StringW CTextDictionary::expandUpTo(const StringW& text, u32 maxLength) const
+{
     const u32 length = text.length();
     if (length < 2)
-        return text;
+        return length <= maxLength ? text : StringW();
 
     StringW result;
+    // Appends at most what the limit leaves, the storage doubling as it grows: a text of many
+    // short pieces costs linear time.
+    auto appendPiece = [&result, maxLength](const StringW& source, u32 index, u32 count)
+    {
+        count = std::min(count, maxLength - result.length());
+        if (count == 0)
+            return;
+        const u64 needed = u64(result.getUsed()) + count;
+        if (result.getCapacity() < needed)
+        {
+            const u64 doubled = std::min(u64(result.getCapacity()) * 2, u64(maxLength) + 1);
+            result.reserve(u32(std::max(needed, doubled)));
+        }
+        result.appendSubstring(source, index, count);
+    };
+    static const StringW percent(u"%");
     u32 runStart = 0; // first character not copied yet
     u32 i = 0;
-    while (i < length)
+    while (i < length && result.length() < maxLength)
     {
         if (text[i] != u'%')
         {
-            ++i;
+            // A run that fills what is left ends the reading.
+            if (++i - runStart >= maxLength - result.length())
+                break;
             continue;
         }
-        result.appendSubstring(text, runStart, i - runStart);
+        appendPiece(text, runStart, i - runStart);
         if (i + 1 == length)
         {
             // A '%' in the last position stays.
-            result.append(wchar(u'%'));
+            appendPiece(percent, 0, 1);
             runStart = length;
             break;
         }
         if (text[i + 1] == u'%')
         {
-            result.append(wchar(u'%'));
+            appendPiece(percent, 0, 1);
             i += 2;
             runStart = i;
             continue;
@@ -70,12 +95,13 @@ StringW CTextDictionary::expand(const StringW& text) const
         String key;
         key.assignFromWide(text.c_str() + i + 1, s32(close - i - 1));
         // Looked-up text is copied as it is, never expanded again.
-        result.append(lookup(key));
+        const StringW value = lookup(key);
+        appendPiece(value, 0, value.length());
         i = close + 1;
         runStart = i;
     }
     if (runStart < length)
-        result.appendSubstring(text, runStart, length - runStart);
+        appendPiece(text, runStart, length - runStart);
     return result;
 }
 

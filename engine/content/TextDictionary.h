@@ -13,6 +13,8 @@ class IXMLReader;
 class CTextDictionary : public CRefCounted
 {
 public:
+    static constexpr u32 kNoLimit = 0xFFFFFFFEu;
+
     CTextDictionary() = default;
     ~CTextDictionary() override;
 
@@ -21,6 +23,9 @@ public:
 
     // The text with every key between two '%' replaced by its lookup, "%%" by one '%'.
     virtual StringW expand(const StringW& text) const;
+    // The first maxLength characters of the expansion, reading no further into the text than
+    // they need: a text of any size costs no more than its shown part.
+    StringW expandUpTo(const StringW& text, u32 maxLength) const;
     // The key's text, or the key between two '%' when it has no entry.
     virtual StringW lookup(const String& key) const;
     // The expanded text with its first four "#p" (or "#P") markers replaced by the arguments in order.

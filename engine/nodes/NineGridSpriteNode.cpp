@@ -118,9 +118,9 @@ void NineGridSpriteNode::buildPatches()
     CImageTexture* page = drawablePage(atlasTexture);
     if (!page)
         return;
-    const Dimension2D<u32>& size = page->getTexture()->getSize();
-    const f32 tw = f32(size.width);
-    const f32 th = f32(size.height);
+    const Vector2 span = textureSpan(*page->getTexture());
+    const f32 tw = span.x;
+    const f32 th = span.y;
     const Rectf& uv = atlasTexture->getUV();
     const Vector2& before = atlasTexture->getMarginBefore();
     const Vector2& after = atlasTexture->getMarginAfter();

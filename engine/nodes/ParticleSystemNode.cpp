@@ -356,9 +356,9 @@ bool ParticleSystemNode::update(u32 elapsedMs)
     makeRoom();
     const CAtlasTexture* texture = getCurrentTexture();
     const Rectf& uv = texture->getUV();
-    const Dimension2D<u32>& size = texture->getImageTexture()->getTexture()->getSize();
-    const f32 width = (uv.right - uv.left) * f32(size.width);
-    const f32 height = (uv.bottom - uv.top) * f32(size.height);
+    const Vector2 span = textureSpan(*texture->getImageTexture()->getTexture());
+    const f32 width = (uv.right - uv.left) * span.x;
+    const f32 height = (uv.bottom - uv.top) * span.y;
     StandardVertex* vertices = geometry->getVertices();
     for (u32 n = 0; n < particles.getSize(); ++n)
     {

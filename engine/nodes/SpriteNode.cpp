@@ -68,15 +68,15 @@ AxisSpan layoutAxis(s32 mode, f32 before, f32 frame, f32 after, f32& bounds, f32
 
 // The texel coordinate of t along [low, high) mapped onto [uvLow, uvHigh), in pixels of a texture
 // size long; false when the span is empty or the point lies outside it.
-bool texelAlong(f32 t, f32 low, f32 high, f32 uvLow, f32 uvHigh, bool repeat, u32 size, f32& texel)
+bool texelAlong(f32 t, f32 low, f32 high, f32 uvLow, f32 uvHigh, bool repeat, f32 size, f32& texel)
 {
     if (!(high > low) || !(t >= low && t < high))
         return false;
     f32 uv = uvLow + (t - low) / (high - low) * (uvHigh - uvLow);
     if (repeat)
         uv -= std::floor(uv);
-    texel = uv * f32(size);
-    return texel >= 0.0f && texel < f32(size);
+    texel = uv * size;
+    return texel >= 0.0f && texel < size;
 }
 } // namespace
 
@@ -201,12 +201,12 @@ void SpriteNode::buildQuad()
     CImageTexture* page = drawablePage(atlasTexture);
     if (!page)
         return;
-    const Dimension2D<u32>& size = page->getTexture()->getSize();
+    const Vector2 span = textureSpan(*page->getTexture());
     const Rectf& uv = atlasTexture->getUV();
     const Vector2& before = atlasTexture->getMarginBefore();
     const Vector2& after = atlasTexture->getMarginAfter();
-    const f32 frameW = (uv.right - uv.left) * f32(size.width);
-    const f32 frameH = (uv.bottom - uv.top) * f32(size.height);
+    const f32 frameW = (uv.right - uv.left) * span.x;
+    const f32 frameH = (uv.bottom - uv.top) * span.y;
     const bool repeat = material.layers[0].wrapMode == 0;
 
     // A mirrored frame swaps the roles of its margins.
@@ -280,14 +280,13 @@ bool SpriteNode::hitTest(const Vector2& point)
         return false;
     Vector2 local = point;
     inverse.transformVect2D(local);
-    const Dimension2D<u32>& size = page->getTexture()->getSize();
+    // In the image's pixels, which is what the kept image holds.
+    const Vector2 span = textureSpan(*page->getTexture());
     const bool repeat = material.layers[0].wrapMode == 0;
     f32 texelX = 0.0f;
     f32 texelY = 0.0f;
-    if (!texelAlong(local.x, localQuad.left, localQuad.right, localUV.left, localUV.right, repeat, size.width,
-                    texelX) ||
-        !texelAlong(local.y, localQuad.top, localQuad.bottom, localUV.top, localUV.bottom, repeat, size.height,
-                    texelY))
+    if (!texelAlong(local.x, localQuad.left, localQuad.right, localUV.left, localUV.right, repeat, span.x, texelX) ||
+        !texelAlong(local.y, localQuad.top, localQuad.bottom, localUV.top, localUV.bottom, repeat, span.y, texelY))
         return false;
     CSoftwareImage* image = page->image();
     if (!image)

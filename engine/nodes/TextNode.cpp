@@ -6,6 +6,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Font.h"
 #include "engine/content/TextDictionary.h"
+#include "engine/core/Logger.h"
 #include "engine/nodes/SpriteSupport.h"
 #include "engine/content/PropertyContentValues.h"
 #include "engine/property/PropertySet.h"
@@ -73,8 +74,17 @@ bool TextNode::isKindOf(s32 id) const
 
 void TextNode::expandText()
 {
+    // One character past the bound tells a text that fills it from one that is cut.
     CTextDictionary* dictionary = getSharedDictionary();
-    shownText = dictionary ? dictionary->expand(rawText) : rawText;
+    shownText = dictionary ? dictionary->expandUpTo(rawText, MaxShownLength + 1)
+                           : rawText.subString(0, s32(MaxShownLength + 1));
+    if (shownText.length() <= MaxShownLength)
+        return;
+    shownText = shownText.subString(0, s32(MaxShownLength));
+    String line("A text of ");
+    line.append(rawText.length()).append(" characters is shown up to its first ").append(MaxShownLength);
+    line.append("; the rest is cut");
+    CLogger::getInstance()->log(line, 2);
 }
 
 void TextNode::rebreak()

@@ -20,6 +20,9 @@ class TextNode : public BaseNode
 {
 public:
     static constexpr s32 TypeId = 2;
+    // The most characters a text node shows, lays out and draws: many screens full of the
+    // smallest font, while a text of any size costs no more than that.
+    static constexpr u32 MaxShownLength = 65536;
 
     TextNode(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~TextNode() override;
@@ -44,7 +47,8 @@ public:
     void saveProperties(CPropertySet* properties) const override;
     void loadProperties(const CPropertySet* properties) override;
 
-    // Nothing when the text is the current one; otherwise expands and breaks it again.
+    // Nothing when the text is the current one; otherwise expands and breaks it again. The text is
+    // kept whole; its expansion is cut after MaxShownLength characters, with a log line.
     void setText(const StringW& text);
     const StringW& getText() const { return rawText; }
     const StringW& getShownText() const { return shownText; }

@@ -29,6 +29,8 @@ public:
     ~CApplicationWin32() override;
 
     bool resetVideo(const CApplicationParams& params) override;
+    // True for the types with a creator: not the Direct3D ones, unless a creator was set.
+    bool hasVideoDriverType(u32 driverType) const override;
     bool resetAudio(const CAudioDriverParams& params) override;
     void closeDevice() override;
     void setWindowCaption(const StringW& caption) override;

@@ -270,6 +270,11 @@ bool CApplicationWin32::createVideoDriver()
     return installVideoDriver(driver);
 }
 
+bool CApplicationWin32::hasVideoDriverType(u32 driverType) const
+{
+    return driverType < kDriverTypes && videoCreators[driverType];
+}
+
 bool CApplicationWin32::resetVideo(const CApplicationParams& newParams)
 {
     const bool wasFullScreen = params.fullScreen;

@@ -729,11 +729,6 @@ void GGamePlayScene::stopBuildingSound()
     holdReference(playingCue, nullptr);
 }
 
-void GGamePlayScene::releaseBuildingSound()
-{
-    holdReference(playingCue, nullptr);
-}
-
 void GGamePlayScene::setShownAndEnabled(ControlNode* control, bool flag)
 {
     if (!control)

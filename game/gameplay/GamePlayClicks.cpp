@@ -3,6 +3,7 @@
 #include "game/gameplay/GamePlayScene.h"
 
 #include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/ListNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "game/shell/BuildingDescription.h"
@@ -130,6 +131,12 @@ void GGamePlayScene::selectActionsPage(s32 page)
         actionsTabScene->selectTab(page, false);
 }
 
+void GGamePlayScene::refuseOrder(const Map<NameId, s32>& cost)
+{
+    showMissingResources(cost);
+    playSoundCue(NameId("ButtonMissed"));
+}
+
 void GGamePlayScene::showMissingResources(const Map<NameId, s32>& cost)
 {
     if (!levelScene)
@@ -161,6 +168,7 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
     if (name == NameId("BackToBuildButton"))
     {
         selectActionsPage(4);
+        refreshBuildPlacePage();
         return true;
     }
     if (name == NameId("BackToBuildingButton"))
@@ -170,21 +178,28 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
     }
     if (name == NameId("DestroyButton") && selected && description)
     {
+        stopBuildingSound();
         selected->stopStateSound();
         reflect(selected);
         if (description->isDebris)
         {
             if (office->orderClean(selected))
+            {
                 reflect(selected);
-            return true;
+                hideHints();
+            }
+            else
+                playSoundCue(NameId("ButtonMissed"));
         }
-        if (office->orderDestroy(selected))
+        else if (office->orderDestroy(selected))
         {
             reflect(selected);
             selectActionsPage(2);
+            hideHints();
         }
         else
-            showMissingResources(description->destroy.costs);
+            refuseOrder(description->destroy.costs);
+        refreshOrderPanel();
         return true;
     }
     if (name == NameId("UpgradeButton") && selected && description && !description->upgrades.isEmpty())
@@ -192,9 +207,16 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         GObjectsConfig* objects = levelScene->getObjectsConfig();
         BuildingDescription* next = objects ? objects->findBuilding(description->upgrades[0]) : nullptr;
         if (next && office->orderUpgrade(selected, next))
+        {
             reflect(selected);
+            // The button goes with the page while the pointer rests on it: no leave will come to
+            // end the offer.
+            endUpgradeOffer();
+            hideHints();
+            refreshBuildingPage();
+        }
         else if (next)
-            showMissingResources(next->build.costs);
+            refuseOrder(next->build.costs);
         return true;
     }
     const bool up1 = name == NameId("UniqUp1Button");
@@ -216,7 +238,7 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         {
             if (UniqUpgradeDescription* upgrade = objects->findUniqUpgrade(up1 ? GameNames::Up1 : GameNames::Up2,
                                                                            description->name))
-                showMissingResources(upgrade->buildCosts);
+                refuseOrder(upgrade->buildCosts);
         }
         return true;
     }
@@ -231,11 +253,14 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         {
             const bool load = service.problem == 3;
             if (load ? office->orderLoad(selected) : office->orderRepair(selected))
+            {
                 reflect(selected);
+                hideHints();
+            }
             else
-                showMissingResources(service.problem == 1   ? description->repair.costs
-                                     : service.problem == 2 ? description->putOutFire.costs
-                                                            : description->load.costs);
+                refuseOrder(service.problem == 1   ? description->repair.costs
+                            : service.problem == 2 ? description->putOutFire.costs
+                                                   : description->load.costs);
             return true;
         }
     if (name == NameId("AbortButton") && abortSelectedTask())
@@ -303,6 +328,11 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
         refreshSelectedBuildingInfo(0, nullptr);
         return true;
     }
+    if (name == NameId("AbortButton"))
+    {
+        refreshOrderPanel();
+        return false;
+    }
     if (name != NameId("UpgradeButton"))
     {
         GOnRoadLocationNode* location = nodeCast<GOnRoadLocationNode>(hovered->target);
@@ -311,6 +341,8 @@ bool GGamePlayScene::onHoverEntered(CEvent* event)
             showOnRoadHint(location);
             return false;
         }
+        if (name == NameId("DestroyButton") || name == NameId("CleanButton"))
+            refreshOrderPanel();
         return showServiceHint(hovered->target);
     }
     GBuildingNode* selected = levelScene->getSelectedBuilding();
@@ -337,15 +369,43 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
     if (GBaseSceneNode::onHoverLeft(event))
         return true;
     hideHints();
+    startPathHighlightTimer();
+    // The control that lost the hover sends the notice.
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
-    if (!left || !left->target)
+    BaseNode* control = left ? (left->sender ? left->sender : left->target) : nullptr;
+    if (!control)
         return false;
-    const NameId name = left->target->getName();
+    const NameId name = control->getName();
+    if (ListNode* list = nodeCast<ListNode>(control); list && isBuildListName(name))
+    {
+        // The place shows its own look again, whatever row was previewed on it.
+        GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+        if (selected)
+            selected->showLevelPreview(nullptr);
+        if (GBuildingNode* preview = previewBuilding.get(); preview && preview != selected)
+            preview->showLevelPreview(nullptr);
+        previewBuilding.assign(nullptr);
+        previewDescription = nullptr;
+        if (levelScene)
+            levelScene->recalculate();
+        return true;
+    }
     const bool choice = name == NameId("UniqUp1Button") || name == NameId("UniqUp2Button");
     if (choice || name == NameId("UniqUpgradeButton") || name == NameId("Upgrade2Button") ||
         name == NameId("Upgrade3Button"))
     {
         withdrawUniqUpgrade(choice);
+        return true;
+    }
+    if (name == NameId("AbortButton"))
+    {
+        refreshOrderPanel();
+        return false;
+    }
+    if (nodeCast<GBuildingNode>(control))
+    {
+        previewBuilding.assign(nullptr);
+        previewDescription = nullptr;
         return true;
     }
     const bool upgrade = name == NameId("UpgradeButton");
@@ -354,15 +414,20 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
         return false;
     offeredDescription = nullptr;
     if (upgrade)
-    {
-        if (GBuildingNode* preview = previewBuilding.get())
-        {
-            preview->showLevelPreview(nullptr);
-            preview->setTaskValue(0);
-        }
-        previewBuilding.assign(nullptr);
-        if (GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr)
-            selected->clearOfferedLevel();
-    }
+        endUpgradeOffer();
+    refreshOrderPanel();
     return true;
+}
+
+void GGamePlayScene::endUpgradeOffer()
+{
+    offeredDescription = nullptr;
+    if (GBuildingNode* preview = previewBuilding.get())
+    {
+        preview->showLevelPreview(nullptr);
+        preview->setTaskValue(0);
+    }
+    previewBuilding.assign(nullptr);
+    if (GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr)
+        selected->clearOfferedLevel();
 }

@@ -88,15 +88,6 @@ BaseNode* itemNodeOf(const ListNode* list, s32 index)
     return list->getItemNode(list->getItemSlot(index));
 }
 
-bool isBuildListName(NameId name)
-{
-    static const NameId lists[] = {NameId("ApartmentBuildList"), NameId("CommercialBuildList"),
-                                   NameId("ServiceBuildList"), NameId("MunicipalBuildList")};
-    for (const NameId& list : lists)
-        if (name == list)
-            return true;
-    return false;
-}
 
 // The market's own dirigible: its direct child once placed there.
 GDirigibleNode* marketDirigible(GBuildingNode* market)
@@ -125,6 +116,16 @@ f32 barProgress(f32 progress)
     return progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
 }
 } // namespace
+
+bool GGamePlayScene::isBuildListName(NameId name)
+{
+    static const NameId lists[] = {NameId("ApartmentBuildList"), NameId("CommercialBuildList"),
+                                   NameId("ServiceBuildList"), NameId("MunicipalBuildList")};
+    for (const NameId& list : lists)
+        if (name == list)
+            return true;
+    return false;
+}
 
 QuestToolFlags::QuestToolFlags()
 {
@@ -443,7 +444,8 @@ void GGamePlayScene::refreshMarketPage()
     TextNode* cantBuy = nodeCast<TextNode>(tab6->findChild(NameId("CantBuyText")));
     TextNode* cantSell = nodeCast<TextNode>(tab6->findChild(NameId("CantSellText")));
     BaseProgressBarNode* progress = nodeCast<BaseProgressBarNode>(tab6->findChild(NameId("DirigibleProgressBar")));
-    if (dirigible->isVisible() && !dirigible->isDocked())
+    marketShowsTrip = dirigible->isVisible() && !dirigible->isDocked();
+    if (marketShowsTrip)
     {
         tab6->setStateRecursive(NameId("PrBarMarket"), nullptr, -1);
         buyList->setItemsCount(0);
@@ -491,6 +493,23 @@ void GGamePlayScene::refreshMarketPage()
     refreshProducePage(tab6, sellList);
     if (BaseNode* info = tab6->findChild(NameId("BuildingInfoNode"), 1))
         info->setVisible(false);
+}
+
+void GGamePlayScene::followMarketDirigible()
+{
+    GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+    const GDirigibleNode* dirigible = isMarket(selected) ? marketDirigible(selected) : nullptr;
+    if (!dirigible || !tab6)
+        return;
+    // The whole page restarts its states and lists: only when the dirigible docks or sets off.
+    if (marketShowsTrip != (dirigible->isVisible() && !dirigible->isDocked()))
+        refreshMarketPage();
+    else if (marketShowsTrip)
+    {
+        BaseNode* bar = tab6->findChild(NameId("DirigibleProgressBar"));
+        if (BaseProgressBarNode* progress = nodeCast<BaseProgressBarNode>(bar))
+            progress->setValue(dirigible->getTripProgress());
+    }
 }
 
 void GGamePlayScene::refreshProducePage(BaseNode* page, ListNode* list)
@@ -571,8 +590,9 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
         const ProduceItemData* offer = produceItemOf(list, index);
         if (!offer)
             return true;
-        showMissingResources(offer->required);
-        if (office->startWorkersPurchase(offer))
+        if (!office->startWorkersPurchase(offer))
+            refuseListOrder(list, index, offer->required);
+        else
         {
             list->setVisible(false);
             if (workersProgressBar)
@@ -587,8 +607,13 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
     else if (name == NameId("MaterialsList"))
     {
         const ProduceItemData* item = produceItemOf(list, index);
-        if (!selected || !item || !office->canAffordProduce(selected, item))
+        if (!selected || !item)
             return true;
+        if (!office->canAffordProduce(selected, item))
+        {
+            refuseListOrder(list, index, item->required);
+            return true;
+        }
         if (questTools.isMarked(item->buttonTemplate))
             return true;
         showMissingResources(item->required);
@@ -606,9 +631,11 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
         const ProduceItemData* offer = produceItemOf(list, index);
         if (!selected || !offer)
             return true;
-        showMissingResources(offer->required);
         if (!levelScene->hasResources(offer->required))
+        {
+            refuseListOrder(list, index, offer->required);
             return true;
+        }
         levelScene->spendResources(offer->required);
         levelScene->addResources(offer->produced);
         office->showIncome(offer->produced);
@@ -626,7 +653,6 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
         BuildingDescription* description = descriptionOf(list, index);
         if (!selected || !description)
             return true;
-        showMissingResources(selected->getBuildCost(description));
         if (selected->isReachable() && office->orderBuild(selected, description))
         {
             reflect(selected);
@@ -636,53 +662,28 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             refreshBuildingPage();
             updateNewMarker(itemNodeOf(list, index), NameId());
         }
+        else
+            refuseListOrder(list, index, selected->getBuildCost(description));
     }
     return true;
 }
 
-bool GGamePlayScene::onListItemHovered(CEvent* event)
+void GGamePlayScene::refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost)
 {
-    if (GBaseSceneNode::onListItemHovered(event))
-        return true;
-    if (!levelScene || levelScene->isPaused())
-        return false;
-    const CListItemHoverEvent* hovered = eventCast<CListItemHoverEvent>(event);
-    ListNode* list = hovered ? nodeCast<ListNode>(hovered->list) : nullptr;
-    if (!list)
-        return false;
-    const s32 index = hovered->item;
-    listItemIndex = index;
-    listItemList.assign(list);
-    const NameId name = list->getName();
-    GBuildingNode* selected = levelScene->getSelectedBuilding();
-    GMajorOfficeNode* office = levelScene->getMajorOffice();
-    BaseNode* itemNode = itemNodeOf(list, index);
+    // The press hid the row's hint, and the pointer may have left the row: the hint comes back over
+    // the row so that its missing cells, the workers' among them, can light up.
+    showRowHint(list, index);
+    refuseOrder(cost);
+}
 
+void GGamePlayScene::showRowHint(ListNode* list, s32 index)
+{
+    GBuildingNode* selected = levelScene ? levelScene->getSelectedBuilding() : nullptr;
+    GMajorOfficeNode* office = levelScene ? levelScene->getMajorOffice() : nullptr;
+    BaseNode* itemNode = itemNodeOf(list, index);
+    const NameId name = list->getName();
     if (isBuildListName(name))
-    {
-        if (!selected)
-            return true;
-        BuildingDescription* description = descriptionOf(list, index);
-        if (!description)
-        {
-            hideHints();
-            if (GBuildingNode* preview = previewBuilding.get())
-                preview->showLevelPreview(nullptr);
-            previewBuilding.assign(nullptr);
-            previewDescription = nullptr;
-            return true;
-        }
-        if (selected->getDescription() && selected->getDescription()->level == 0)
-        {
-            previewBuilding.assign(selected);
-            previewDescription = description;
-            showBuildHint(itemNode, selected, description);
-            selected->setPreviewDescription(description);
-            selected->showLevelPreview(description);
-            levelScene->showServedMarkers(selected, description);
-            selected->adjustHighlightCount(true);
-        }
-    }
+        showBuildHint(itemNode, selected, descriptionOf(list, index));
     else if (name == NameId("WorkersList"))
     {
         const ProduceItemData* offer = produceItemOf(list, index);
@@ -704,6 +705,49 @@ bool GGamePlayScene::onListItemHovered(CEvent* event)
             if (!(isQuestToolItem(made) && levelScene->hasResource(made, 1)))
                 showCostHint(itemNode, item->required, item->produced, item->workers);
         }
+    }
+}
+
+bool GGamePlayScene::onListItemHovered(CEvent* event)
+{
+    if (GBaseSceneNode::onListItemHovered(event))
+        return true;
+    if (!levelScene || levelScene->isPaused())
+        return false;
+    const CListItemHoverEvent* hovered = eventCast<CListItemHoverEvent>(event);
+    ListNode* list = hovered ? nodeCast<ListNode>(hovered->list) : nullptr;
+    if (!list)
+        return false;
+    const s32 index = hovered->item;
+    listItemIndex = index;
+    listItemList.assign(list);
+    GBuildingNode* selected = levelScene->getSelectedBuilding();
+    if (!isBuildListName(list->getName()))
+    {
+        showRowHint(list, index);
+        return true;
+    }
+    if (!selected)
+        return true;
+    BuildingDescription* description = descriptionOf(list, index);
+    if (!description)
+    {
+        hideHints();
+        if (GBuildingNode* preview = previewBuilding.get())
+            preview->showLevelPreview(nullptr);
+        previewBuilding.assign(nullptr);
+        previewDescription = nullptr;
+        return true;
+    }
+    if (selected->getDescription() && selected->getDescription()->level == 0)
+    {
+        previewBuilding.assign(selected);
+        previewDescription = description;
+        showRowHint(list, index);
+        selected->setPreviewDescription(description);
+        selected->showLevelPreview(description);
+        levelScene->showServedMarkers(selected, description);
+        selected->adjustHighlightCount(true);
     }
     return true;
 }

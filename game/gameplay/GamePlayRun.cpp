@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Scheduler.h"
+#include "engine/nodes/TabSceneNode.h"
 #include "engine/scene/ControlEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "game/nodes/ProgressBarWithCheckpointsNode.h"
@@ -16,6 +17,7 @@
 #include "game/shell/GameHooks.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/GlobalConfig.h"
 #include "game/shell/LevelCompletedScene.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/RequestEvents.h"
@@ -67,6 +69,8 @@ bool GGamePlayScene::update(u32 elapsedMs)
         playSoundCueIfIdle(musicCue);
         musicReplayed = true;
     }
+    if (actionsTabScene && actionsTabScene->getActiveTabIndex() == 5)
+        followMarketDirigible();
     // The inventory follows the changed stock.
     if (levelScene && levelScene->isStockChanged())
     {
@@ -113,6 +117,13 @@ bool GGamePlayScene::update(u32 elapsedMs)
         }
     }
     updateTutorialControllers(elapsedMs);
+    // The route to an unreachable building fades once the pointer has left it for a while.
+    if (pathHighlighted && pathHighlightTimer > 0)
+    {
+        pathHighlightTimer -= s32(elapsedMs);
+        if (pathHighlightTimer <= 0)
+            highlightPathTo(nullptr);
+    }
 
     if (soundCheckTimer > 0)
     {
@@ -128,6 +139,14 @@ bool GGamePlayScene::update(u32 elapsedMs)
         }
     }
     return true;
+}
+
+void GGamePlayScene::startPathHighlightTimer()
+{
+    GGameApplication* game = GGameApplication::getInstance();
+    const GGlobalConfig* global = game ? game->getGlobalConfig() : nullptr;
+    if (pathHighlighted && pathHighlightTimer == 0 && global)
+        pathHighlightTimer = global->higlightImpendingTime;
 }
 
 void GGamePlayScene::updateTimeLimit()
@@ -222,6 +241,9 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
             levelScene->setVisible(!levelScene->isVisible());
         return true;
     case 'O':
+        // The scripts go first, so none is left waiting on the goals the check ends.
+        for (TutorialSlot slot : {GroupTutorialSlot, LevelTutorialSlot, HintSlot})
+            stopTutorialController(slot, false);
         if (levelScene)
             levelScene->checkObjective(true);
         return true;
@@ -366,6 +388,9 @@ void GGamePlayScene::storeLevelResult(bool developerRequest)
 
 void GGamePlayScene::finishLevel()
 {
+    // No script outlives the level: its steps would wait on a field the player has left.
+    for (TutorialSlot slot : {LevelTutorialSlot, GroupTutorialSlot, HintSlot})
+        stopTutorialController(slot, false);
     CProfile* player = getSelectedPlayer();
     if (!player)
         return;

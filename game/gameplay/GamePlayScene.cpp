@@ -73,6 +73,25 @@ void logLine(const StringW& text)
 {
     CLogger::getInstance()->log(text, 3);
 }
+
+// The level's goals from a second reading of its configuration document; null, with a log line,
+// when the document does not open or names no stage.
+RefPtr<GLevelObjective> readLevelObjective(IFileSystem& files, const StringW& path, GGameLevelScene* level)
+{
+    RefPtr<IXMLReader> document(files.createXMLReader(path));
+    if (!document)
+    {
+        logLine(StringW(u"Unable to find configuration for the level: ") + path);
+        return RefPtr<GLevelObjective>();
+    }
+    RefPtr<GLevelObjective> objective(new GLevelObjective());
+    objective->setLevelScene(level);
+    objective->readXML(document.get());
+    if (objective->hasStages())
+        return objective;
+    logLine(StringW(u"No stages in the configuration for the level: ") + path);
+    return RefPtr<GLevelObjective>();
+}
 } // namespace
 
 GGamePlayScene::GGamePlayScene(const ContentRef& ref, BaseNode* parentNode, BaseNode* manager)
@@ -103,8 +122,9 @@ GGamePlayScene::~GGamePlayScene()
     }
     if (levelScene)
         levelScene->drop();
+    // A looping building cue would otherwise play on over the next screen.
+    stopBuildingSound();
     stopSoundCue(NameId("AlmostEnd"));
-    releaseBuildingSound();
 }
 
 const EventMap& GGamePlayScene::getEventMap()
@@ -316,6 +336,11 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     RefPtr<GLevelConfig> config(new GLevelConfig());
     ReadLevelConfig(*config, *reader);
     reader = nullptr;
+    // The goals are read before the level is touched: a document without them is refused as a
+    // missing one is, so that a cut or empty file never counts as a level won.
+    RefPtr<GLevelObjective> objective = readLevelObjective(*files, configPath, level);
+    if (!objective)
+        return false;
 
     RefPtr<IXMLReader> tabsReader(files->createXMLReader(StringW(u"scenes/TabsConfiguration.xml")));
     if (!tabsReader)
@@ -373,17 +398,7 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
         items->refresh();
     }
 
-    RefPtr<IXMLReader> objectiveDocument(files->createXMLReader(configPath));
-    if (!objectiveDocument)
-    {
-        logLine(StringW(u"Unable to find configuration for the level: ") + configPath);
-        return false;
-    }
-    RefPtr<GLevelObjective> objective(new GLevelObjective());
-    objective->setLevelScene(level);
-    objective->readXML(objectiveDocument.get());
     objective->setScheduler(level->getScheduler());
-    objectiveDocument = nullptr;
     level->setLevelObjective(objective.get());
     prepareLevelTutorial();
 

@@ -123,6 +123,14 @@ public:
 
     // Marks the resources of the cost that the level lacks on the upper panel.
     void showMissingResources(const Map<NameId, s32>& cost);
+    // A refused order: what is missing lights up and the refusal cue plays.
+    void refuseOrder(const Map<NameId, s32>& cost);
+    // The names of the four build lists.
+    static bool isBuildListName(NameId name);
+    // The hint of a list's row: a build list's building hint, the cost hint of the other lists.
+    void showRowHint(ListNode* list, s32 index);
+    // A list order refused: the row's hint again, with what is missing lit, and the refusal cue.
+    void refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost);
 
     // Writes the level's rank and the unlocked levels into the player's profile, then hands over.
     void storeLevelResult(bool developerRequest);
@@ -150,6 +158,9 @@ public:
     // building panel until it leaves (previewed: the button was one of the two choices).
     void offerUniqUpgrade(BaseNode* button);
     void withdrawUniqUpgrade(bool previewed);
+    // Ends the next level's offer that resting on the upgrade button made: the preview building's
+    // own look and income task back, the offered level cleared.
+    void endUpgradeOffer();
     bool isUpgradeOffered() const { return upgradeOffered; }
     void fillOrderButtons(GBuildingNode* building, BaseNode* panel);
     void fillDestroyButton(GBuildingNode* building, BaseNode* panel);
@@ -181,6 +192,8 @@ public:
     bool isPathHighlighted() const { return pathHighlighted; }
     s32 getPathHighlightTimer() const { return pathHighlightTimer; }
     void setPathHighlightTimer(s32 ms) { pathHighlightTimer = ms; }
+    // The pointer left a control: a shown route fades after "HiglightImpendingTime".
+    void startPathHighlightTimer();
     SoundCue* getPlayingCue() const { return playingCue; }
     bool onBuildingSoundDone(CEvent* event);
     bool onBuildingServed(CEvent* event);
@@ -292,6 +305,9 @@ public:
     void refreshBuildingPage();
     void refreshMaterialsPage();
     void refreshMarketPage();
+    // Every update on the market page: the trip bar follows the dirigible, and the whole page is
+    // refreshed when it docks or sets off.
+    void followMarketDirigible();
     // The destroy button, building info and items of a produce page; the tools already ordered or
     // held show "Present".
     void refreshProducePage(BaseNode* page, ListNode* list);
@@ -441,9 +457,10 @@ private:
     BuildingDescription* offeredDescription = nullptr;
     NodeWeakPtr<GBuildingNode> previewBuilding;
     // Building information panel and build lists.
-    void releaseBuildingSound();
     bool pathHighlighted = false;
     s32 pathHighlightTimer = 0;
+    // The market page last showed the dirigible's trip rather than its offers.
+    bool marketShowsTrip = false;
     SoundCue* playingCue = nullptr; // one reference
     // A unique upgrade is previewed: the building page keeps the panel that shows it.
     bool upgradeOffered = false;

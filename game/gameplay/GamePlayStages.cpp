@@ -187,6 +187,7 @@ bool GGamePlayScene::abortSelectedTask()
     const s32 state = selected->getActionState();
     if (state != 1 && (state < 4 || state > 7))
         return false;
+    stopBuildingSound();
     selected->finishTask();
     BuildingDescription* description = selected->getDescription();
     selected->updateIcons(description ? description->level : 0, false);
@@ -194,8 +195,12 @@ bool GGamePlayScene::abortSelectedTask()
     if (GBuildingNode* preview = previewBuilding.get())
         preview->showLevelPreview(nullptr);
     previewBuilding.assign(nullptr);
+    previewDescription = nullptr;
     if (!description)
+    {
+        refreshOrderPanel();
         return true;
+    }
     if (description->kind == BuildingKind_Commercial || description->kind == BuildingKind_Produce)
     {
         const s32 after = selected->getActionState();

@@ -271,8 +271,11 @@ void GGamePlayScene::updateTutorialControllers(u32 elapsedMs)
 {
     for (TutorialSlot slot : {LevelTutorialSlot, GroupTutorialSlot, HintSlot})
     {
-        GTutorialController* controller = tutorialSlots[slot].controller;
-        if (!controller || controller->update(elapsedMs))
+        // Held through its step: a step may end the level, whose end stops every slot.
+        RefPtr<GTutorialController> controller =
+            RefPtr<GTutorialController>::shared(tutorialSlots[slot].controller);
+        if (!controller || controller->update(elapsedMs) ||
+            tutorialSlots[slot].controller != controller.get())
             continue;
         stopTutorialController(slot, false);
         // The group's time counts again.

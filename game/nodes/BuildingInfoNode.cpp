@@ -236,7 +236,7 @@ void GBuildingInfoNode::updateLayout()
 
     if (headerNode)
     {
-        const bool blank = isBlank(dictionary->expand(headerText));
+        const bool blank = isBlank(dictionary->expandUpTo(headerText, TextNode::MaxShownLength + 1));
         headerNode->setText(headerText);
         headerNode->setBounds(Vector3(width, height, depth));
         setTextLayout(headerNode, 2, false);
@@ -245,7 +245,7 @@ void GBuildingInfoNode::updateLayout()
     }
     if (messageNode)
     {
-        const bool blank = isBlank(dictionary->expand(messageText));
+        const bool blank = isBlank(dictionary->expandUpTo(messageText, TextNode::MaxShownLength + 1));
         messageNode->setText(messageText);
         setTextLayout(messageNode, 1, false);
         messageNode->setVisible(messageVisible && !messageText.empty() && !blank);

@@ -200,12 +200,10 @@ void GDistortionSpriteNode::reset(bool value)
         return;
     if (hasDrawableTexture())
     {
-        const Dimension2D<u32>& size = texture->getImageTexture()->getTexture()->getSize();
+        const Vector2 span = textureSpan(*texture->getImageTexture()->getTexture());
         const Rectf& uv = texture->getUV();
-        const f32 w = (uv.right - uv.left) * f32(size.width) + texture->getMarginBefore().x +
-                      texture->getMarginAfter().x;
-        const f32 h = (uv.bottom - uv.top) * f32(size.height) + texture->getMarginBefore().y +
-                      texture->getMarginAfter().y;
+        const f32 w = (uv.right - uv.left) * span.x + texture->getMarginBefore().x + texture->getMarginAfter().x;
+        const f32 h = (uv.bottom - uv.top) * span.y + texture->getMarginBefore().y + texture->getMarginAfter().y;
         setBounds(Vector3(w, h, 100.0f));
         markTransformDirty();
         upperLeftPoint = Vector2(0.0f, 0.0f);
@@ -260,9 +258,9 @@ void GDistortionSpriteNode::computePositions()
 {
     if (!hasDrawableTexture() || !gridMatchesVertices())
         return;
-    const Dimension2D<u32>& size = texture->getImageTexture()->getTexture()->getSize();
-    const f32 tw = f32(size.width);
-    const f32 th = f32(size.height);
+    const Vector2 span = textureSpan(*texture->getImageTexture()->getTexture());
+    const f32 tw = span.x;
+    const f32 th = span.y;
     if (tw <= 0.0f || th <= 0.0f)
         return;
     const Rectf& uv = texture->getUV();

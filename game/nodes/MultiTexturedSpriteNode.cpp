@@ -22,10 +22,11 @@ bool isWrapMode(s32 value)
     return value >= 0 && value <= 4;
 }
 
-// The frame's driver texture size; the caller checked that it exists.
+// The image pixels across the frame's driver texture; the caller checked that it exists.
 Dimension2D<u32> textureSize(const CAtlasTexture* texture)
 {
-    return texture->getImageTexture()->getTexture()->getSize();
+    const Vector2 span = textureSpan(*texture->getImageTexture()->getTexture());
+    return Dimension2D<u32>(u32(span.x), u32(span.y));
 }
 } // namespace
 
@@ -152,11 +153,12 @@ void GMultiTexturedSpriteNode::setImageTexture(u32 slot, CAtlasTexture* value)
     if (slot >= 2)
         return;
     holdReference(images[slot].texture, value);
-    if (!value)
-        return;
+    // A layer holds no reference: it must not keep naming a page the slot no longer holds, which
+    // the content cache may release. Without a texture the slot draws as an untextured layer.
     if (slot < material.getUsedLayerCount())
-        material.layers[slot].texture = value->getImageTexture();
-    updateQuad();
+        material.layers[slot].texture = value ? value->getImageTexture() : nullptr;
+    if (value)
+        updateQuad();
 }
 
 bool GMultiTexturedSpriteNode::isDrawable(const CAtlasTexture* texture)

@@ -66,7 +66,7 @@ public:
     void setMainTexture(CAtlasTexture* value) { setImageTexture(MainImage, value); }
     CAtlasTexture* getSecondaryTexture() const { return images[1].texture; }
     void setSecondaryTexture(CAtlasTexture* value) { setImageTexture(SecondaryImage, value); }
-    // Keeps the texture in the slot; null leaves the material layer and the quad as they were.
+    // Keeps the texture in the slot; null empties the slot's material layer and leaves the quad.
     void setImageTexture(u32 slot, CAtlasTexture* value);
 
     // Rebuilds the quad when both images are drawable; otherwise it keeps its last geometry.

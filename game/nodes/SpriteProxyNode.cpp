@@ -57,7 +57,12 @@ void GSpriteProxyNode::copyFrom(const BaseNode* other)
     if (const GSpriteProxyNode* proxy = nodeCast<GSpriteProxyNode>(other))
     {
         pathPrefix = proxy->pathPrefix;
-        setProxyAtlasTexture(proxy->proxyAtlasTexture);
+        // A source without a path shows its "AtlasTexture", which the sprite's copy has taken;
+        // loading the empty path would clear it.
+        if (proxy->proxyAtlasTexture.empty())
+            proxyAtlasTexture = proxy->proxyAtlasTexture;
+        else
+            setProxyAtlasTexture(proxy->proxyAtlasTexture);
     }
 }
 

@@ -10,13 +10,13 @@
 
 namespace
 {
+// A child of the bar, so that child indices and recursive states reach it; flagged once it is in
+// the children, so that scene files and copies leave it out. The field keeps the reference new
+// gives, so that a sprite taken out of the children never leaves it dangling.
 SpriteNode* makeSprite(GTwoSpritesProgressBarNode* bar, BaseNode* manager)
 {
-    SpriteNode* sprite = new SpriteNode(ContentRef(), nullptr, manager);
+    SpriteNode* sprite = new SpriteNode(ContentRef(), bar, manager);
     sprite->setGhost(true);
-    // The ghost link takes its own reference, which the sprite field keeps.
-    bar->addChild(sprite);
-    sprite->drop();
     return sprite;
 }
 
@@ -41,10 +41,7 @@ GTwoSpritesProgressBarNode::GTwoSpritesProgressBarNode(const ContentRef& ref, Ba
 GTwoSpritesProgressBarNode::~GTwoSpritesProgressBarNode()
 {
     for (SpriteNode* sprite : {emptySprite, filledSprite})
-    {
-        sprite->setParent(nullptr);
         sprite->drop();
-    }
 }
 
 const PropertyTable& GTwoSpritesProgressBarNode::getPropertyTable() const
@@ -194,33 +191,26 @@ void GTwoSpritesProgressBarNode::loadProperties(const CPropertySet* properties)
         setFilledTexture(getAtlasTextureValue(value.get()));
 }
 
-void GTwoSpritesProgressBarNode::setSceneLinks(BaseNode* manager, BaseNode* newScene)
-{
-    BaseProgressBarNode::setSceneLinks(manager, newScene);
-    emptySprite->setSceneLinks(manager, newScene);
-    filledSprite->setSceneLinks(manager, newScene);
-}
-
 void GTwoSpritesProgressBarNode::collectRenderables(Array<RenderEntry>& list)
 {
     if (!Visible)
         return;
+    if (ChildrenClipped)
+    {
+        BaseProgressBarNode::collectRenderables(list);
+        return;
+    }
+    // The sprites go first, under the template and the other children.
     refreshIfDirty();
-    emptySprite->collectRenderables(list);
-    filledSprite->collectRenderables(list);
-    BaseProgressBarNode::collectRenderables(list);
-}
-
-void GTwoSpritesProgressBarNode::updateAbsoluteTransform()
-{
-    BaseProgressBarNode::updateAbsoluteTransform();
-    emptySprite->updateAbsoluteTransform();
-    filledSprite->updateAbsoluteTransform();
-}
-
-void GTwoSpritesProgressBarNode::updateAbsoluteColor()
-{
-    BaseProgressBarNode::updateAbsoluteColor();
-    emptySprite->updateAbsoluteColor();
-    filledSprite->updateAbsoluteColor();
+    const bool ownEmpty = emptySprite->getParent() == this;
+    const bool ownFilled = filledSprite->getParent() == this;
+    if (ownEmpty)
+        emptySprite->collectRenderables(list);
+    if (ownFilled)
+        filledSprite->collectRenderables(list);
+    if (BaseNode* root = getTemplateRoot())
+        root->collectRenderables(list);
+    for (BaseNode* child : children)
+        if (!(ownEmpty && child == emptySprite) && !(ownFilled && child == filledSprite))
+            child->collectRenderables(list);
 }

@@ -14,7 +14,7 @@ class GTwoSpritesProgressBarNode : public BaseProgressBarNode
 public:
     static constexpr s32 TypeId = GAME_TYPE_TWO_SPRITES_PROGRESS_BAR_NODE;
 
-    // Makes the two sprites, kept out of scene files and copies.
+    // Makes the two sprites, its first children, kept out of scene files and copies.
     GTwoSpritesProgressBarNode(const ContentRef& ref, BaseNode* parent, BaseNode* sceneManager);
     ~GTwoSpritesProgressBarNode() override;
 
@@ -32,11 +32,8 @@ public:
     void saveProperties(CPropertySet* properties) const override;
     void loadProperties(const CPropertySet* properties) override;
 
-    // The sprites are the node's own: drawn, moved and tinted with it.
-    void setSceneLinks(BaseNode* sceneManager, BaseNode* scene) override;
+    // The sprites draw under the template content and the other children.
     void collectRenderables(Array<RenderEntry>& list) override;
-    void updateAbsoluteTransform() override;
-    void updateAbsoluteColor() override;
 
     CAtlasTexture* getEmptyTexture() const;
     void setEmptyTexture(CAtlasTexture* texture);
@@ -46,8 +43,8 @@ public:
     SpriteNode* getFilledSprite() const { return filledSprite; }
 
 private:
-    SpriteNode* emptySprite = nullptr;  // one reference
-    SpriteNode* filledSprite = nullptr; // one reference
+    SpriteNode* emptySprite = nullptr;  // one reference; the children hold another
+    SpriteNode* filledSprite = nullptr; // one reference; the children hold another
     f32 bottomInset = 0.0f;
     f32 leftInset = 0.0f;
     f32 verticalScale = 1.0f;

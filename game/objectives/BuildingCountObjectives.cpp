@@ -73,7 +73,8 @@ public:
         GBuildingCountObjective::readXML(reader);
         if (!reader)
             return;
-        minIncomeBonus = readFiniteFloatAttribute(*reader, StringW(u"MinIncomeBonus"), -10000.0f, "level objectives");
+        minIncomeBonus =
+            readFiniteFloatAttribute(*reader, StringW(u"MinIncomeBonus"), -10000.0f, kObjectivesDocument);
         minServedGuests = reader->getAttributeValueAsInt(StringW(u"MinServedGuests"), 0);
     }
     bool checkCompleted(bool force) override
@@ -274,7 +275,8 @@ public:
     {
         GBuildingCountObjective::readXML(reader);
         if (reader)
-            minIncomeBonus = readFiniteFloatAttribute(*reader, StringW(u"MinIncomeBonus"), 0.0f, "level objectives");
+            minIncomeBonus =
+                readFiniteFloatAttribute(*reader, StringW(u"MinIncomeBonus"), 0.0f, kObjectivesDocument);
     }
     bool checkCompleted(bool force) override { return applyCondition(force, enabled && count(true) >= count(false)); }
     StringW progressText() const override { return progressPair(decimalNumber(count(true)), decimalNumber(count(false))); }

@@ -3,6 +3,7 @@
 #include "engine/content/TextDictionary.h"
 #include "engine/nodes/CheckBoxNode.h"
 #include "engine/nodes/ListNode.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeEvents.h"
 #include "game/objectives/Objective.h"
 #include "game/world/ObjectiveEvents.h"
@@ -71,7 +72,9 @@ StringW GGoalsController::lineText(const GObjective* objective) const
     const CTextDictionary* dictionary = getSharedDictionary();
     if (!dictionary)
         return StringW();
-    StringW text = dictionary->expand(objective->descriptionText(false));
+    // The line's text node shows no more than its bound; a description naming a long entry
+    // many times must not grow without end on the way there.
+    StringW text = dictionary->expandUpTo(objective->descriptionText(false), TextNode::MaxShownLength + 1);
     text.append(u" (");
     text.append(objective->progressText());
     text.append(u")");

@@ -70,6 +70,11 @@ void GGroupObjective::readXML(IXMLReader* reader)
     const s64 seconds = reader->getAttributeValueAsInt64(StringW(u"Time"), 120);
     const s64 ms = seconds < 0 ? 0 : seconds > 2147483647 / 1000 ? 2147483647 : seconds * 1000;
     timeMs = s32(ms);
+    if (seconds < 0)
+        logConfigProblem(kObjectivesDocument, describeElement(*reader), "Time below 0, read as 0");
+    else if (seconds > 2147483647 / 1000)
+        logConfigProblem(kObjectivesDocument, describeElement(*reader),
+                         "Time too long, cut to 2147483647 ms");
     Array<s32>& times = getObjectiveGroupTimes();
     bool counted = false;
     if (plain)
@@ -105,7 +110,7 @@ void GGroupObjective::readXML(IXMLReader* reader)
                 children.append(objective);
             }
             else
-                logConfigProblem("level objectives", type, "no objective of this type", 2);
+                logConfigProblem(kObjectivesDocument, type, "no objective of this type", 2);
             skipElement(*reader);
         }
         else if (isElementStart(*reader, u"RandomEvents"))
@@ -114,7 +119,8 @@ void GGroupObjective::readXML(IXMLReader* reader)
             skipElement(*reader);
     });
     if (children.isEmpty())
-        logConfigProblem("level objectives", element, "a group without objectives completes on its first check");
+        logConfigProblem(kObjectivesDocument, element,
+                         "a group without objectives completes on its first check");
 }
 
 bool GGroupObjective::update(s32 ms)

@@ -323,7 +323,8 @@ void GBaseHintsNode::fillForBuilding(GBuildingNode* building, BuildingDescriptio
     const StringW food(u"scenes/GameHint/iconFood.png");
     const StringW materials(u"scenes/GameHint/IconMaterials.png");
     const StringW hammer(u"scenes/GameHint/IconHammer.png");
-    const NameId type = description->typeName;
+    // By the description's own name, as every other part of the game tells these buildings apart.
+    const NameId type = description->name;
     if (description->kind == BuildingKind_Apartment)
     {
         if (description->incomeGold > 0)
@@ -342,7 +343,7 @@ void GBaseHintsNode::fillForBuilding(GBuildingNode* building, BuildingDescriptio
         addIcon(gold);
         addIconText(StringW(u"x 5"));
     }
-    else if (type == NameId("Market1"))
+    else if (isMarketType(type))
     {
         addIconText(StringW(u"+"));
         addIcon(gold);
@@ -353,27 +354,27 @@ void GBaseHintsNode::fillForBuilding(GBuildingNode* building, BuildingDescriptio
         addIconText(StringW(u" +"));
         addIcon(materials);
     }
-    else if (type == NameId("LumberMill1") || type == NameId("LumberMill2"))
+    else if (isLumberMillType(type))
     {
         addIconText(StringW(u"+"));
         addIcon(materials);
     }
-    else if (type == NameId("Farm1"))
+    else if (isFarmType(type))
     {
         addIconText(StringW(u"+"));
         addIcon(food);
     }
-    else if (type == NameId("Smithy1"))
+    else if (isSmithyType(type))
     {
         addIconText(StringW(u"+"));
         addIcon(hammer);
     }
-    else if (type == NameId("Treasury1"))
+    else if (isTreasuryType(type))
     {
         addIcon(crystal);
         addIconText(StringW(u" +10%"));
     }
-    else if (type == NameId("FastFood1") || type == NameId("TentMiracles1"))
+    else if (isFastFoodType(type) || isTentMiraclesType(type))
     {
         addIcon(crystal);
         addIconText(StringW(u" +") + StringW(description->guestsBonus) + StringW(u" \\ "));
@@ -522,6 +523,8 @@ void GHintsNode::setLinks(GGameLevelScene* levelScene, BaseNode* hintFrame)
     if (!holder)
     {
         GHintsHolderNode* made = new GHintsHolderNode(ContentRef(), this, sceneManager);
+        // Made here at run time: a saved scene or a copy of this node must not carry it.
+        made->setGhost(true);
         holder.assign(made);
         made->drop();
     }

@@ -266,6 +266,7 @@ GObjective* GLevelObjective::current() const
 void GLevelObjective::readXML(IXMLReader* reader)
 {
     releaseChildren();
+    stagesRead = 0;
     if (!reader)
         return;
     // The table holds the times of one reading: a second reading replaces them.
@@ -282,10 +283,16 @@ void GLevelObjective::readXML(IXMLReader* reader)
         stage->readXML(reader);
         stage->stageIndex = s32(children.getSize());
         children.append(stage);
+        ++stagesRead;
     }
     auto* last = new GFinalStageObjective();
     last->setLevelScene(levelScene.get());
     children.append(last);
+}
+
+bool GLevelObjective::hasStages() const
+{
+    return stagesRead > 0;
 }
 
 void GLevelObjective::activate()

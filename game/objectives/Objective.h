@@ -104,6 +104,9 @@ public:
     Array<NameId> leadingOnRoadGroups() const override { return GObjective::leadingOnRoadGroups(); }
     bool isOneChildLeft() const override { return GObjective::isOneChildLeft(); }
     s32 countPlainGroupsInStage() const override;
+    // False when the document gave no stage and only the closing celebration is left: such a
+    // level would count as won before it started.
+    bool hasStages() const;
     Array<NameId> stageBuildingGroups() const override;
     Array<NameId> stageOnRoadGroups() const override;
 
@@ -111,6 +114,8 @@ public:
 
 private:
     GObjective* current() const;
+
+    s32 stagesRead = 0;
 };
 
 // After the last stage: starts the celebration and completes when it is over.

@@ -66,7 +66,7 @@ public:
         GObjective::readXML(reader);
         if (!reader)
             return;
-        target = readFiniteFloatAttribute(*reader, StringW(u"Value"), 0.0f, "level objectives");
+        target = readFiniteFloatAttribute(*reader, StringW(u"Value"), 0.0f, kObjectivesDocument);
         infoText = reader->getAttributeValue(StringW(u"InfoStr"));
     }
     bool checkCompleted(bool force) override
@@ -104,7 +104,7 @@ public:
     {
         GObjective::readXML(reader);
         if (reader)
-            target = readFiniteFloatAttribute(*reader, StringW(u"Value"), 0.0f, "level objectives");
+            target = readFiniteFloatAttribute(*reader, StringW(u"Value"), 0.0f, kObjectivesDocument);
     }
     bool checkCompleted(bool force) override
     {

@@ -64,7 +64,8 @@ void GStageObjective::readXML(IXMLReader* reader)
     });
     // With nothing to run the stage would hold the level for good: it completes on its first check.
     if (children.isEmpty())
-        logConfigProblem("level objectives", element, "a stage without objectives groups completes on its first check");
+        logConfigProblem(kObjectivesDocument, element,
+                         "a stage without objectives groups completes on its first check");
 }
 
 void GStageObjective::activate()

@@ -30,7 +30,7 @@ s32 capCreatedCount(s32 count, const StringW& element)
 
 void setRange(IntPair& range, const IXMLReader& reader)
 {
-    range = parseValueRange(reader.getAttributeValue(GameNames::Value).c_str());
+    range = readValueRangeAttribute(reader, GameNames::Value, kObjectsDocument);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TextConversions.h"
 #include "game/shell/GameNames.h"
+#include "game/shell/GameUtilities.h"
 
 #include <cmath>
 
@@ -60,4 +61,28 @@ void logConfigProblem(const char* document, const StringW& element, const char* 
 s32 readIntValue(const IXMLReader& reader, s32 whenAbsent)
 {
     return reader.getAttributeValueAsInt(GameNames::Value, whenAbsent);
+}
+
+IntPair readValueRangeAttribute(const IXMLReader& reader, const StringW& attribute, const char* document)
+{
+    bool mended = false;
+    const IntPair range = parseValueRange(reader.getAttributeValue(attribute).c_str(), &mended);
+    if (mended)
+    {
+        String text(attribute.c_str());
+        text.append(" below 0 or reversed, read as ");
+        text.append(String(range.first));
+        text.append(";");
+        text.append(String(range.second));
+        logConfigProblem(document, reader.getNodeName(), text.c_str());
+    }
+    return range;
+}
+
+s32 atLeastZero(s32 value, const char* document, const StringW& element)
+{
+    if (value >= 0)
+        return value;
+    logConfigProblem(document, element, "below 0, read as 0");
+    return 0;
 }

@@ -208,11 +208,23 @@ bool GGameApplication::createVideoDriver()
         logInfo("run only in fullscreen mode");
     }
 
-    // The preferred driver, then Direct3D 8, then OpenGL.
-    const u32 fallbacks[] = {params.driverType, 1, 3};
-    for (u32 type : fallbacks)
+    // The preferred driver, then Direct3D 8, then OpenGL. A build without the asked driver goes
+    // to OpenGL at once, and says so once; the stored setting keeps its value.
+    u32 fallbacks[] = {params.driverType, 1, 3};
+    u32 tries = 3;
+    if (fallbacks[0] != 3 && !application->hasVideoDriverType(fallbacks[0]))
     {
-        params.driverType = type;
+        String line(fallbacks[0] == 1 ? "DIRECT3D8" : "DIRECT3D9");
+        line.append(" driver is not part of this build; using OpenGL instead.");
+        logInfo(line.c_str());
+        fallbacks[0] = 3;
+        tries = 1;
+    }
+    for (u32 i = 0; i < tries; ++i)
+    {
+        if (i > 0 && !application->hasVideoDriverType(fallbacks[i]))
+            continue;
+        params.driverType = fallbacks[i];
         params.width = currentGameSize.width;
         params.height = currentGameSize.height;
         if (application->resetVideo(params))

@@ -20,6 +20,15 @@ CApplication* createSteppedApplication(const CApplicationParams& params)
     static CSteppedClockSource clock(kTestClockStep);
     return createApplication(params, &clock);
 }
+
+// QRN_TEST_FRAME_INTERVAL (test runs only): a frame every N steps; the developer screenshots draw
+// frames of their own.
+u32 steppedFrameInterval()
+{
+    const char* value = std::getenv("QRN_TEST_FRAME_INTERVAL");
+    const long interval = value ? std::strtol(value, nullptr, 10) : 1;
+    return interval >= 1 && interval <= 100 ? u32(interval) : 1u;
+}
 } // namespace
 
 bool isSteppedClockRun()
@@ -60,6 +69,8 @@ s32 gameMain(const Array<StringW>& arguments)
         game->drop();
         return 1;
     }
+    if (isSteppedClockRun())
+        application->setSteppedFrameInterval(steppedFrameInterval());
     guard.setWindow(application->getParams().externalWindow);
     while (game->runStep())
     {

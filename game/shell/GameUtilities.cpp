@@ -44,15 +44,19 @@ IntPair parseIntRange(const wchar* text)
     return result;
 }
 
-IntPair parseValueRange(const wchar* text)
+IntPair parseValueRange(const wchar* text, bool* mended)
 {
     IntPair result;
     if (readIntPair(text, result, true) == 1)
         result.second = result.first;
+    const bool negative = result.first < 0 || result.second < 0;
     result.first = std::max(result.first, 0);
     result.second = std::max(result.second, 0);
-    if (result.first > result.second)
+    const bool reversed = result.first > result.second;
+    if (reversed)
         std::swap(result.first, result.second);
+    if (mended)
+        *mended = negative || reversed;
     return result;
 }
 

@@ -20,8 +20,9 @@ struct IntPair
 IntPair parseIntRange(const wchar* text);
 // A range of amounts or times, made usable for random draws: read as above except that a '-' right
 // after the first number separates ("5-10" is 5 to 10); one number n gives (n, n), both ends are at
-// least 0, and a reversed pair is swapped.
-IntPair parseValueRange(const wchar* text);
+// least 0, and a reversed pair is swapped. mended, when given, tells whether an end was raised to 0
+// or the pair swapped.
+IntPair parseValueRange(const wchar* text, bool* mended = nullptr);
 
 // max(4000, (characterCount / 12) * 1000) milliseconds.
 s32 textDisplayTime(s32 characterCount);

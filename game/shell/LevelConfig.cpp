@@ -11,8 +11,6 @@
 
 namespace
 {
-const char kLevelDocument[] = "Level configuration";
-
 bool readFlag(const IXMLReader& reader)
 {
     return readFlagAttribute(reader, GameNames::Value);
@@ -64,14 +62,15 @@ void readLevelElement(GLevelConfig& config, IXMLReader& reader)
     {
         config.initialPersonages.clear();
         readChildElements(reader, [&] {
-            config.initialPersonages.append(
-                PersonageCount{NameId(String(reader.getNodeName().c_str())), readIntValue(reader)});
+            const StringW& name = reader.getNodeName();
+            const s32 count = atLeastZero(readIntValue(reader), kLevelDocument, name);
+            config.initialPersonages.append(PersonageCount{NameId(String(name.c_str())), count});
         });
     }
     else if (element == u"Workers")
     {
         config.workerCharacter = readNameAttribute(reader, StringW(u"Name"));
-        config.startingWorkers = readIntValue(reader);
+        config.startingWorkers = atLeastZero(readIntValue(reader), kLevelDocument, element);
     }
     else if (element == u"Player")
         config.playerCharacter = readNameAttribute(reader, StringW(u"Name"));
@@ -97,8 +96,11 @@ void readLevelElement(GLevelConfig& config, IXMLReader& reader)
         config.forbiddenBuildings = readNameListAttribute(reader, GameNames::Value);
     else if (element == u"InitResources" && !config.initialResourcesRead)
     {
+        // The level stock never holds less than 0.
         readChildElements(reader, [&] {
-            config.initialResources[NameId(String(reader.getNodeName().c_str()))] = readIntValue(reader);
+            const StringW& name = reader.getNodeName();
+            config.initialResources[NameId(String(name.c_str()))] =
+                atLeastZero(readIntValue(reader), kLevelDocument, name);
         });
         config.initialResourcesRead = true;
     }

@@ -51,7 +51,7 @@ void readSpeed(s32& speed, s32 defaultValue, const IXMLReader& reader)
 bool readMarketItem(const IXMLReader& reader, MarketItem& item)
 {
     item.resource = readNameAttribute(reader, StringW(u"Resource"));
-    item.range = parseValueRange(reader.getAttributeValue(StringW(u"Range")).c_str());
+    item.range = readValueRangeAttribute(reader, StringW(u"Range"), kObjectsDocument);
     item.price = reader.getAttributeValueAsInt(StringW(u"Price"), 0);
     item.buttonTemplates = readNameListAttribute(reader, StringW(u"ButtonsTemplates"));
     const char* problem = nullptr;

@@ -17,7 +17,7 @@ namespace
 {
 IntPair readRange(const IXMLReader& reader, const char16_t* attribute)
 {
-    return parseValueRange(reader.getAttributeValue(StringW(attribute)).c_str());
+    return readValueRangeAttribute(reader, StringW(attribute), kLevelDocument);
 }
 
 void copyTargets(const RequestTargets& targets, GRequestEvent& event)
@@ -62,8 +62,12 @@ void RequestTargets::read(const IXMLReader& reader, bool resources)
     const Vector2 wait = parseVector2dW(reader.getAttributeValue(StringW(u"WaitTimeRange")).c_str());
     waitTimeMin = std::isfinite(wait.x) ? std::max(wait.x, 0.0f) : 0.0f;
     waitTimeMax = std::isfinite(wait.y) ? std::max(wait.y, 0.0f) : 0.0f;
+    const bool mended = waitTimeMin != wait.x || waitTimeMax != wait.y || waitTimeMin > waitTimeMax;
     if (waitTimeMin > waitTimeMax)
         std::swap(waitTimeMin, waitTimeMax);
+    if (mended)
+        logConfigProblem(kLevelDocument, reader.getNodeName(),
+                         "WaitTimeRange below 0, not finite or reversed, mended");
 }
 
 void GRequest::stop()

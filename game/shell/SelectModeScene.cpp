@@ -102,10 +102,11 @@ bool GSelectModeScene::onHoverEntered(CEvent* event)
 bool GSelectModeScene::onHoverLeft(CEvent* event)
 {
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
-    BaseNode* target = left ? left->target : nullptr;
-    if (!target)
+    // The control that lost the hover sends the notice.
+    BaseNode* control = left ? left->sender : nullptr;
+    if (!control)
         return true;
-    if (target == adventureButton || target == heroicButton)
+    if (control == adventureButton || control == heroicButton)
         showDescription(isHeroicMode());
     return false;
 }

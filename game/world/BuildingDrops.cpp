@@ -1,6 +1,7 @@
 // GBuildingNode: the building's timers and the resources it drops on the road: random ones at
 // intervals, produced goods when a task asks, and their expiry once taken.
 #include "engine/core/RefCounted.h"
+#include "engine/nodes/BaseProgressBarNode.h"
 #include "engine/scene/NodeEvents.h"
 #include "game/nodes/SplineNode.h"
 #include "game/shell/BuildingDescription.h"
@@ -11,8 +12,10 @@
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/DirigibleNode.h"
 #include "game/world/GameLevelScene.h"
 #include "game/world/RandomDraw.h"
+#include "game/world/ServeAreas.h"
 #include "game/world/WorldServices.h"
 
 #include <cmath>
@@ -116,6 +119,15 @@ bool GBuildingNode::update(u32 elapsedMs)
         }
         else
             ++i;
+    }
+
+    // A market's bar shows its dirigible's trip while it is away.
+    BaseProgressBarNode* bar = progressBar.get();
+    const GDirigibleNode* ship = asDirigibleNode(dirigible.get());
+    if (bar && ship && !previewShown && isMarket(this))
+    {
+        bar->setVisible(!ship->isDocked());
+        bar->setValue(ship->getTripProgress());
     }
     return true;
 }

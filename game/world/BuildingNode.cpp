@@ -108,7 +108,8 @@ void setRecursive(BaseNode* node, NameId state)
         node->setStateRecursive(state, &ControlNode::fallbackState, 1);
 }
 
-// The markers whose own current state decides what they play next take the state themselves.
+// A state on the node itself: the markers whose own current state decides what they play next, and
+// the childless selector ring.
 void setOwnState(BaseNode* node, NameId state)
 {
     node->setState(state, &ControlNode::fallbackState, state);
@@ -291,7 +292,7 @@ void GBuildingNode::instantiateTemplate()
     selector = findBound(n.selector);
     if (selector && focused)
     {
-        setRecursive(selector, n.focus);
+        setOwnState(selector, n.focus);
         if (templateRoot)
             templateRoot->setTintColor(Color(0xffffffffu));
     }
@@ -642,15 +643,16 @@ void GBuildingNode::applyFocusState()
     if ((levelScene && levelScene->isPaused()) || pressed || clickPending)
         return;
     const Names& n = names();
+    // The template's parts, the "Selector" ring among them, show the focus.
     if (!focused)
-        setState(n.killFocus, &ControlNode::fallbackState, n.killFocus);
+        setRecursive(this, n.killFocus);
     else if (actionState == BuildingAction_Servicing)
     {
         if (selector)
-            setRecursive(selector, n.focus);
+            setOwnState(selector, n.focus);
     }
     else
-        setState(n.focus, &ControlNode::fallbackState, n.focus);
+        setRecursive(this, n.focus);
 }
 
 bool GBuildingNode::onStateFinished(CEvent* event)
@@ -746,7 +748,7 @@ bool GBuildingNode::canTakeOrder() const
 
 bool GBuildingNode::isReadyForTask() const
 {
-    return canTakeOrder() && reachable;
+    return canTakeOrder() && reachable && roadResources.isEmpty();
 }
 
 f32 GBuildingNode::getTaskProgress() const

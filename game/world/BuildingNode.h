@@ -110,6 +110,7 @@ public:
     s32 getSavedProblem() const { return savedProblem; }
     BaseNode* getProblemIcon() const { return problemIcon; }
     bool canTakeOrder() const;
+    // Takes an order, is reachable and has no drop of its own still waiting on the road.
     bool isReadyForTask() const;
     f32 getTaskProgress() const;
     void setTaskValue(s32 value);

@@ -125,7 +125,8 @@ const EventMap& GGameLevelScene::getEventMap()
     static const EventMap map =
         buildEventMap(&ControlNode::getEventMap(), {
                                                        entry<S, &S::onSceneChanged>(47),
-                                                       entry<S, &S::onObjectClicked>(65),
+                                                       entry<S, &S::onControlPressed>(65),
+                                                       entry<S, &S::onObjectClicked>(67),
                                                        entry<S, &S::onMagic>(4117),
                                                        entry<S, &S::onHovered>(57),
                                                        entry<S, &S::onUnhovered>(59),

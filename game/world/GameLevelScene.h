@@ -285,6 +285,10 @@ public:
     f32 getTotalIncome() const { return totalIncome; }
     s32 getServedGuests() const { return servedGuests; }
     s32 getTotalGuests() const { return totalGuests; }
+    // The level's guests as the shops and the office's worker limit count them: those of the
+    // order-taking buildings and of the others (a broken house still has its guests), with the
+    // developer's extra guests.
+    s32 getLevelGuests() const;
     void addExtraGuests(s32 count);
 
     // The building the player selected; null when none.

@@ -109,7 +109,7 @@ StringW GGameTaskCalculateIncome::describe() const
 
 s32 GGameTaskCalculateIncome::levelGuests() const
 {
-    return level ? level->getResourceAmount(GameNames::Guests) : 0;
+    return level ? level->getLevelGuests() : 0;
 }
 
 s32 GGameTaskCalculateIncome::treasuryCrystal() const

@@ -227,6 +227,9 @@ bool GGameLevelScene::onOnRoadLocationBuilt(CEvent* event)
             addHistory(entry);
         }
         addHistory(historyOf(0, onRoad, built->description));
+        // A cleared location brings on the next locations of its chain.
+        hideObjects(onRoad->getObjectsToHide());
+        showOnRoadGroup(NameId(String(onRoad->getAppearGroupName().c_str())), true);
     }
     recalculate();
     refreshWalkability();

@@ -20,7 +20,8 @@
 
 bool GGameLevelScene::onObjectClicked(CEvent* event)
 {
-    const CClickedEvent* clicked = eventCast<CClickedEvent>(event);
+    // The completed press: a building's press look has ended before it is selected.
+    const CControlPressedEvent* clicked = eventCast<CControlPressedEvent>(event);
     if (!clicked || !clicked->control)
         return false;
     // While the office teleports between stages the field takes no clicks.
@@ -129,7 +130,11 @@ void GGameLevelScene::drawPointPath(const Vector2& first, const Vector2& second,
         pathPoints.clear();
     const u32 start = pathPoints.isEmpty() ? 0 : pathPoints.getSize() - 1;
     Array<Vector2> path;
-    if (!findPath(first, second, path) || path.isEmpty())
+    // The route runs on past the places not yet built: the player sees where it leads.
+    setPlacesBlocking(1, nullptr);
+    const bool found = findPath(first, second, path);
+    setPlacesBlocking(PathFinderGrid::kBlocked, nullptr);
+    if (!found || path.isEmpty())
         return;
     const GGlobalConfig* config = globalConfig();
     const f32 spacing = config ? config->distanceImpendingPoinPath : 0.0f;

@@ -86,7 +86,10 @@ bool GGameLevelScene::onStagePreStart(CEvent* event)
         showOnRoadGroup(stage->onRoadGroup, false);
     static const NameId preStart("StagePreStart");
     for (GOnRoadLocationNode* place : buildingPlaces)
+    {
         place->setState(preStart, nullptr, NameId());
+        place->setStateIfChanged(preStart);
+    }
     for (u32 i = 0; i < OfficeToolDisplays::kCount; ++i)
         stock[OfficeToolDisplays::toolName(i)] = 0;
     if (!stage->buildingsGroup.isEmpty())

@@ -39,6 +39,12 @@ s32 GGameLevelScene::getResourceAmount(NameId name) const
     return stock.findValue(name);
 }
 
+s32 GGameLevelScene::getLevelGuests() const
+{
+    // totalGuests already holds the served guests besides the others.
+    return addSaturated(totalGuests, extraGuests);
+}
+
 bool GGameLevelScene::hasResource(NameId name, s32 amount) const
 {
     return getResourceAmount(name) >= amount;

@@ -394,7 +394,7 @@ s32 GMajorOfficeNode::computeWorkersLimit() const
     if (!levelConfig || !levelScene)
         return 0;
     const s32 step = std::max(levelConfig->guestsPerExtraWorker, 1);
-    return levelScene->getTotalGuests() / step + levelConfig->workersLimitBase;
+    return levelScene->getLevelGuests() / step + levelConfig->workersLimitBase;
 }
 
 s32 GMajorOfficeNode::guestsNeededForWorkers(s32 count) const

@@ -824,8 +824,9 @@ bool GOnRoadLocationNode::onHoverEntered(CEvent* event)
 
 bool GOnRoadLocationNode::onHoverLeft(CEvent* event)
 {
+    // The control that lost the hover sends the notice.
     const CUnhoveredEvent* hover = eventCast<CUnhoveredEvent>(event);
-    return hover && hover->target == this && hasOpenItemSlot();
+    return hover && hover->sender == this && hasOpenItemSlot();
 }
 
 bool GOnRoadLocationNode::onControlPressed(CEvent* event)

@@ -475,6 +475,9 @@ bool GWorkerNode::update(u32 elapsedMs)
         }
         if (levelConfig && levelConfig->settings.workerSpeedFactor != 1.0f)
             standTimer = 0;
+        // Only a worker still standing runs its stand time down: one that has just turned Happy
+        // celebrates its whole happy time, rather than setting off at once when its stand time
+        // (or a speed factor) has used that up.
         if (state == WorkerState_Standing)
         {
             standTimer -= ms;

@@ -39,7 +39,7 @@ public:
 TEST(KitSounds, ThePackPlaysThroughTheSoundManagerOnOpenAL)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    CLogCapture quiet; // the missing "Generic Software" device is logged
+    CLogCapture quiet;
     ScratchFolder folder;
     ContentWorld world;
     ASSERT_TRUE(world.fileSystem->addFileArchive(wideText(kitFolder()), nullptr));

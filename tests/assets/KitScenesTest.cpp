@@ -784,7 +784,9 @@ TEST(KitScenes, ATutorialArrowAtAGroupButtonCoversNoOtherButton)
                     continue;
                 }
                 if (std::any_of(buttons.begin(), buttons.end(), [&](const Box& b) { return overlap(b, shown); }))
+                {
                     EXPECT_FALSE(overlap(body, button)) << button.what;
+                }
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "engine/video/NullVideoDriver.h"
 #include "engine/video/Texture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,14 +64,17 @@ private:
 };
 
 // A texture that keeps its image until dropImage, sized as a driver without non-power-of-two support
-// would make it.
+// would make it; maxSize (when not 0) caps each side, as a device with a size limit does.
 class KeepingTexture : public ITexture
 {
 public:
-    KeepingTexture(CSoftwareImage* source, bool powerOfTwo) : image(source), original(source->getSize())
+    KeepingTexture(CSoftwareImage* source, bool powerOfTwo, u32 maxSize = 0)
+        : image(source), original(source->getSize())
     {
         image->grab();
         size = powerOfTwo ? Dimension2D<u32>(roundUp(original.width), roundUp(original.height)) : original;
+        if (maxSize)
+            size = Dimension2D<u32>(std::min(size.width, maxSize), std::min(size.height, maxSize));
         ++alive;
     }
     ~KeepingTexture() override
@@ -129,12 +133,13 @@ public:
         if (!image)
             return nullptr;
         ++texturesMade;
-        return new KeepingTexture(image, roundToPowerOfTwo);
+        return new KeepingTexture(image, roundToPowerOfTwo, maxTextureSize);
     }
     s32 getDriverType() const override { return driverType; }
 
     s32 driverType;
     bool roundToPowerOfTwo;
+    u32 maxTextureSize = 0;
     int texturesMade = 0;
 };
 

@@ -72,6 +72,8 @@ public:
     bool startRecorded(const std::string& program, const std::string& workingFolder, const std::string& recording);
     // The stepped test clock for runs started from now on (startReplay always uses it).
     void setSteppedClock(bool on) { steppedClock = on; }
+    // On the stepped clock, a frame every interval steps (1: every step).
+    void setFrameInterval(unsigned interval) { frameInterval = interval; }
     // Waits until the log holds text; false after timeoutMs or when the program ended without it.
     bool waitForLog(const std::string& text, int timeoutMs) const;
     std::string log() const;
@@ -87,6 +89,7 @@ public:
 private:
     std::shared_ptr<GameFolders> shared;
     bool steppedClock = false;
+    unsigned frameInterval = 4;
     std::string logPath;
     int pid = -1;
     int exitCode = -1;

@@ -164,11 +164,14 @@ SceneNodeText iconPicture(const std::string& name, const std::string& folder, do
     return picture;
 }
 
-// A text's tint is its colour: an enabled amount keeps the ink, a picture its own colours.
+// A text's tint is its colour: an enabled amount keeps the ink, a picture its own colours. A cost
+// the level still lacks when an order is refused flares up.
 SceneNodeText enabledLook(SceneNodeText node, uint32_t enabled = 0xFFFFFFFF)
 {
     node.state({"Enabled", {setProps("StartAnimator", {{"color", "TintColor", argb(enabled)}})}});
     node.state({"Disabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFF7060)}})}});
+    node.state({"Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFF7060)}},
+                                        {{0, 0, -1, {argb(0xFFFF2010)}}, {300, 0, -1, {argb(0xFFFF7060)}}})}});
     return node;
 }
 
@@ -183,11 +186,7 @@ SceneNodeText hintCell()
     // The parchment's picture ends in its shadow: drawn taller than the cell, its sheet holds the
     // amount (on a sheet of the cell's height the amount stood on the sheet's edge, half hidden).
     cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, kHintLift, 64, 68, vec2(12, 12), vec2(12, 12)));
-    SceneNodeText amount = enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk);
-    // A cost the level still lacks when an order is refused flares up.
-    amount.state({"Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFF7060)}},
-                                          {{0, 0, -1, {argb(0xFFFF2010)}}, {300, 0, -1, {argb(0xFFFF7060)}}})}});
-    cell.child(amount);
+    cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk));
     SceneNodeText splits = rectangle("Splits", 64, 8, kHintLift + 1, 2, 40, 0xFF9C7A50, 0);
     cell.child(visibility(splits, "PlusEnable", "RightCell"));
     SceneNodeText icon("ControlNode", "Icon");

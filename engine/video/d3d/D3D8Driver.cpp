@@ -970,7 +970,7 @@ void CD3D8Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position
     const Dimension2D<s32>& target = getCurrentRenderTargetSize();
     NormalsVertex vertices[4];
     if (!d3d::imageQuad(position, source, clip, target, f32(target.width >> 1), f32(target.height >> 1),
-                        texture->getOriginalSize(), color, vertices))
+                        textureSpan(*texture), color, vertices))
         return;
     setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
@@ -988,7 +988,7 @@ void CD3D8Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     // The corners go in pixels: the material's 2D mode projects them (clip-space corners would all
     // land on the top-left pixel).
     NormalsVertex vertices[4];
-    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(),
+    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), textureSpan(*texture),
                          colors ? colors : white, vertices, true);
     if (!set2DRenderMode() || !setActiveTexture(0, texture))
         return;

@@ -106,11 +106,9 @@ bool CD3D8Texture::createFromImage(CSoftwareImage* source)
 
 bool CD3D8Texture::uploadImage(CSoftwareImage* source)
 {
-    bool scaledIn = false;
     return d3d::uploadLevel0<D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, source, ColorFormat(colorFormat),
                                                                "Could not lock D3D8 Texture.",
-                                                               "Could not unlock D3D8 Texture.", textureSize, pitch,
-                                                               scaledIn);
+                                                               "Could not unlock D3D8 Texture.", textureSize, pitch);
 }
 
 bool CD3D8Texture::buildMipLevels(u32 level)
@@ -130,6 +128,9 @@ bool CD3D8Texture::buildMipLevels(u32 level)
         else if (upper.Format == D3DFMT_A1R5G5B5)
             d3d::boxFilter1555Truncated(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width,
                                         lower.Height, lowerRect.Pitch);
+        else if (upper.Format == D3DFMT_R5G6B5)
+            d3d::boxFilter16(from, upper.Width, upper.Height, upperRect.Pitch, to, lower.Width, lower.Height,
+                             lowerRect.Pitch, false);
         else
             log("Unsupported mipmap format, cannot copy.", 2);
     };
@@ -137,8 +138,9 @@ bool CD3D8Texture::buildMipLevels(u32 level)
     if (!d3d::fillMipLevel<IDirect3DSurface8, D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, level, filter,
                                                                                upperDesc, lowerDesc))
         return false;
-    // The chain stops below an upper level thinner than 3 pixels either way.
-    if (upperDesc.Width >= 3 && upperDesc.Height >= 3)
+    // The chain goes on to 1 x 1, a long thin texture too: a level left unfilled would keep
+    // whatever the runtime put in it.
+    if (lowerDesc.Width > 1 || lowerDesc.Height > 1)
         return buildMipLevels(level + 1);
     return true;
 }

@@ -427,7 +427,7 @@ void CD3D9Driver::draw2DImage(ITexture* texture, const Position2D<s32>& position
     // Half the target in floats: an integer half shifts odd-sized targets by half a pixel.
     NormalsVertex vertices[4];
     if (!d3d::imageQuad(position, source, clip, target, f32(target.width) * 0.5f, f32(target.height) * 0.5f,
-                        texture->getOriginalSize(), color, vertices))
+                        textureSpan(*texture), color, vertices))
         return;
     setRenderStates2D(color.getAlpha() < 255, true, useAlphaChannel);
     static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
@@ -446,7 +446,7 @@ void CD3D9Driver::draw2DImageScaled(ITexture* texture, const Recti& destination,
     const bool alpha = given[0].getAlpha() < 255 || given[1].getAlpha() < 255 || given[2].getAlpha() < 255 ||
                        given[3].getAlpha() < 255;
     NormalsVertex vertices[4];
-    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), texture->getOriginalSize(), given,
+    d3d::scaledImageQuad(destination, source, getCurrentRenderTargetSize(), textureSpan(*texture), given,
                          vertices);
     setRenderStates2D(alpha, true, useAlphaChannel);
     if (!setActiveTexture(0, texture))

@@ -106,8 +106,7 @@ bool CD3D9Texture::uploadImage(CSoftwareImage* source)
 {
     return d3d::uploadLevel0<D3DSURFACE_DESC, D3DLOCKED_RECT>(texture, source, ColorFormat(colorFormat),
                                                                "Could not lock D3D9 Texture.",
-                                                               "Could not unlock D3D9 Texture.", textureSize, pitch,
-                                                               scaledIn);
+                                                               "Could not unlock D3D9 Texture.", textureSize, pitch);
 }
 
 bool CD3D9Texture::buildMipLevels(u32 level)
@@ -205,20 +204,6 @@ void CD3D9Texture::recreateDeviceTexture()
 IDirect3DSurface9* CD3D9Texture::getTargetSurface() const
 {
     return renderTarget ? d3d::levelZeroSurface<IDirect3DSurface9>(texture) : nullptr;
-}
-
-f32 CD3D9Texture::getImageWidthFraction() const
-{
-    if (scaledIn || textureSize.width == 0)
-        return 1.0f;
-    return f32(requestedSize.width) / f32(textureSize.width);
-}
-
-f32 CD3D9Texture::getImageHeightFraction() const
-{
-    if (scaledIn || textureSize.height == 0)
-        return 1.0f;
-    return f32(requestedSize.height) / f32(textureSize.height);
 }
 
 void* CD3D9Texture::lock(bool readOnly)

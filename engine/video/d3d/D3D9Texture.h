@@ -38,10 +38,6 @@ public:
     IDirect3DTexture9* getD3DTexture() const { return texture; }
     // Level 0 of a render target, without a reference held for the caller; null otherwise.
     IDirect3DSurface9* getTargetSurface() const;
-    // Where the image lies in the texture, as a fraction of the texture's size: (1, 1) when the
-    // image was scaled into a texture capped below its size.
-    f32 getImageWidthFraction() const;
-    f32 getImageHeightFraction() const;
 
     // Around a device reset (render targets only).
     void releaseDeviceTexture();
@@ -67,6 +63,4 @@ private:
     s32 targetFormat = 0;
     bool mipMaps = false;
     bool renderTarget = false;
-    // The image was larger than the texture could be: it was scaled in.
-    bool scaledIn = false;
 };

@@ -233,8 +233,8 @@ bool clipImage(s64& left, s64& top, s64& width, s64& height, s64& sourceX, s64& 
 } // namespace
 
 bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti* clip,
-               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
-               Color color, NormalsVertex corners[4])
+               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Vector2& span, Color color,
+               NormalsVertex corners[4])
 {
     if (source.right < source.left || source.bottom < source.top || halfWidth <= 0.0f || halfHeight <= 0.0f)
         return false;
@@ -245,12 +245,10 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
         return false;
     if (!clipImage(left, top, width, height, sourceX, sourceY, Recti(0, 0, target.width, target.height)))
         return false;
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = (f32(sourceX) + 0.5f) / imageWidth;
-    const f32 vTop = (f32(sourceY) + 0.5f) / imageHeight;
-    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / imageWidth;
-    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / imageHeight;
+    const f32 uLeft = (f32(sourceX) + 0.5f) / span.x;
+    const f32 vTop = (f32(sourceY) + 0.5f) / span.y;
+    const f32 uRight = (f32(sourceX) + 0.5f + f32(width)) / span.x;
+    const f32 vBottom = (f32(sourceY) + 0.5f + f32(height)) / span.y;
     const f32 fullHeight = f32(target.height);
     auto clipX = [&](s64 x) { return (f32(x) - halfWidth) / halfWidth; };
     auto clipY = [&](s64 y) { return (fullHeight - halfHeight - f32(y)) / halfHeight; };
@@ -263,12 +261,10 @@ bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti
 }
 
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4], bool inPixels)
+                     const Vector2& span, const Color colors[4], NormalsVertex corners[4], bool inPixels)
 {
-    const f32 imageWidth = f32(imageSize.width ? imageSize.width : 1);
-    const f32 imageHeight = f32(imageSize.height ? imageSize.height : 1);
-    const f32 uLeft = f32(source.left) / imageWidth, uRight = f32(source.right) / imageWidth;
-    const f32 vTop = f32(source.top) / imageHeight, vBottom = f32(source.bottom) / imageHeight;
+    const f32 uLeft = f32(source.left) / span.x, uRight = f32(source.right) / span.x;
+    const f32 vTop = f32(source.top) / span.y, vBottom = f32(source.bottom) / span.y;
     const f32 xScale = target.width > 0 ? 2.0f / f32(target.width) : 0.0f;
     const f32 yScale = target.height > 0 ? 2.0f / f32(target.height) : 0.0f;
     f32 left = f32(destination.left) * xScale - 1.0f, right = f32(destination.right) * xScale - 1.0f;

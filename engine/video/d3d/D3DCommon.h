@@ -73,16 +73,15 @@ void lineLoopClosing(const void* indices, bool indices32, u32 primitiveCount, u3
 
 // The four corners (clip space, 2D) of an image drawn one to one at `position`, clipped to `clip`
 // (when given) and to the target; false when nothing is left. `halfWidth`/`halfHeight`: the
-// target's half size the driver measures positions from.
+// target's half size the driver measures positions from; `span`: the texture's textureSpan.
 bool imageQuad(const Position2D<s32>& position, const Recti& source, const Recti* clip,
-               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Dimension2D<u32>& imageSize,
-               Color color, NormalsVertex corners[4]);
+               const Dimension2D<s32>& target, f32 halfWidth, f32 halfHeight, const Vector2& span, Color color,
+               NormalsVertex corners[4]);
 // The four corners of an image scaled into `destination`; colours given as upper-left, lower-left,
 // lower-right, upper-right. Positions in clip space for identity transforms, or in pixels (inPixels)
-// for the material 2D mode's projection.
+// for the material 2D mode's projection. `span`: the texture's textureSpan.
 void scaledImageQuad(const Recti& destination, const Recti& source, const Dimension2D<s32>& target,
-                     const Dimension2D<u32>& imageSize, const Color colors[4], NormalsVertex corners[4],
-                     bool inPixels = false);
+                     const Vector2& span, const Color colors[4], NormalsVertex corners[4], bool inPixels = false);
 
 // A 32-bit image from locked rows of A8R8G8B8/X8R8G8B8 pixels; opaque sets every alpha. The
 // caller owns it.

@@ -10,11 +10,12 @@
 namespace d3d
 {
 // Level 0 of texture filled from source, in format; the whole image is scaled in when the texture
-// was capped below its size (never garbage). Returns the level's size, pitch and whether it was
-// scaled; false, logged with lockFailed or unlockFailed, when the level cannot be locked or unlocked.
+// was capped below its size (never garbage; textureSpan tells the two apart). Returns the level's
+// size and pitch; false, logged with lockFailed or unlockFailed, when the level cannot be locked or
+// unlocked.
 template <typename Desc, typename Locked, typename Texture>
 bool uploadLevel0(Texture* texture, CSoftwareImage* source, ColorFormat format, const char* lockFailed,
-                  const char* unlockFailed, Dimension2D<u32>& size, s32& pitch, bool& scaledIn)
+                  const char* unlockFailed, Dimension2D<u32>& size, s32& pitch)
 {
     if (!texture || !source)
         return false;
@@ -30,8 +31,7 @@ bool uploadLevel0(Texture* texture, CSoftwareImage* source, ColorFormat format, 
     }
     pitch = locked.Pitch;
     const Dimension2D<u32>& imageSize = source->getSize();
-    scaledIn = size.width < imageSize.width || size.height < imageSize.height;
-    if (scaledIn)
+    if (size.width < imageSize.width || size.height < imageSize.height)
         source->copyToBufferScaling(locked.pBits, size.width, size.height, format, u32(pitch));
     else
         source->copyToBuffer(locked.pBits, size.width, size.height, format, u32(pitch));

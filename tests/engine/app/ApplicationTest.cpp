@@ -381,6 +381,52 @@ TEST_F(ApplicationTest, RunStepWhileMinimisedOrInactive)
     EXPECT_EQ(journal.updateSteps, (std::vector<u32>{200, 200, 200}));
 }
 
+TEST(ApplicationSteppedTest, ASteppedClockStepsWhicheverWindowHasTheFocus)
+{
+    // A stepped run (replays in tests) plays its own activation records: the window's real focus,
+    // which another run on the same display may take, holds nothing back.
+    class SteppedApplication : public CNullApplication
+    {
+    public:
+        using CNullApplication::CNullApplication;
+        void deactivate() { active = false; }
+    };
+    CSteppedClockSource clock(20);
+    Journal journal;
+    RefPtr<SteppedApplication> application(new SteppedApplication(CApplicationParams{}, &clock));
+    RefPtr<RecordingListener> listener(new RecordingListener(journal, "game"));
+    application->addListener(listener.get(), 0);
+    application->setMinUpdateStep(20);
+    application->setMaxUpdateStep(20);
+    application->deactivate();
+    ASSERT_FALSE(application->isWindowActive());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(application->run());
+    EXPECT_EQ(journal.updateSteps, std::vector<u32>(5, 20));
+    EXPECT_EQ(journal.renders, 5);
+    application->removeListener(listener.get());
+}
+
+TEST(ApplicationSteppedTest, ASteppedClockDrawsOneTickInEachFrameInterval)
+{
+    CSteppedClockSource clock(20);
+    Journal journal;
+    RefPtr<CNullApplication> application(new CNullApplication(CApplicationParams{}, &clock));
+    RefPtr<RecordingListener> listener(new RecordingListener(journal, "game"));
+    application->addListener(listener.get(), 0);
+    application->setMinUpdateStep(20);
+    application->setMaxUpdateStep(20);
+    application->setSteppedFrameInterval(3);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(application->run());
+    // Every tick updates; the first, fourth and seventh draw.
+    EXPECT_EQ(journal.updateSteps, std::vector<u32>(7, 20));
+    EXPECT_EQ(journal.renders, 3);
+    application->setSteppedFrameInterval(0);
+    EXPECT_EQ(application->getSteppedFrameInterval(), 1u);
+    application->removeListener(listener.get());
+}
+
 TEST_F(ApplicationTest, CloseDeviceEndsTheLoopAfterTheQuitEvent)
 {
     application->closeDevice();

@@ -7,9 +7,8 @@ TEST_F(OpenALTest, OpensTheDefaultDeviceWithFullPools)
     CLogCapture log;
     RefPtr<COpenALAudioDriver> driver = makeDriver();
     ASSERT_NE(driver, nullptr);
-    // No "Generic Software" device here: the default one opens after the first message.
-    EXPECT_TRUE(log.contains("ERR: Failed to open the OpenAL \"Generic Software\" audio device"));
-    EXPECT_FALSE(log.contains("best audio device"));
+    // The first choice is the default device: a start with working sound logs no error.
+    EXPECT_FALSE(log.contains("ERR: ")) << log.getText();
     EXPECT_TRUE(driver->isActive());
     EXPECT_FALSE(driver->usesUpdateThread());
     EXPECT_EQ(driver->getFreeSourceCount(), COpenALAudioDriver::MaxSources);
@@ -173,7 +172,8 @@ TEST_F(OpenALTest, ADriverWithoutADeviceIsNotHandedOut)
             setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
             CLogCapture log;
             RefPtr<COpenALAudioDriver> driver = makeDriver();
-            const bool logged = log.contains("ERR: Failed to open the OpenAL best audio device");
+            const bool logged = log.contains("ERR: Failed to open the OpenAL \"Generic Software\" audio device") &&
+                                log.contains("ERR: Failed to open the OpenAL best audio device");
             std::exit(driver == nullptr && logged ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

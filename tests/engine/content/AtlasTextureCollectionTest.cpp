@@ -139,6 +139,41 @@ TEST_F(AtlasTextureCollectionTest, SavedCollectionReadsBackWithTheSameFrames)
     EXPECT_EQ(ok->getMarginAfter(), Vector2(3.0f, 4.0f));
 }
 
+// A device with a size limit scales the whole 200 x 100 page into its smaller texture: the frames
+// map onto the scaled picture, the whole-image frame onto all of it.
+TEST(AtlasTextureCollection, FramesOfATextureCappedBelowItsPageMapOntoTheScaledPage)
+{
+    struct Case
+    {
+        bool powerOfTwo;
+        u32 maxSize; // 256 x 128 capped to 64 x 64; 200 x 100 capped to 150 x 100
+    };
+    for (const Case c : {Case{true, 64}, Case{false, 150}})
+    {
+        SCOPED_TRACE(c.maxSize);
+        ScratchFolder folder;
+        folder.write("atlas/p0.png", pngBytes(200, 100));
+        folder.write("atlas/ui.xml", kDescription);
+        RefPtr<TexturingDriver> capped(new TexturingDriver(3, c.powerOfTwo));
+        capped->maxTextureSize = c.maxSize;
+        ContentWorld world(capped.get());
+        RefPtr<AtlasTextureCollection> collection(
+            loadContentAs<AtlasTextureCollection>(world.manager.get(), StringW(u"atlas/ui.xml"), false));
+        ASSERT_TRUE(collection);
+        RefPtr<CAtlasTexture> ok(loadContentAs<CAtlasTexture>(world.manager.get(), StringW(u"ui/ok"), false));
+        ASSERT_TRUE(ok);
+        EXPECT_FLOAT_EQ(ok->getUV().left, 10.0f / 200.0f);
+        EXPECT_FLOAT_EQ(ok->getUV().top, 20.0f / 100.0f);
+        EXPECT_FLOAT_EQ(ok->getUV().right, 74.0f / 200.0f);
+        EXPECT_FLOAT_EQ(ok->getUV().bottom, 52.0f / 100.0f);
+
+        RefPtr<CAtlasTexture> whole(
+            loadContentAs<CAtlasTexture>(world.manager.get(), StringW(u"atlas/p0.png"), false));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->getUV(), Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    }
+}
+
 TEST(AtlasTextureCollection, WithoutAContentManagerNothingIsRead)
 {
     RefPtr<AtlasTextureCollection> collection(new AtlasTextureCollection(ContentRef()));

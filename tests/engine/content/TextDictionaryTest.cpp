@@ -74,6 +74,19 @@ TEST(TextDictionaryTest, Expansion)
         EXPECT_EQ(u16Text(dictionary->expand(c.input)), c.expected) << "case " << (&c - cases);
 }
 
+TEST(TextDictionaryTest, ExpansionUpToALengthIsTheExpansionsStart)
+{
+    RefPtr<CTextDictionary> dictionary = dictionaryWithOk();
+    dictionary->set("Long", u"0123456789");
+    for (const char16_t* input : {u"ab%Long%cd%%e%Ok%!", u"100%", u"a%Ok", u"%Missing%x", u"x"})
+    {
+        const std::u16string whole = u16Text(dictionary->expand(input));
+        for (u32 limit = 0; limit <= whole.size() + 1; ++limit)
+            EXPECT_EQ(u16Text(dictionary->expandUpTo(input, limit)), whole.substr(0, limit))
+                << std::string(whole.begin(), whole.end()) << " up to " << limit;
+    }
+}
+
 TEST(TextDictionaryTest, FormatReplacesFourMarkersAfterExpansion)
 {
     RefPtr<CTextDictionary> dictionary = dictionaryWithOk();

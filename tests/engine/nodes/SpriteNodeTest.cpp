@@ -140,6 +140,40 @@ TEST(SpriteNodeTest, HitsFollowTheDrawnPixels)
     EXPECT_FALSE(sprite->hitTest(Vector2(130.0f, 5.0f)));
 }
 
+// A device that caps textures at half this page's size holds the picture scaled down: frames keep
+// the picture's pixel size and hit tests read the kept picture where the frame is drawn.
+TEST(SpriteNodeTest, ACappedPageKeepsThePicturesPixelSize)
+{
+    class HalvedTexture : public FakeTexture
+    {
+    public:
+        explicit HalvedTexture(CSoftwareImage* source)
+            : FakeTexture(source), halved(source->getWidth() / 2, source->getHeight() / 2)
+        {
+        }
+        const Dimension2D<u32>& getSize() const override { return halved; }
+        Dimension2D<u32> halved;
+    };
+    RefPtr<CSoftwareImage> image(new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, Dimension2D<u32>(64, 32)));
+    image->fill(Color(0xFF112233u));
+    for (u32 y = 0; y < 32; ++y)
+        for (u32 x = 32; x < 64; ++x)
+            image->setPixel(x, y, Color(0x00FFFFFFu));
+    RefPtr<ITexture> texture(new HalvedTexture(image.get()));
+    RefPtr<CImageTexture> page(new CImageTexture(ContentRef(), StringW(u"page"), texture.get()));
+    RefPtr<CAtlasTexture> left = makeFrame(page.get(), Rectf(0, 0, 0.5f, 1), Vector2(4, 0), Vector2(2, 0));
+    RefPtr<SpriteNode> sprite = makeSprite(left.get());
+    EXPECT_EQ(sprite->getBounds(), Vector3(38.0f, 32.0f, 0.0f));
+    EXPECT_FLOAT_EQ(corner(*sprite, 1).pos.x, 36.0f);
+
+    RefPtr<CAtlasTexture> whole = makeFrame(page.get(), Rectf(0, 0, 1, 1));
+    sprite->setAtlasTexture(whole.get());
+    sprite->refreshIfDirty();
+    EXPECT_EQ(sprite->getBounds(), Vector3(64.0f, 32.0f, 0.0f));
+    EXPECT_TRUE(sprite->hitTest(Vector2(30.0f, 5.0f)));
+    EXPECT_FALSE(sprite->hitTest(Vector2(34.0f, 5.0f)));
+}
+
 TEST(SpriteNodeTest, DrawsAloneOrThroughTheBatch)
 {
     RefPtr<RecordingDriver> driver(new RecordingDriver());

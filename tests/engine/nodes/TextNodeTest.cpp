@@ -5,6 +5,7 @@
 #include "NodeWorld.h"
 
 #include "engine/content/PropertyContentValues.h"
+#include "engine/core/Logger.h"
 #include "engine/property/PropertySet.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,57 @@ TEST_F(TextNodeTest, PropertiesSaveNonDefaultsAndLoadThroughTheSetters)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getQuads().getSize(), 2u);
     EXPECT_EQ(text->getTextHAlign(), 3);
+}
+
+TEST_F(TextNodeTest, AHugeTextIsShownUpToTheBoundWithOneLogLine)
+{
+    constexpr u32 bound = TextNode::MaxShownLength;
+    constexpr u32 huge = 20u * 1024u * 1024u; // characters: 40 MB of text
+    // A key whose text is itself large, as a dictionary document may hold.
+    dictionary.set("Big", std::u16string(1024u * 1024u, u'b').c_str());
+    auto repeat = [](const std::u16string& piece, u32 length)
+    {
+        std::u16string text;
+        text.reserve(length);
+        while (text.size() + piece.size() <= length)
+            text += piece;
+        return StringW(text.c_str());
+    };
+    struct Case
+    {
+        const char* label;
+        StringW text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"words", repeat(u"word abc, ", huge), true},
+        {"escaped percent signs", repeat(u"%%", huge), true},
+        {"large dictionary texts", repeat(u"%Big%", huge), true},
+        {"exactly the bound", repeat(u"a", bound), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RefPtr<TextNode> node = makeText(u"", 300.0f);
+        node->setWordWrap(true);
+        CLogCapture log;
+        // Through the property, as a scene or script document hands it over.
+        ASSERT_TRUE(node->setPropertyByName("Text", makeStringWValue(c.text)));
+        EXPECT_EQ(node->getText().length(), c.text.length()); // the text itself is kept whole
+        EXPECT_EQ(node->getShownText().length(), std::min(bound, c.text.length()));
+        EXPECT_LE(node->getQuads().getSize(), bound);
+        EXPECT_LE(node->getLines().getSize(), bound + 1);
+        const std::string text = log.getText();
+        const size_t first = text.find("the rest is cut");
+        EXPECT_EQ(first != std::string::npos, c.cut) << text;
+        if (first != std::string::npos)
+        {
+            EXPECT_EQ(text.find("the rest is cut", first + 1), std::string::npos) << text;
+        }
+
+        // A copy shows the same, without a second line.
+        RefPtr<BaseNode> copy(node->clone(nullptr, nullptr));
+        EXPECT_EQ(nodeCast<TextNode>(copy.get())->getShownText().length(), node->getShownText().length());
+        EXPECT_EQ(log.getText(), text);
+    }
 }

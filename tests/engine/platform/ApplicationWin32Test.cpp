@@ -8,6 +8,7 @@
 #include "engine/platform/GammaRamp.h"
 #include "engine/platform/OSOperatorWin32.h"
 #include "engine/platform/VirtualKeys.h"
+#include "engine/video/NullVideoDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
@@ -405,6 +406,19 @@ TEST_F(HeadlessApplication, VideoDriverTypes)
         hadDriver = c.created;
         EXPECT_EQ(types, expected) << c.type;
     }
+}
+
+TEST_F(HeadlessApplication, TellsWhichVideoDriverTypesThisBuildHolds)
+{
+    // No Direct3D here; the game asks before it tries one.
+    const std::pair<u32, bool> cases[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {9, false}};
+    for (auto [type, held] : cases)
+        EXPECT_EQ(application->hasVideoDriverType(type), held) << type;
+    // A build that sets a creator for a type holds it.
+    CApplicationWin32::setVideoDriverCreator(2, &CNullVideoDriver::create);
+    EXPECT_TRUE(application->hasVideoDriverType(2));
+    CApplicationWin32::setVideoDriverCreator(2, nullptr);
+    EXPECT_FALSE(application->hasVideoDriverType(2));
 }
 
 TEST_F(HeadlessApplication, DesktopSizeInFullScreen)

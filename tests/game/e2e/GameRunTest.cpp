@@ -1,6 +1,7 @@
-// The program end to end under Xvfb: it opens its window on the assets of its working folder, quits
-// cleanly on SIGTERM (the window system's close request), lets a second start leave at once, and
-// fails with exit code 1 when the first scene is missing.
+// The program end to end under Xvfb: it opens its window on the assets of its working folder, on
+// OpenGL and OpenAL without an error line, quits cleanly on SIGTERM (the window system's close
+// request), lets a second start leave at once, and fails with exit code 1 when the first scene is
+// missing.
 #include "GameProfiles.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,11 @@ TEST(GameRunTest, OpensItsWindowAndQuitsCleanlyOnTerm)
     // A real window of the desktop application, captioned with the title.
     EXPECT_NE(windowList().find("\"Farrowdale\""), std::string::npos);
     EXPECT_EQ(run.log().find("Failed to initialize game"), std::string::npos);
+    // No Direct3D in this build: straight to OpenGL with one line; sound on the default device.
+    EXPECT_NE(run.log().find("INF: DIRECT3D9 driver is not part of this build"), std::string::npos) << run.log();
+    for (const char* line : {"Could not create DIRECT3D", "Generic Software"})
+        EXPECT_EQ(run.log().find(line), std::string::npos) << run.log();
+    EXPECT_NE(run.log().find("Using audio: OpenAL"), std::string::npos) << run.log();
 
     ASSERT_TRUE(run.sendSignal(SIGTERM));
     EXPECT_EQ(run.wait(kStartTimeout), 0) << run.log();

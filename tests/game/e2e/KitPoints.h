@@ -5,6 +5,9 @@
 #include "GameRun.h"
 #include "ReplayScript.h"
 
+#include <filesystem>
+#include <string>
+
 // The main menu's New Game and the map's Play and Mode buttons.
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kPlayX = 880, kPlayY = 712;
@@ -18,6 +21,8 @@ inline size_t countMeadow(const Screenshot& shot, const Screenshot& map)
 {
     return shot.countNear(map.pixel((map.width - 1024) / 2 + kMeadowX, kMeadowY), 12);
 }
+// The OK of a one-button message box over the loading screen (a level that cannot be played).
+constexpr int kBoxOkX = 512, kBoxOkY = 461;
 // The play screen's "StartLevelButton" (a 240 x 64 "ButtonGreen" at 362;330).
 constexpr int kStartX = 482, kStartY = 362;
 
@@ -36,15 +41,45 @@ constexpr int kUpgradeX = 447, kUpgradeY = 634;
 constexpr int kRepairX = 277, kRepairY = 634;
 } // namespace level1Points
 
-// From the logos through the main menu's New Game and the map's Play to the level's start panel,
-// whose button is pressed: the level runs.
-inline ReplayScript& startLevelFromMap(ReplayScript& replay)
+// From the logos through the main menu's New Game to the map; on through the map's Play to the
+// level's start panel, whose button is pressed: the level runs.
+inline ReplayScript& openMap(ReplayScript& replay)
 {
     return replay.wait(60).key(27)       // the logos, skipped
         .wait(400)                       // the main menu
         .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
+        .wait(400);                      // the map
+}
+
+inline ReplayScript& startLevelFromMap(ReplayScript& replay)
+{
+    return openMap(replay)
         .click(kPlayX, kPlayY)           // Play: the player's next level
         .wait(600)                       // loading: the level's start panel
         .click(kStartX, kStartY);        // its button: the level runs
+}
+
+// Fills an own "assets" folder of the work folder with the sample kit, linked entry by entry, but for
+// the file at relative (below "assets"), which gets text: a kit with one file damaged or missing.
+inline void linkKitWithFile(const WorkFolder& work, const std::string& relative, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    fs::path kit = WorkFolder::kitFolder(), assets = fs::path(work.path) / "assets";
+    const fs::path target = relative;
+    for (auto part = target.begin(); part != target.end() && std::next(part) != target.end(); ++part)
+    {
+        // Every entry of this folder but the one on the way to the file is the kit's own.
+        if (fs::is_directory(kit))
+            for (const fs::directory_entry& entry : fs::directory_iterator(kit))
+                if (entry.path().filename() != *part)
+                    fs::create_symlink(entry.path(), assets / entry.path().filename());
+        kit /= *part;
+        assets /= *part;
+        fs::create_directories(assets);
+    }
+    if (fs::is_directory(kit))
+        for (const fs::directory_entry& entry : fs::directory_iterator(kit))
+            if (entry.path().filename() != target.filename() && !fs::exists(assets / entry.path().filename()))
+                fs::create_symlink(entry.path(), assets / entry.path().filename());
+    work.write("assets/" + relative, text);
 }

@@ -3,64 +3,173 @@
 // page's houses list, upgrades it to the stone cottage, builds a second one, repairs the stone
 // cottage after its break, and earns gold until the three goals are met; the celebration, the
 // level-completed screen, its OK back to the map, and the quit through the close request and its
-// confirmation. The profile holds level 1's result with rank 3; the log has no failure; three runs
-// in fresh folders save the same profile bytes.
+// confirmation. On the way the selected cottage shows its ring, and the third place, once the
+// pointer has rested on the cottage's row and left it, looks as it did before. The profile holds
+// level 1's result with rank 3; the log has no failure; three runs in fresh folders, played side
+// by side, save the same profile bytes.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
 using namespace level1Points;
 
-constexpr int kTimeout = 180000;
-
 // The level-completed screen's "OkButton" (a "ButtonGreen" at 392;520).
 constexpr int kOkX = 512, kOkY = 552;
 constexpr int kReturn = 13;
+// A point of the field clear of the places and the panels, where the pointer rests between looks.
+constexpr int kFieldX = 512, kFieldY = 180;
 
-// The player's orders at their times on the stepped clock (the level's break falls on its
-// request after the stone cottage has rested), then the celebration and the results.
+// The script's times in steps of 20 ms, in the order the script uses them. The level's break
+// falls on its request after the stone cottage has rested; the income after the repair meets the
+// goals.
+constexpr int kStartToFirstClick = 100;
+constexpr int kPanelTurns = 20;        // a press turns the order panel
+constexpr int kFirstCottageBuilt = 450;
+constexpr int kRingShown = 16;         // the cottage's page open and its ring faded in
+constexpr int kStoneCottageBuilt = 380;
+constexpr int kPreviewsLooked = 40;    // the second cottage under way when the third place is looked at
+constexpr int kLookSettles = 10;       // a preview appears or goes
+constexpr int kShotTaken = 3;
+constexpr int kStoneCottageBroken = 700;
+constexpr int kRepairToResults = 1400; // income: the goals met, the celebration, the results
+constexpr int kResultsToMap = 400;
+constexpr int kQuitSteps = 60;
+
+// A screenshot: the key takes 2 steps, and the shot is saved by the next.
+ReplayScript& shot(ReplayScript& replay, int settle)
+{
+    return replay.screenshot().wait(settle);
+}
+
+// The third place selected, its houses list open, and the pointer off the list, on the cottage's
+// row and off again, with a screenshot each time; the steps it takes.
+int lookAtTheCottagesPreview(ReplayScript& replay)
+{
+    const int before = replay.now();
+    replay.click(kPlace3X, kPlace3Y).wait(kPanelTurns).click(kApartmentX, kApartmentY).wait(kPanelTurns);
+    shot(replay.move(kFieldX, kFieldY).wait(kLookSettles), kShotTaken);                // the place as it is
+    shot(replay.move(kBuildItemX, kBuildItemY).wait(kLookSettles), kShotTaken);        // the cottage previewed
+    shot(replay.move(kFieldX, kFieldY).wait(kLookSettles), kShotTaken);                // the place as it is again
+    return (replay.now() - before) / ReplayScript::kStepMs;
+}
+
+// The player's orders at their times on the stepped clock, then the celebration and the results.
 ReplayScript levelOneReplay()
 {
     ReplayScript replay;
-    startLevelFromMap(replay)            // level 1 runs
-        .wait(100)
-        .click(kPlace1X, kPlace1Y)       // a building place selected: its group page
-        .wait(20)
-        .click(kApartmentX, kApartmentY) // the houses list
-        .wait(20)
-        .click(kBuildItemX, kBuildItemY) // a cottage: two workers walk out and build it
-        .wait(450)
-        .click(kPlace1X, kPlace1Y)       // the cottage's page
-        .wait(20)
-        .click(kUpgradeX, kUpgradeY)     // upgraded to the stone cottage
-        .wait(380)
-        .click(kPlace2X, kPlace2Y)       // a second cottage, once two workers are free
-        .wait(20)
+    startLevelFromMap(replay)               // level 1 runs
+        .wait(kStartToFirstClick)
+        .click(kPlace1X, kPlace1Y)          // a building place selected: its group page
+        .wait(kPanelTurns)
+        .click(kApartmentX, kApartmentY)    // the houses list
+        .wait(kPanelTurns)
+        .click(kBuildItemX, kBuildItemY)    // a cottage: two workers walk out and build it
+        .wait(kFirstCottageBuilt)
+        .click(kPlace1X, kPlace1Y)          // the cottage's page
+        .wait(kRingShown);
+    shot(replay, kPanelTurns - kRingShown - 2) // the selected cottage in its ring
+        .click(kUpgradeX, kUpgradeY)        // upgraded to the stone cottage
+        .wait(kStoneCottageBuilt)
+        .click(kPlace2X, kPlace2Y)          // a second cottage, once two workers are free
+        .wait(kPanelTurns)
         .click(kApartmentX, kApartmentY)
-        .wait(20)
+        .wait(kPanelTurns)
         .click(kBuildItemX, kBuildItemY)
-        .wait(700)
-        .screenshot().wait(5)            // mid-level: the stone cottage broken
-        .click(kPlace1X, kPlace1Y)       // its page, with the repair button
-        .wait(20)
-        .click(kRepairX, kRepairY)       // a worker carries the repair's materials there
-        .wait(1400)                      // income: the goals met, the celebration, the results
-        .screenshot().wait(5)            // the level-completed screen
-        .click(kOkX, kOkY)               // its OK: the map
-        .wait(400)
-        .screenshot().wait(5)
-        .closeRequest()                  // the window's close button
-        .wait(60)
-        .key(kReturn)                    // the quit confirmation's Yes
-        .wait(60)
+        .wait(kPreviewsLooked);
+    const int looked = lookAtTheCottagesPreview(replay);
+    shot(replay.wait(kStoneCottageBroken - kPreviewsLooked - looked), 5) // mid-level: the stone cottage broken
+        .click(kPlace1X, kPlace1Y)          // its page, with the repair button
+        .wait(kPanelTurns)
+        .click(kRepairX, kRepairY)          // a worker carries the repair's materials there
+        .wait(kRepairToResults);
+    shot(replay, 5)                         // the level-completed screen
+        .click(kOkX, kOkY)                  // its OK: the map
+        .wait(kResultsToMap);
+    shot(replay, 5)
+        .closeRequest()                     // the window's close button
+        .wait(kQuitSteps)
+        .key(kReturn)                       // the quit confirmation's Yes
+        .wait(kQuitSteps)
         .quit();
     return replay;
 }
+
+// The screenshots of a run, in the order the script takes them.
+enum Shot
+{
+    RingShot,
+    PlaceShot,
+    PreviewShot,
+    PlaceAgainShot,
+    MidLevelShot,
+    CompletedShot,
+    MapShot,
+    ShotCount
+};
+
+// A rectangle of the game screen (1024 x 768 units, centred in the window).
+struct Box
+{
+    int left, top, right, bottom;
+};
+
+// The pixels of the box within tolerance of the colour in each of red, green and blue.
+size_t countNearIn(const Screenshot& shot, const Box& box, uint32_t rgb, int tolerance)
+{
+    const int offset = (shot.width - 1024) / 2;
+    size_t count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+        {
+            const uint32_t c = shot.pixel(offset + x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= tolerance;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
+// The share of the box's pixels that two screenshots show alike.
+double sameShare(const Screenshot& a, const Screenshot& b, const Box& box)
+{
+    const int offset = (a.width - 1024) / 2;
+    size_t same = 0, all = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x, ++all)
+        {
+            const uint32_t p = a.pixel(offset + x, y), q = b.pixel(offset + x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 8;
+            same += near ? 1 : 0;
+        }
+    return all ? double(same) / double(all) : 0.0;
+}
+
+// The selector ring's band below a place (the ring is 160 x 56 at the place's left, 104 down),
+// the place with what stands on it, and the ring's gold over the grass.
+Box ringBand(int placeLeft)
+{
+    return Box{placeLeft, 436, placeLeft + 160, 460};
+}
+Box placeBox(int placeLeft)
+{
+    return Box{placeLeft, 200, placeLeft + 160, 460};
+}
+constexpr uint32_t kRingGold = 0xDCC24A;
+constexpr int kPlace1Left = 300, kPlace3Left = 740;
 
 // Identical profiles over three runs is the normal build's check; the sanitizer build plays the
 // level once, which already takes it minutes on a small machine.
@@ -69,20 +178,31 @@ constexpr int kRuns = 1;
 #else
 constexpr int kRuns = 3;
 #endif
+// The runs play side by side; all of them end within this time.
+constexpr int kAllRunsMs = 270000;
 } // namespace
 
 TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
 {
     WorkFolder work;
     work.enableDeveloperMode();
+    const ReplayScript replay = levelOneReplay();
+    std::vector<std::unique_ptr<GameRun>> runs;
+    for (int runIndex = 0; runIndex < kRuns; ++runIndex)
+    {
+        runs.push_back(std::make_unique<GameRun>());
+        // A new player without the tutorial: the map's Play starts level 1.
+        ASSERT_TRUE(storeMapPlayer(runs.back()->folders(), "Builder", 0, -1, false));
+        ASSERT_TRUE(runs.back()->startReplay(QRN_GAME_PROGRAM, work.path, replay));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAllRunsMs);
     std::string firstProfile;
     for (int runIndex = 0; runIndex < kRuns; ++runIndex)
     {
-        GameRun run;
-        // A new player without the tutorial: the map's Play starts level 1.
-        ASSERT_TRUE(storeMapPlayer(run.folders(), "Builder", 0, -1, false));
-        ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, levelOneReplay()));
-        EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+        SCOPED_TRACE("run " + std::to_string(runIndex));
+        GameRun& run = *runs[size_t(runIndex)];
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        EXPECT_EQ(run.wait(int(std::max<long long>(left.count(), 0))), 0) << run.log();
         const std::string log = run.log();
         EXPECT_EQ(log.find("Unable to"), std::string::npos) << log;
         // No error line but the renderer's fallbacks and the absent archive at start.
@@ -110,16 +230,30 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
         if (runIndex == 0)
             firstProfile = bytes;
         else
-            EXPECT_EQ(bytes, firstProfile) << "run " << runIndex;
+            EXPECT_EQ(bytes, firstProfile);
+
+        const std::vector<std::string> paths = run.folders().screenshots();
+        ASSERT_EQ(paths.size(), size_t(ShotCount)) << log;
+        std::vector<Screenshot> shots(paths.size());
+        for (size_t i = 0; i < paths.size(); ++i)
+            ASSERT_TRUE(shots[i].load(paths[i])) << paths[i];
+
+        // The selected cottage stands in its gold ring; unselected later, it has none.
+        const size_t ring = countNearIn(shots[RingShot], ringBand(kPlace1Left), kRingGold, 40);
+        const size_t noRing = countNearIn(shots[MidLevelShot], ringBand(kPlace1Left), kRingGold, 40);
+        EXPECT_GT(ring, noRing + 300) << paths[RingShot] << " " << ring << " against " << noRing;
+
+        // Resting on the cottage's row shows it on the third place; off the row the place looks as
+        // it did before.
+        const Box place3 = placeBox(kPlace3Left);
+        EXPECT_LT(sameShare(shots[PlaceShot], shots[PreviewShot], place3), 0.9) << paths[PreviewShot];
+        EXPECT_GT(sameShare(shots[PlaceShot], shots[PlaceAgainShot], place3), 0.97) << paths[PlaceAgainShot];
 
         // Back on the map: its meadow fills the screen, unlike the level's screens.
-        const std::vector<std::string> shots = run.folders().screenshots();
-        ASSERT_EQ(shots.size(), 3u) << log;
-        Screenshot level, completed, map;
-        ASSERT_TRUE(level.load(shots[0]) && completed.load(shots[1]) && map.load(shots[2]));
+        const Screenshot& map = shots[MapShot];
         const size_t onMap = countMeadow(map, map);
-        EXPECT_GT(onMap, size_t(50000)) << shots[2];
-        EXPECT_LT(countMeadow(level, map), onMap / 2) << shots[0];
-        EXPECT_LT(countMeadow(completed, map), onMap / 2) << shots[1];
+        EXPECT_GT(onMap, size_t(50000)) << paths[MapShot];
+        EXPECT_LT(countMeadow(shots[MidLevelShot], map), onMap / 2) << paths[MidLevelShot];
+        EXPECT_LT(countMeadow(shots[CompletedShot], map), onMap / 2) << paths[CompletedShot];
     }
 }

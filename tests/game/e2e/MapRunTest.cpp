@@ -7,36 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace
 {
 constexpr int kTimeout = 120000;
-// The OK of a one-button message box over the loading screen.
-constexpr int kBoxOkX = 512, kBoxOkY = 461;
 
-// A working folder whose kit is the sample kit with a damaged scene file for level 2.
-void linkKitWithDamagedLevel2(const WorkFolder& work)
-{
-    namespace fs = std::filesystem;
-    const fs::path kit = WorkFolder::kitFolder(), assets = fs::path(work.path) / "assets";
-    for (const fs::directory_entry& entry : fs::directory_iterator(kit))
-        if (entry.path().filename() != "levels")
-            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-    fs::create_directories(assets / "levels");
-    for (const fs::directory_entry& entry : fs::directory_iterator(kit / "levels"))
-        fs::create_directory_symlink(entry.path(), assets / "levels" / entry.path().filename());
-    work.write("assets/levels/level2/Level.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"");
-}
-
-// From the logos through the main menu's New Game to the map, and a screenshot of it.
+// The map, reached from the logos through the main menu's New Game, and a screenshot of it.
 ReplayScript& toTheMap(ReplayScript& replay)
 {
-    return replay.wait(60).key(27)       // the logos, skipped
-        .wait(400)                       // the main menu
-        .click(kNewGameX, kNewGameY)     // New Game
-        .wait(400)                       // the map
-        .screenshot().wait(5);
+    return openMap(replay).screenshot().wait(5);
 }
 } // namespace
 
@@ -85,7 +63,8 @@ TEST(MapRunTest, NewGameMapModeSelectionAndPlayOfTheOnlyLevel)
 TEST(MapRunTest, ADamagedLevelIsToldInAMessageBoxAndTheMapComesBack)
 {
     WorkFolder work("");
-    linkKitWithDamagedLevel2(work);
+    // Level 2 is in this kit, but its scene file is cut.
+    linkKitWithFile(work, "levels/level2/Level.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"");
     work.enableDeveloperMode();
     GameRun run;
     ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 1, 0));

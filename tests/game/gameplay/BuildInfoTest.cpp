@@ -5,14 +5,18 @@
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 #include "tests/support/XmlTestSupport.h"
 
+#include "engine/content/SoundCue.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/ListEvents.h"
 #include "engine/nodes/ListNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/ControlEvents.h"
 #include "game/nodes/BuildingInfoNode.h"
+#include "game/objectives/HintsNode.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/LevelConfig.h"
@@ -20,6 +24,7 @@
 #include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/BuildingNode.h"
+#include "game/world/GameTask.h"
 #include "game/world/ObjectiveEvents.h"
 #include "tests/support/FakeAudio.h"
 
@@ -123,8 +128,12 @@ struct BuildInfoLevel
     std::string seenTypes() { return play.player()->getText(SettingKey::AlreadyAllowedBuildings).c_str(); }
     ~BuildInfoLevel()
     {
-        if (play.stage.game)
-            play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+        if (!play.stage.game)
+            return;
+        play.stage.game->getSceneManager()->setTemplateCollection(nullptr);
+        // An event the level queued to the overlay manager holds the manager until it is delivered.
+        if (SceneManager* overlay = play.stage.game->getOverlaySceneManager())
+            overlay->flushEvents();
     }
 
     PlayStage play;
@@ -213,6 +222,48 @@ TEST(BuildInfoTest, TheKitsBuildListRowsShowALockedTypeAndANewOne)
     run.scene->refreshBuildList(0);
     runGameFor(run.play.stage, 40);
     EXPECT_FALSE(part(hut, "NewMark"));
+}
+
+TEST(BuildInfoTest, ARefusedBuildOrderLightsWhatIsMissingTheWorkersTooAndSoundsTheRefusal)
+{
+    BuildInfoLevel run(true);
+    ASSERT_TRUE(run.started);
+    run.play.registerCues("RefusalCues", {"ButtonMissed"});
+    // The stock pays for the hut, but it takes more workers than the office has.
+    run.description("Hut1")->build.workers = 50;
+    run.scene->fillBuildLists();
+    run.play.level->setSelectedBuilding(run.place);
+    run.scene->refreshBuildList(0);
+    ListNode* list = run.scene->getBuildList(0);
+    GBaseHintsNode* hint = nodeCast<GBaseHintsNode>(run.scene->getBuildingHint());
+    ASSERT_TRUE(hint);
+    const NameId worker = run.play.level->getMajorOffice()->getLevelWorkerName();
+
+    // Pressed on the row (its press hides the hints), or through the list after the row was hovered.
+    for (bool onRow : {true, false})
+    {
+        SCOPED_TRACE(onRow);
+        RefPtr<CListItemHoverEvent> hovered(new CListItemHoverEvent(list, 0));
+        run.scene->onEvent(hovered.get());
+        FakeSound::playLog().clear();
+        if (onRow)
+        {
+            RefPtr<CListItemPressedEvent> pressed(new CListItemPressedEvent(list, 0, NameId("Element")));
+            EXPECT_TRUE(run.scene->onEvent(pressed.get()));
+        }
+        else
+            pressControl(run.scene.get(), list);
+        EXPECT_EQ(run.place->getActionState(), BuildingAction_Idle);
+        EXPECT_NE(playedNames().find("ButtonMissed;"), std::string::npos) << playedNames();
+        ASSERT_FALSE(hint->isHidden());
+        BaseNode* cell = hint->getItemNode(worker);
+        ASSERT_TRUE(cell);
+        ASSERT_FALSE(cell->getChildren().isEmpty());
+        for (BaseNode* part : cell->getChildren())
+            EXPECT_EQ(stateOf(part).getName(), NameId("Highlight").getName()) << part->getName().getName().c_str();
+        RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(list, nullptr));
+        run.scene->onEvent(left.get());
+    }
 }
 
 TEST(BuildInfoTest, TheKitsGroupButtonsShowTheirLockWhileTheirGroupIsClosed)
@@ -449,7 +500,7 @@ TEST(BuildInfoTest, RestingOnAUniqueUpgradePreviewsItInTheBuildingPanelUntilTheP
     };
     const auto hover = [&](BaseNode* button, bool entered) {
         RefPtr<CEvent> event(entered ? static_cast<CEvent*>(new CHoveredEvent(button, button))
-                                     : static_cast<CEvent*>(new CUnhoveredEvent(button, button)));
+                                     : static_cast<CEvent*>(new CUnhoveredEvent(button, nullptr)));
         return run.scene->onEvent(event.get());
     };
     // The office: the only building of the fixture with a road to it.
@@ -602,6 +653,30 @@ TEST(BuildInfoTest, TheRunningOrderNamesItsWork)
     }
 }
 
+TEST(BuildInfoTest, DestroyAndAbortStopTheSelectionCue)
+{
+    struct QuietTask : GGameTask
+    {
+        void finish() override {}
+    };
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    run.play.level->setSelectedBuilding(run.house);
+    for (const char* button : {"DestroyButton", "AbortButton"})
+    {
+        // A busy building's cue plays even while its last one fades out.
+        RefPtr<GGameTask> task(new QuietTask());
+        run.house->setActionState(BuildingAction_Destroying, task.get());
+        run.scene->playBuildingSound(run.house);
+        ASSERT_NE(run.scene->getPlayingCue(), nullptr) << button;
+        RefPtr<BaseNode> control(new BaseNode(ContentRef(), nullptr, nullptr));
+        control->setName(NameId(button));
+        pressControl(run.scene.get(), control.get());
+        EXPECT_EQ(run.scene->getPlayingCue(), nullptr) << button;
+        run.house->setActionState(BuildingAction_Idle, nullptr);
+    }
+}
+
 TEST(BuildInfoTest, TheSelectionCuePlaysOnceAndStopsWhenItsWorkEnds)
 {
     BuildInfoLevel run;
@@ -626,4 +701,25 @@ TEST(BuildInfoTest, TheSelectionCuePlaysOnceAndStopsWhenItsWorkEnds)
     GResourcesEarnedEvent earned(run.house, Map<NameId, s32>());
     EXPECT_FALSE(run.scene->onEvent(&earned));
     EXPECT_EQ(run.scene->getPlayingCue(), nullptr);
+}
+
+TEST(BuildInfoTest, LeavingThePlayScreenFadesTheSelectionCueOut)
+{
+    BuildInfoLevel run;
+    ASSERT_TRUE(run.started);
+    run.house->setProblem(1, true);
+    run.scene->playBuildingSound(run.house);
+    RefPtr<SoundCue> cue = RefPtr<SoundCue>::shared(run.scene->getPlayingCue());
+    ASSERT_TRUE(cue);
+    // Played long enough for a fade.
+    runGameFor(run.play.stage, 100);
+    ASSERT_EQ(cue->getState(), 2);
+    ASSERT_EQ(cue->getFadeState(), SCF_none);
+    NodeWeakPtr<GGamePlayScene> scene(run.scene.get());
+    run.play.stage.game->getSceneManager()->replaceScenes(nullptr);
+    run.scene = nullptr;
+    runGameFor(run.play.stage, 20);
+    ASSERT_EQ(scene.get(), nullptr);
+    EXPECT_EQ(cue->getFadeState(), SCF_out);
+    EXPECT_EQ(cue->getFadeDuration(), 1000);
 }

@@ -210,11 +210,21 @@ TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLea
     EXPECT_EQ(run.scene->getPreviewBuilding(), run.house);
     EXPECT_EQ(run.house->getOfferedLevel(), level + 1);
 
-    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button.get(), button.get()));
+    // The leave as the control that lost the hover sends it.
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button.get(), nullptr));
     EXPECT_TRUE(run.scene->onEvent(left.get()));
     EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
     EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
     EXPECT_EQ(run.house->getOfferedLevel(), 0);
+    EXPECT_FALSE(run.house->isPreviewShown());
+
+    // Leaving a building forgets the preview building.
+    EXPECT_TRUE(run.scene->onEvent(entered.get()));
+    ASSERT_EQ(run.scene->getPreviewBuilding(), run.house);
+    RefPtr<CUnhoveredEvent> leftHouse(new CUnhoveredEvent(run.house, nullptr));
+    EXPECT_TRUE(run.scene->onEvent(leftHouse.get()));
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_TRUE(run.scene->onEvent(left.get()));
 
     // Nothing is offered while the level is paused.
     run.play.level->setPaused(true);
@@ -305,6 +315,50 @@ TEST(ClicksTest, AnOnRoadLocationIsCollectedOrderedOrLockedByItsState)
             EXPECT_EQ(run.highlighted(), std::vector<std::string>{"GoldHighlight"});
         }
     }
+}
+
+TEST(ClicksTest, ThePointerOnAndOffTheOrderButtonsRefreshesTheOrderPanel)
+{
+    const struct
+    {
+        const char* button;
+        bool entering;
+    } cases[] = {{"AbortButton", true},    {"DestroyButton", true},  {"CleanButton", true},
+                 {"AbortButton", false},   {"UpgradeButton", false}, {"RepairButton", false},
+                 {"CleanButton", false},   {"DestroyButton", false}, {"UniqUp1Button", false}};
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    BaseNode* progress = run.scene->getProgressNode();
+    ASSERT_TRUE(progress);
+    run.press("BackToBuildingButton");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.button) + (c.entering ? " entered" : " left"));
+        run.house->setActionState(BuildingAction_Idle, nullptr);
+        run.scene->refreshOrderPanel();
+        ASSERT_FALSE(progress->isVisible());
+        // The house gets busy behind the panel's back: only a refresh shows its progress.
+        RefPtr<FakeTask> task(new FakeTask());
+        run.house->setActionState(BuildingAction_Building, task.get());
+        RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+        button->setName(NameId(c.button));
+        RefPtr<CEvent> event(c.entering ? static_cast<CEvent*>(new CHoveredEvent(nullptr, button.get()))
+                                        : static_cast<CEvent*>(new CUnhoveredEvent(button.get(), nullptr)));
+        run.scene->onEvent(event.get());
+        EXPECT_TRUE(progress->isVisible());
+    }
+    run.house->setActionState(BuildingAction_Idle, nullptr);
+}
+
+TEST(ClicksTest, TheWayBackToThePlacesGroupsShowsThePlaceAgain)
+{
+    ClickedLevel run;
+    ASSERT_TRUE(run.started);
+    BaseNode* info = run.scene->getTab(5)->findChild(NameId("BuildingInfoNode"), 1);
+    ASSERT_TRUE(info);
+    info->setVisible(false);
+    EXPECT_TRUE(run.press("BackToBuildButton"));
+    EXPECT_TRUE(info->isVisible());
 }
 
 TEST(ClicksTest, AbortEndsOnlyARunningOrder)

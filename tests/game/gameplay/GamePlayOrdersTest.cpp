@@ -2,6 +2,7 @@
 // tools, the market page with the dirigible's offers, and the orders of list items, pressed or
 // reached through the last hovered item.
 #include "tests/game/gameplay/GamePlayTestSupport.h"
+#include "tests/game/world/LevelTestSupport.h"
 
 #include "engine/content/TextDictionary.h"
 #include "engine/core/TextConversions.h"
@@ -11,11 +12,14 @@
 #include "engine/nodes/ProgressBarNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/ControlEvents.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/nodes/ProgressBarWithSignNode.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/objectives/HintsNode.h"
 #include "game/shell/GameNames.h"
+#include "game/shell/GlobalConfig.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/DirigibleNode.h"
 #include "game/world/GameTask.h"
@@ -428,6 +432,77 @@ TEST(GamePlayOrdersTest, AMarketOfGoldOffersOnlyHasNothingToSell)
     EXPECT_EQ(stateOf(run.scene->getTab(6)), NameId("NoSell"));
 }
 
+TEST(GamePlayOrdersTest, TheMarketPageFollowsItsDirigibleUntilTheOffersCome)
+{
+    OrdersLevel run(marketVariant());
+    ASSERT_TRUE(run.started);
+    GGlobalConfig* settings = run.play.stage.game->getGlobalConfig();
+    settings->dirigibleFirstArrivalTime = 2;
+    GBuildingNode* market = run.becomes("Market1");
+    RefPtr<GDirigibleNode> dirigible(new GDirigibleNode(ContentRef(), nullptr, nullptr));
+    dirigible->setName(NameId("Dirigible"));
+    dirigible->placeInScene(run.level, market);
+    dirigible->startTripIn();
+    run.select(market);
+    ASSERT_EQ(run.page(), 5);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 0);
+    auto* bar = nodeCast<BaseProgressBarNode>(run.marketNode("DirigibleProgressBar"));
+    ASSERT_TRUE(bar);
+
+    // On its way the bar follows the trip.
+    runGameFor(run.play.stage, 1000);
+    ASSERT_FALSE(dirigible->isDocked());
+    EXPECT_GT(bar->getValue(), 0.2f);
+    EXPECT_NEAR(dirigible->getTripProgress(), bar->getValue(), 0.05f);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), 0);
+
+    // Docked, its offers fill the page at the next update.
+    for (u32 ms = 0; ms < 3000 && !dirigible->isDocked(); ms += 20)
+        runGameFor(run.play.stage, 20);
+    ASSERT_TRUE(dirigible->isDocked());
+    runGameFor(run.play.stage, 40);
+    EXPECT_EQ(run.scene->getBuyList()->getItemsCount(), s32(listedOffers(dirigible.get(), true).getSize()));
+    EXPECT_EQ(run.scene->getSellList()->getItemsCount(), s32(listedOffers(dirigible.get(), false).getSize()));
+    EXPECT_GT(run.scene->getBuyList()->getItemsCount() + run.scene->getSellList()->getItemsCount(), 0);
+    EXPECT_EQ(stateOf(run.scene->getTab(6)), NameId("Sell"));
+}
+
+TEST(GamePlayOrdersTest, TheRouteToAnUnreachableBuildingFadesAfterThePointerLeaves)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    // The route's time counts once the level runs.
+    pressControl(run.scene.get(), run.scene->getStartLevelButton());
+    runGameFor(run.play.stage, 40);
+    ASSERT_EQ(run.scene->getStartMode(), 0);
+    // A location on the road between the empty place and the house cuts the house off.
+    RefPtr<RoadBlockLocation> block(new RoadBlockLocation(ContentRef(), run.level->getSceneNode(), nullptr));
+    block->points.append(Vector2(176, 48));
+    run.level->getBuildingPlaces().append(block.get());
+    run.level->refreshWalkability();
+    ASSERT_FALSE(run.house->isReachable());
+    run.select(run.house);
+    ASSERT_TRUE(run.scene->isPathHighlighted());
+    EXPECT_TRUE(block->isImpendingShown());
+    EXPECT_EQ(run.scene->getPathHighlightTimer(), 0);
+
+    // It stays while nothing is left; the pointer leaving a control starts its time.
+    runGameFor(run.play.stage, 500);
+    EXPECT_TRUE(run.scene->isPathHighlighted());
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(run.house, run.house));
+    run.scene->onEvent(left.get());
+    const s32 hold = run.play.stage.game->getGlobalConfig()->higlightImpendingTime;
+    ASSERT_GT(hold, 100);
+    EXPECT_EQ(run.scene->getPathHighlightTimer(), hold);
+    runGameFor(run.play.stage, u32(hold - 100));
+    EXPECT_TRUE(run.scene->isPathHighlighted());
+    EXPECT_TRUE(block->isImpendingShown());
+    runGameFor(run.play.stage, 200);
+    EXPECT_FALSE(run.scene->isPathHighlighted());
+    EXPECT_FALSE(block->isImpendingShown());
+    run.level->getBuildingPlaces().erase(run.level->getBuildingPlaces().linearSearch(block.get()));
+}
+
 TEST(GamePlayOrdersTest, AListPressOrdersOnlyTheItemLastHoveredInThatList)
 {
     OrdersLevel run;
@@ -556,6 +631,78 @@ TEST(GamePlayOrdersTest, RestingOnABuildListItemPreviewsItOnTheEmptyPlaceUntilTh
     EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
 }
 
+TEST(GamePlayOrdersTest, LeavingABuildListGivesThePlaceItsOwnLookAgain)
+{
+    OrdersLevel run;
+    ASSERT_TRUE(run.started);
+    ListNode* list = run.houseOnBuildList(0);
+    const NameId own = run.place->getDescription()->name;
+    run.hoverItem(list, 0);
+    ASSERT_TRUE(run.place->isPreviewShown());
+    ASSERT_NE(run.place->getTemplateName(), own);
+    // Leaving the row alone keeps the preview while the pointer is still over the list.
+    RefPtr<CListItemUnhoverEvent> row(new CListItemUnhoverEvent(list, 0));
+    run.scene->onEvent(row.get());
+    EXPECT_TRUE(run.place->isPreviewShown());
+
+    // The list's own leave, as the control that lost the hover sends it.
+    RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(list, nullptr));
+    EXPECT_TRUE(run.scene->onEvent(left.get()));
+    EXPECT_FALSE(run.place->isPreviewShown());
+    EXPECT_EQ(run.place->getTemplateName(), own);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewDescription(), nullptr);
+
+    // Another selection afterwards finds the place as it is.
+    run.select(run.house);
+    EXPECT_FALSE(run.place->isPreviewShown());
+    EXPECT_EQ(run.place->getTemplateName(), own);
+}
+
+TEST(GamePlayOrdersTest, AnAcceptedOrderTakesItsHintsAwayAndEndsItsOffer)
+{
+    const struct
+    {
+        const char* button;
+        const char* house; // the house's description
+        s32 problem;
+        s32 state; // the action state of the accepted order
+    } cases[] = {
+        {"RepairButton", "House1", BuildingProblem_Broken, BuildingAction_Servicing},
+        {"FireButton", "House1", BuildingProblem_OnFire, BuildingAction_Servicing},
+        {"DestroyButton", "House1", BuildingProblem_None, BuildingAction_Destroying},
+        {"DestroyButton", "Debris1", BuildingProblem_None, BuildingAction_Cleaning},
+        {"UpgradeButton", "House1", BuildingProblem_None, BuildingAction_Building},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.button) + " " + c.house);
+        OrdersLevel run;
+        ASSERT_TRUE(run.started);
+        GBuildingNode* house = run.becomes(c.house);
+        house->getDescription()->upgrades.append(NameId("Farm2"));
+        house->setProblem(c.problem, true);
+        run.select(house);
+        RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+        button->setName(NameId(c.button));
+        RefPtr<CHoveredEvent> entered(new CHoveredEvent(nullptr, button.get()));
+        run.scene->onEvent(entered.get());
+        GBaseHintsNode* hint = nodeCast<GBaseHintsNode>(run.scene->getBuildingHint());
+        ASSERT_TRUE(hint);
+        ASSERT_FALSE(hint->isHidden());
+
+        EXPECT_TRUE(pressControl(run.scene.get(), button.get()));
+        EXPECT_EQ(house->getActionState(), c.state);
+        EXPECT_TRUE(hint->isHidden());
+        // The upgrade's offer ends with it: the page turns, so no leave comes.
+        EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
+        EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+        EXPECT_EQ(house->getOfferedLevel(), 0);
+        house->finishTask();
+        run.play.stage.game->getOverlaySceneManager()->flushEvents();
+    }
+}
+
 TEST(GamePlayOrdersTest, ABuiltMarketSendsItsDirigibleAndABuiltMillOpensItsMaterials)
 {
     OrdersLevel run(marketVariant());
@@ -591,7 +738,7 @@ TEST(GamePlayOrdersTest, AClickOnTheFieldReachesThePanelThroughTheLevel)
     // The level queues its selection change up to the play screen.
     for (const auto& [clicked, page] : {std::pair<GBuildingNode*, s32>{run.place, 4}, {run.house, 2}})
     {
-        RefPtr<CClickedEvent> click(new CClickedEvent(clicked));
+        RefPtr<CControlPressedEvent> click(new CControlPressedEvent(clicked));
         run.level->onObjectClicked(click.get());
         runGameFor(run.play.stage, 100);
         EXPECT_EQ(run.level->getSelectedBuilding(), clicked);

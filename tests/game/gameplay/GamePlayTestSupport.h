@@ -43,6 +43,14 @@ struct PlayStage
             selected->setBool(SettingKey::AutoWideMode, false);
     }
 
+    // The events the level queued on its manager after the last frame hold it: delivered, they let
+    // go, as the main loop would (a scene kept beside the stage is gone by now, declared after it).
+    ~PlayStage()
+    {
+        if (SceneManager* overlay = stage.game ? stage.game->getOverlaySceneManager() : nullptr)
+            overlay->flushEvents();
+    }
+
     CProfile* player() { return stage.application->getProfileStore()->getSelectedProfile(); }
 
     // A sound pack "sounds/<pack>.xml" of the cues, each with a sound file of its own name, so

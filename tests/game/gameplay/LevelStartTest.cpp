@@ -43,12 +43,22 @@ TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
         bool removeTabs;
         bool withLevel;
         const char* logged;
+        const char* document = nullptr; // in place of the fixture's level document
     } cases[] = {
         {"no folder", u"", false, true, nullptr},
         {"no level", u"levels/test/", false, false, nullptr},
         {"no level document", u"levels/none/", false, true,
          "Unable to find configuration for the level: levels/none/LevelConfiguration.xml"},
         {"no tabs document", u"levels/test/", true, true, "Unable to load tabs configuration."},
+        // Without a stage the level would count as won at once.
+        {"an empty level document", u"levels/test/", false, true,
+         "No stages in the configuration for the level: levels/test/LevelConfiguration.xml", ""},
+        {"a level document cut before its stages", u"levels/test/", false, true,
+         "No stages in the configuration for the level: levels/test/LevelConfiguration.xml",
+         "<?xml version=\"1.0\"?>\n<Level>\n  <Workers Name=\"Worker1\" Value=\"3\"/>\n  <Objec"},
+        {"stages outside the objectives", u"levels/test/", false, true,
+         "No stages in the configuration for the level: levels/test/LevelConfiguration.xml",
+         "<Level><Objectives></Objectives><Stage><ObjectivesGroup/></Stage></Level>"},
     };
     for (const Case& c : cases)
     {
@@ -56,6 +66,8 @@ TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
         ASSERT_TRUE(play.level);
         if (c.removeTabs)
             std::filesystem::remove(play.stage.folder.path + "/assets/scenes/TabsConfiguration.xml");
+        if (c.document)
+            play.stage.folder.write("assets/levels/test/LevelConfiguration.xml", c.document);
         RefPtr<GGamePlayScene> scene = play.loadKitScene();
         ASSERT_TRUE(scene);
         CLogCapture log;
@@ -65,6 +77,9 @@ TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
         else
             EXPECT_TRUE(log.getText().empty()) << c.name << "\n" << log.getText();
         EXPECT_EQ(scene->getLevel(), nullptr) << c.name;
+        // Refused before the level was touched: it is not shown and has no goals.
+        EXPECT_EQ(play.stage.game->getOverlaySceneManager()->getActiveScene(), nullptr) << c.name;
+        EXPECT_EQ(play.level->getLevelObjective(), nullptr) << c.name;
     }
 }
 

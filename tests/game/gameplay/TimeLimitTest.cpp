@@ -35,13 +35,15 @@ struct RunningLevel
         // One group of thirty seconds, as if the level's objectives had read it.
         getObjectiveGroupTimes().clear();
         getObjectiveGroupTimes().append(30000);
+        started = started && play.stage.game->getSceneManager()->replaceScenes(scene.get());
+        runGameFor(play.stage, 200);
+        // Set after the start, which activated the fixture's own group.
         play.level->setPaused(true);
         ObjectivesGroupState& group = play.level->getCurrentGroup();
         group.groupIndex = 0;
         group.timeLimit = 30000;
         group.elapsed = 0;
-        started = started && play.stage.game->getSceneManager()->replaceScenes(scene.get());
-        runGameFor(play.stage, 200);
+        runGameFor(play.stage, 40);
         FakeSound::playLog().clear();
     }
 

@@ -10,6 +10,7 @@
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/objectives/TutorialController.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/shell/GameApplication.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/world/BuildingEvents.h"
@@ -176,6 +177,43 @@ TEST(TutorialSlotsTest, AStopResumesThePausedLevelUnlessThePauseIsKept)
     s.play.level->onEvent(pause.get());
     s.scene->stopTutorialController(Slot::HintSlot, false);
     EXPECT_TRUE(s.play.level->isPaused());
+}
+
+TEST(TutorialSlotsTest, TheLevelsEndAndTheGoalsKeyCloseEveryScriptAndResume)
+{
+    const struct
+    {
+        const char* name;
+        bool locationScript; // else the level's own
+        void (*act)(GGamePlayScene&);
+    } cases[] = {
+        {"level end", false, [](GGamePlayScene& scene) { scene.finishLevel(); }},
+        {"level end, a location's script", true, [](GGamePlayScene& scene) { scene.finishLevel(); }},
+        {"goals key", false, [](GGamePlayScene& scene) { EXPECT_TRUE(keyUp(&scene, 'O')); }},
+        {"goals key, a location's script", true, [](GGamePlayScene& scene) { EXPECT_TRUE(keyUp(&scene, 'O')); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SlotStage s;
+        ASSERT_TRUE(s.started);
+        if (c.locationScript)
+            s.scene->startTutorial(StringW(u"Place.xml"), NameId("Place"));
+        ASSERT_NE(s.slot(c.locationScript ? Slot::HintSlot : Slot::LevelTutorialSlot), nullptr);
+        const u32 levelListeners = s.play.level->getPreHandlers().getSize();
+        // A step of the script paused the level.
+        RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
+        s.play.level->onEvent(pause.get());
+        ASSERT_TRUE(s.play.level->isPaused());
+
+        setDeveloperMode(true);
+        c.act(*s.scene);
+        setDeveloperMode(false);
+        for (Slot slot : {Slot::LevelTutorialSlot, Slot::GroupTutorialSlot, Slot::HintSlot})
+            EXPECT_EQ(s.slot(slot), nullptr) << slot;
+        EXPECT_EQ(s.play.level->getPreHandlers().getSize(), levelListeners - 1);
+        EXPECT_FALSE(s.play.level->isPaused());
+    }
 }
 
 TEST(TutorialSlotsTest, NoScriptWithoutTutorialOrTipsAndTheHintsFollowTheHolder)

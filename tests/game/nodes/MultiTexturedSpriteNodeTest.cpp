@@ -181,3 +181,27 @@ TEST_F(MultiTexturedSpriteNodeTest, HitsFollowTheMainImageAlphaAndZeroSizesNever
     }
     EXPECT_FALSE(empty->hitTest(Vector2(0.0f, 1.0f)));
 }
+
+TEST_F(MultiTexturedSpriteNodeTest, ASlotSetToNoneDrawsWithoutTheReleasedPage)
+{
+    // The node holds the only references, as once the content cache lets the frames go.
+    node->setImageTexture(1, makeFakeFrame(32, 32, Rectf(0, 0, 1, 1)).get());
+    node->setImageTexture(0, makeFakeFrame(64, 64, Rectf(0, 0, 1, 1)).get());
+    const Standard2TVertex corner = node->getQuad()[2];
+    node->setImageTexture(1, nullptr);
+    EXPECT_EQ(node->getMaterial().layers[1].texture, nullptr);
+    EXPECT_NE(node->getMaterial().layers[0].texture, nullptr);
+    EXPECT_FLOAT_EQ(node->getQuad()[2].pos.x, corner.pos.x); // the quad keeps its geometry
+
+    node->render(&driver, 0);
+    ASSERT_EQ(driver.draws.size(), 1u);
+    // A driver binds whatever the layers name when it draws.
+    for (const MaterialLayer& layer : driver.draws[0].material.layers)
+    {
+        if (layer.texture)
+        {
+            EXPECT_NE(layer.texture->getTexture(), nullptr);
+        }
+    }
+    EXPECT_EQ(driver.draws[0].material.layers[1].texture, nullptr);
+}

@@ -7,6 +7,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/property/PropertySet.h"
+#include "engine/scene/NodeState.h"
 #include "tests/engine/video/RecordingDriver.h"
 #include "tests/game/nodes/GameNodeTestSupport.h"
 
@@ -147,7 +148,14 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesSplitTheBarAtTheValue)
 TEST(TwoSpritesProgressBarNodeTest, SpritesAreNotSavedNorClonedAndTexturesAre)
 {
     RefPtr<GTwoSpritesProgressBarNode> bar(new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
-    EXPECT_EQ(bar->getChildCount(), 0u);
+    // The sprites are the first children, so child indices and recursive states reach them.
+    ASSERT_EQ(bar->getChildCount(), 2u);
+    EXPECT_EQ(bar->getChildren()[0], bar->getEmptySprite());
+    EXPECT_EQ(bar->getChildren()[1], bar->getFilledSprite());
+    RefPtr<CNodeState> glow(new CNodeState(NameId("Glow")));
+    bar->getFilledSprite()->addState(glow.get());
+    bar->setStateRecursive(NameId("Glow"), nullptr, 1);
+    EXPECT_EQ(bar->getFilledSprite()->getCurrentState(), glow.get());
     RefPtr<CAtlasTexture> frame(
         new CAtlasTexture(ContentRef(), nullptr, Rectf(0, 0, 1, 1), Vector2(), Vector2()));
     bar->setFilledTexture(frame.get());
@@ -162,12 +170,32 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesAreNotSavedNorClonedAndTexturesAre)
     EXPECT_EQ(cloned->getFilledTexture(), frame.get());
     EXPECT_EQ(cloned->getEmptyTexture(), nullptr);
     EXPECT_NE(cloned->getFilledSprite(), bar->getFilledSprite());
+    EXPECT_EQ(cloned->getChildCount(), 2u); // its own pair, no copies of the source's
 
     // A value of another type clears the image.
     RefPtr<CPropertySet> values(new CPropertySet());
     values->setInt("AtlasTexture2", 3);
     cloned->loadProperties(values.get());
     EXPECT_EQ(cloned->getFilledTexture(), nullptr);
+}
+
+TEST(TwoSpritesProgressBarNodeTest, SpritesDrawOnceUnderTheOtherChildren)
+{
+    RefPtr<GTwoSpritesProgressBarNode> bar(new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
+    bar->setBounds(Vector3(200, 20, 0));
+    RefPtr<CAtlasTexture> frame = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
+    bar->setEmptyTexture(frame.get());
+    bar->setFilledTexture(frame.get());
+    SpriteNode* cover = new SpriteNode(ContentRef(), bar.get(), nullptr);
+    cover->drop();
+    cover->setAtlasTexture(frame.get());
+    bar->postLoad();
+    Array<RenderEntry> list;
+    bar->collectRenderables(list);
+    ASSERT_EQ(list.getSize(), 3u);
+    EXPECT_EQ(list[0].node, bar->getEmptySprite());
+    EXPECT_EQ(list[1].node, bar->getFilledSprite());
+    EXPECT_EQ(list[2].node, cover);
 }
 
 namespace

@@ -97,6 +97,13 @@ TEST(SpriteProxyNodeTest, ACopyLoadsFromTheSourcesFolder)
     ASSERT_TRUE(nodeCast<GSpriteProxyNode>(copy.get()));
     EXPECT_EQ(nodeCast<GSpriteProxyNode>(copy.get())->getAtlasTexture(), world.levelImage.get());
 
+    // A source with an "AtlasTexture" only: the copy shows the same image.
+    RefPtr<GSpriteProxyNode> plainImage = world.proxyUnder("scenes/level/Level.qscn");
+    plainImage->setAtlasTexture(world.menuImage.get());
+    RefPtr<BaseNode> imageCopy(plainImage->clone(nullptr, nullptr));
+    EXPECT_EQ(nodeCast<GSpriteProxyNode>(imageCopy.get())->getAtlasTexture(), world.menuImage.get());
+    EXPECT_EQ(nodeCast<GSpriteProxyNode>(imageCopy.get())->getProxyAtlasTexture(), StringW());
+
     // Without a content manager only the path is kept.
     RefPtr<GSpriteProxyNode> plain(new GSpriteProxyNode(ContentRef(), nullptr, nullptr));
     plain->setProxyAtlasTexture(StringW("img"));

@@ -202,3 +202,19 @@ TEST_F(GoalsControllerTest, TheCheckAnimationReleasesTheList)
     EXPECT_EQ(1, list->getItemsCount());
     EXPECT_EQ("b ()", text(box(0)->getText()));
 }
+
+// A description naming a long entry many times is expanded no further than a line can show.
+TEST_F(GoalsControllerTest, ALineOfAHugeDescriptionStaysWithinWhatTextShows)
+{
+    const std::u16string big(1 << 18, u'x');
+    dictionary.set("Big", big.c_str());
+    std::string many;
+    for (int i = 0; i < 400; ++i)
+        many += "%Big%";
+    RefPtr<PlainObjective> huge(new PlainObjective(many.c_str()));
+    activate(huge.get());
+    ASSERT_NE(nullptr, box(0));
+    const StringW line = box(0)->getText();
+    EXPECT_LE(line.length(), TextNode::MaxShownLength + 1 + 3);
+    EXPECT_EQ(u'x', line[0]);
+}

@@ -5,11 +5,15 @@
 #include "tests/engine/nodes/NodeWorld.h"
 #include "tests/game/world/LevelTestSupport.h"
 
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryFile.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/BuildingDescription.h"
+#include "game/shell/ObjectsConfig.h"
 #include "game/world/BuildingNode.h"
 #include "game/world/GameLevelScene.h"
 
@@ -197,38 +201,53 @@ TEST_F(HintsFixture, YieldRowByKindAndTypeWithTitle)
     ASSERT_NE(apartment, nullptr);
     ASSERT_EQ(apartment->kind, BuildingKind_Apartment);
 
+    // The descriptions as the game reads them: "Name" tells the buildings apart, "Type" is the kind.
+    RefPtr<GObjectsConfig> objects(new GObjectsConfig());
+    objects->read(readerOver(R"(<ObjectsConfiguration>
+  <Building><Name Value="Doctor1"/><Type Value="Service"/><DisplayName Value="Doctor1"/></Building>
+  <Building><Name Value="Farm1"/><Type Value="Produce"/><DisplayName Value="Farm1"/></Building>
+  <Building><Name Value="LumberMill2"/><Type Value="Produce"/><DisplayName Value="LumberMill2"/></Building>
+  <Building><Name Value="Smithy1"/><Type Value="Produce"/><DisplayName Value="Smithy1"/></Building>
+  <Building><Name Value="Market1"/><Type Value="Produce"/><DisplayName Value="Market1"/></Building>
+  <Building><Name Value="FastFood1"/><Type Value="Commercial"/><GuestsBonus Value="0.5"/>
+    <DisplayName Value="FastFood1"/></Building>
+  <Building><Name Value="TentMiracles1"/><Type Value="Commercial"/><GuestsBonus Value="2"/>
+    <DisplayName Value="TentMiracles1"/></Building>
+  <Building><Name Value="Treasury1"/><Type Value="Commercial"/><DisplayName Value="Treasury1"/></Building>
+  <Building><Name Value="Empty1"/><Type Value="Apartment"/><DisplayName Value="Empty1"/></Building>
+  <Building><Name Value="Unknown1"/><Type Value="Commercial"/><DisplayName Value="Unknown1"/></Building>
+</ObjectsConfiguration>)")
+                      .get());
     struct Case
     {
-        BuildingKind kind;
-        const char* type;
-        f32 bonus;
+        const char* name;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {BuildingKind_Service, "Doctor1", 1.0f, {"x 5"}},
-        {BuildingKind_Produce, "Farm1", 1.0f, {"+"}},
-        {BuildingKind_Commercial, "Market1", 1.0f, {"+", " +", " +", " +"}},
-        {BuildingKind_Commercial, "FastFood1", 0.5f, {" +0.5 \\ ", " 1"}},
-        {BuildingKind_Commercial, "Treasury1", 1.0f, {" +10%"}},
-        {BuildingKind_Apartment, "Empty1", 1.0f, {}},
-        {BuildingKind_Commercial, "Unknown1", 1.0f, {}},
+        {"Doctor1", {"x 5"}},
+        {"Farm1", {"+"}},
+        {"LumberMill2", {"+"}},
+        {"Smithy1", {"+"}},
+        {"Market1", {"+", " +", " +", " +"}},
+        {"FastFood1", {" +0.5 \\ ", " 1"}},
+        {"TentMiracles1", {" +2 \\ ", " 1"}},
+        {"Treasury1", {" +10%"}},
+        {"Empty1", {}},
+        {"Unknown1", {}},
     };
     GBaseHintsNode* hint = makeBuildingHint();
     BaseNode* icons = part(hint, "BuildingIcons");
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.type);
-        RefPtr<BuildingDescription> description(new BuildingDescription());
-        description->kind = c.kind;
-        description->typeName = NameId(c.type);
-        description->guestsBonus = c.bonus;
-        description->displayName = String(c.type);
-        hint->fillForBuilding(house, description.get());
+        SCOPED_TRACE(c.name);
+        BuildingDescription* description = objects->findBuilding(NameId(c.name));
+        ASSERT_NE(description, nullptr);
+        hint->fillForBuilding(house, description);
         std::vector<std::string> texts;
         for (BaseNode* element : icons->getChildren())
             texts.push_back(textOf(element));
         EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(textOf(part(hint, "Title")), std::string("%") + c.type + "%");
+        EXPECT_EQ(textOf(part(hint, "Title")), std::string("%") + c.name + "%");
     }
 
     // The apartment's income is what the building earns now: a fifth, as nobody serves it.
@@ -354,6 +373,41 @@ TEST_F(RowFixture, CellsGoByGroupWithSignsAndEdgeStates)
     // No anchor: nothing changes.
     hints->showItems(nullptr, nameCounts({{"HintTestCostA", 1}}), Map<NameId, s32>());
     EXPECT_EQ(hints->getHolder()->getChildCount(), 1u);
+}
+
+TEST_F(RowFixture, TheRowsHolderIsNeitherSavedNorCopied)
+{
+    BaseNode* anchor = addNode<BaseNode>(root.get(), "Button", Vector3(300, 300, 0), Vector3(60, 30, 0));
+    hints->showItems(anchor, nameCounts({{"HintTestCostA", 5}}), Map<NameId, s32>());
+    ASSERT_NE(hints->getHolder(), nullptr);
+    ASSERT_EQ(hints->getHolder()->getChildCount(), 2u);
+    const auto holders = [](const BaseNode* node) {
+        u32 count = 0;
+        for (const BaseNode* child : node->getChildren())
+            count += nodeCast<GHintsHolderNode>(child) ? 1 : 0;
+        return count;
+    };
+    // The hint keeps its row among its children, as it draws it.
+    EXPECT_EQ(holders(hints), 1u);
+
+    RefPtr<BaseNode> copy(hints->clone(nullptr, manager.get()));
+    ASSERT_TRUE(nodeCast<GHintsNode>(copy.get()));
+    EXPECT_EQ(holders(copy.get()), 0u);
+    EXPECT_EQ(nodeCast<GHintsNode>(copy.get())->getHolder(), nullptr);
+
+    RefPtr<CFileSystem> files(new CFileSystem());
+    RefPtr<CMemoryFile> file(new CMemoryFile(StringW(u"saved.qscn"), 1024));
+    ASSERT_TRUE(CSceneFile::saveDocument(nullptr, files.get(), hints, file.get()));
+    std::string bytes(size_t(file->getSize()), '\0');
+    file->seek(0);
+    file->read(bytes.data(), s32(bytes.size()));
+    std::string text; // wide text, its ASCII kept
+    for (char c : bytes)
+        if (c != 0)
+            text.push_back(c);
+    EXPECT_NE(text.find("GHintsNode"), std::string::npos) << text;
+    EXPECT_EQ(text.find("GHintsHolderNode"), std::string::npos) << text;
+    EXPECT_EQ(text.find("GameHint"), std::string::npos) << text;
 }
 
 TEST_F(RowFixture, WideTextWidensItsCellOnly)

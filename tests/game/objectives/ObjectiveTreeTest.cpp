@@ -60,6 +60,18 @@ TEST_F(ObjectivesTest, GroupTimeTablePerDocumentShape)
         root = RefPtr<GLevelObjective>();
         EXPECT_TRUE(getObjectiveGroupTimes().isEmpty());
     }
+    // The two times the reader mends are logged, once each.
+    {
+        CLogCapture mended;
+        load(cases[6].document);
+        const std::string text = mended.getText();
+        EXPECT_NE(text.find("level objectives: ObjectivesGroup: Time too long, cut to 2147483647 ms"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("level objectives: ObjectivesGroup: Time below 0, read as 0"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        level->setLevelObjective(nullptr);
+        root = RefPtr<GLevelObjective>();
+    }
     // A second reading replaces the table; a root read before the previous one goes keeps its times.
     const std::string twoGroups = objectives("<Stage><ObjectivesGroup Time=\"4\">" + std::string(gold) +
                                              "</ObjectivesGroup><ObjectivesGroup Time=\"6\">" + gold +

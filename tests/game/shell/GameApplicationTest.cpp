@@ -161,6 +161,43 @@ TEST(GameApplicationTest, VideoDriverSettingChoosesTheFirstDriverTried)
     }
 }
 
+TEST(GameApplicationTest, ABuildWithoutDirect3DStartsOnOpenGLAtOnce)
+{
+    const std::pair<s32, const char*> cases[] = {{2, "INF: DIRECT3D9 driver is not part of this build"},
+                                                 {1, "INF: DIRECT3D8 driver is not part of this build"},
+                                                 {7, "INF: DIRECT3D9 driver is not part of this build"}};
+    for (auto [setting, line] : cases)
+    {
+        GameStage stage;
+        storeVideoDriverSetting(stage, setting);
+        stage.application->absent = {1, 2};
+        CLogCapture log;
+        ASSERT_TRUE(stage.start()) << setting;
+        EXPECT_EQ(stage.application->tried, (std::vector<u32>{3})) << setting;
+        const std::string text = log.getText();
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find("Could not create DIRECT3D"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Could not create OpenGL"), std::string::npos) << text;
+        EXPECT_EQ(stage.application->getProfileStore()->getCommonProfile()->getInt(SettingKey::VideoDriver),
+                  setting);
+    }
+    // OpenGL failing too: the start fails after that one try; a build with Direct3D 9 alone
+    // skips the absent Direct3D 8.
+    {
+        GameStage stage;
+        stage.application->absent = {1, 2};
+        stage.application->failing = {3};
+        EXPECT_FALSE(stage.start());
+        EXPECT_EQ(stage.application->tried, (std::vector<u32>{3}));
+    }
+    {
+        GameStage stage;
+        stage.application->absent = {1};
+        EXPECT_TRUE(stage.start());
+        EXPECT_EQ(stage.application->tried, (std::vector<u32>{2, 3}));
+    }
+}
+
 TEST(GameApplicationTest, NoDriverOfAnyTypeOrNoFirstSceneFailsTheStart)
 {
     {

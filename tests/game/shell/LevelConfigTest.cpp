@@ -5,6 +5,7 @@
 #include "game/shell/GameNames.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/LevelModifierList.h"
+#include "game/shell/ObjectsConfig.h"
 #include "game/shell/RequestList.h"
 #include "game/shell/TabsConfig.h"
 
@@ -137,6 +138,70 @@ TEST(LevelConfigTest, WorkersAndPersonagesStayWithinAThousand)
 
     c = readLevel("<Workers Value=\"5000000\"/>");
     EXPECT_EQ(c->startingWorkers, 1000);
+}
+
+// What the readers mend in a level's or the objects' documents is logged, once, naming the
+// document and the element; a value the game takes as it is logs nothing.
+TEST(LevelConfigTest, MendedValuesAreLoggedOnceEach)
+{
+    const struct
+    {
+        const char* name;
+        bool objects; // the objects configuration, else a level's
+        const char* body;
+        const char* logged; // null: nothing
+    } cases[] = {
+        {"workers below 0", false, "<Workers Name=\"W\" Value=\"-3\"/>", "Level configuration: Workers: below 0, read as 0"},
+        {"a personage below 0", false, "<InitPersonages><Cat Value=\"-2\"/></InitPersonages>",
+         "Level configuration: Cat: below 0, read as 0"},
+        {"a starting resource below 0", false, "<InitResources><Gold Value=\"-5\"/></InitResources>",
+         "Level configuration: Gold: below 0, read as 0"},
+        {"a request time below 0", false,
+         "<RandomEvents><Event Type=\"OneTimeBrokenBuildingRequest\" TimeRange=\"-10;5\"/></RandomEvents>",
+         "Level configuration: Event: TimeRange below 0 or reversed, read as 0;5"},
+        {"a reversed request period", false,
+         "<RandomEvents><Event Type=\"RegularWeatherEffectRequest\" PeriodRange=\"9;2\"/></RandomEvents>",
+         "Level configuration: Event: PeriodRange below 0 or reversed, read as 2;9"},
+        {"an endless wait", false,
+         "<RandomEvents><Event Type=\"OneTimeResourcesRequest\" WaitTimeRange=\"1e40;2\"/></RandomEvents>",
+         "Level configuration: Event: WaitTimeRange below 0, not finite or reversed, mended"},
+        {"a market range reversed", true,
+         "<Market><SaleItems><Item Resource=\"Stone\" Range=\"30-10\" Price=\"4\" ButtonsTemplates=\"Sell\"/>"
+         "</SaleItems></Market>",
+         "Objects configuration: Item: Range below 0 or reversed, read as 10;30"},
+        {"a random resource below 0", true,
+         "<Building><Name Value=\"B\"/><RandomResource><MaterialsRange Value=\"-4;-9\"/></RandomResource></Building>",
+         "Objects configuration: MaterialsRange: Value below 0 or reversed, read as 0;0"},
+        {"usable values", false,
+         "<Workers Name=\"W\" Value=\"0\"/><InitResources><Gold Value=\"0\"/></InitResources>"
+         "<RandomEvents><Event Type=\"OneTimeResourcesRequest\" TimeRange=\"5\" GoldRange=\"1-3\" WaitTimeRange=\"0;2.5\"/>"
+         "</RandomEvents>",
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        CLogCapture log;
+        if (c.objects)
+        {
+            RefPtr<GObjectsConfig> config(new GObjectsConfig());
+            config->read(readerOver("<ObjectsConfiguration>" + std::string(c.body) + "</ObjectsConfiguration>").get());
+        }
+        else
+            readLevel(c.body);
+        const std::string text = log.getText();
+        if (!c.logged)
+        {
+            EXPECT_EQ(text, "") << c.name;
+            continue;
+        }
+        const size_t at = text.find(c.logged);
+        EXPECT_NE(at, std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << c.name << ": one line\n" << text;
+    }
+    // The mended values.
+    EXPECT_EQ(readLevel("<Workers Value=\"-3\"/>")->startingWorkers, 0);
+    EXPECT_EQ(readLevel("<InitResources><Gold Value=\"-5\"/></InitResources>")->initialResources.findValue(GameNames::Gold), 0);
+    EXPECT_EQ(readLevel("<InitPersonages><Cat Value=\"-2\"/></InitPersonages>")->initialPersonages[0].count, 0);
 }
 
 TEST(LevelModifierTest, ResetAndEachKind)

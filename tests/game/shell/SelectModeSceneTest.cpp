@@ -50,10 +50,11 @@ bool hover(BaseNode* scene, BaseNode* control, bool entered)
 {
     if (entered)
     {
-        RefPtr<CHoveredEvent> event(new CHoveredEvent(control, control));
+        RefPtr<CHoveredEvent> event(new CHoveredEvent(nullptr, control));
         return scene->onEvent(event.get());
     }
-    RefPtr<CUnhoveredEvent> event(new CUnhoveredEvent(control, control));
+    // As the engine sends them: the hovered control as target, the one that left as sender.
+    RefPtr<CUnhoveredEvent> event(new CUnhoveredEvent(control, nullptr));
     return scene->onEvent(event.get());
 }
 } // namespace

@@ -154,6 +154,8 @@ public:
         return installVideoDriver(lastDriver);
     }
 
+    bool hasVideoDriverType(u32 driverType) const override { return !absent.count(driverType); }
+
     // With openAL set, audio type 1 is OpenAL Soft on its null backend, which plays in real time.
     bool resetAudio(const CAudioDriverParams& newParams) override
     {
@@ -177,8 +179,11 @@ public:
     bool openAL = false;
     // Every audio driver is a FakeAudioDriver: sounds play without a device and log their files.
     bool fakeAudio = false;
-    // Types whose creation fails: the Direct3D ones by default, as on this platform.
+    // Types whose creation fails: the Direct3D ones by default, as in a build that has them on a
+    // machine that cannot run them.
     std::set<u32> failing{1, 2};
+    // Types this build holds no driver of, as the Direct3D ones on this platform.
+    std::set<u32> absent;
     // The next resets that fail whatever their type.
     s32 failNext = 0;
     std::vector<u32> tried;

@@ -292,8 +292,8 @@ TEST(BuildingNodeTest, PausedLevelKeepsHoverAndFocusStates)
         building->states.clear();
         building->updateHoverVisual();
         building->applyFocusState();
-        // "Normal" is the fallback of the missing "KillFocus".
-        EXPECT_EQ(paused ? "" : "NormalKillHover;KillFocus;Normal;", building->states) << paused;
+        // Both are group states: the template's parts take them.
+        EXPECT_EQ(paused ? "" : "NormalKillHover;KillFocus;", building->states) << paused;
     }
 }
 

@@ -1,6 +1,7 @@
 // A building's workers and road drops: how many workers an order needs, the workers it expects and
 // has, their distance after a departure, reachability from the office, sending workers home, random
 // resources dropped on the road and produced goods dropped there, their expiry and their release.
+#include "game/shell/RequestEvents.h"
 #include "game/world/RandomDraw.h"
 #include "tests/game/world/BuildingTestSupport.h"
 #include "tests/game/world/WorkerTestSupport.h"
@@ -288,21 +289,66 @@ TEST(BuildingWorkersTest, RandomResourcesDropAndExpire)
     EXPECT_EQ(watch->getParent(), nullptr);
 }
 
-TEST(BuildingWorkersTest, BusyOrUnreadyBuildingsDropNothing)
+TEST(BuildingWorkersTest, BusyUnreadyOrWaitingBuildingsDropNothing)
 {
-    for (bool busy : {true, false})
+    enum class Why
+    {
+        Busy,
+        Unreachable,
+        DropOnTheRoad,
+    };
+    struct Case
+    {
+        Why why;
+        u32 onRoad;
+        s32 timer; // after the update past the interval: an unready building still resets it
+    };
+    for (const Case& c :
+         {Case{Why::Busy, 0, 40000}, Case{Why::Unreachable, 0, 0}, Case{Why::DropOnTheRoad, 1, 0}})
     {
         DropWorld d;
         GBuildingNode* b = d.building;
         b->update(50);
-        if (busy)
+        if (c.why == Why::Busy)
             b->setActionState(1, nullptr);
-        else
+        else if (c.why == Why::Unreachable)
             b->setReachable(false);
+        else
+        {
+            b->update(40000);
+            ASSERT_EQ(b->getRoadResources().getSize(), 1u);
+        }
+        EXPECT_FALSE(b->isReadyForTask()) << int(c.why);
         b->update(40000);
-        EXPECT_TRUE(b->getRoadResources().isEmpty()) << busy;
-        EXPECT_EQ(b->getDropTimer(), busy ? 40000 : 0) << "an unready building still resets its timer";
+        EXPECT_EQ(b->getRoadResources().getSize(), c.onRoad) << int(c.why);
+        EXPECT_EQ(b->getDropTimer(), c.timer) << int(c.why);
     }
+}
+
+TEST(BuildingWorkersTest, AResourceRequestWaitsForTheDropOnTheRoad)
+{
+    DropWorld d;
+    GBuildingNode* b = d.building;
+    d.world.give(b, describe("<Type Value=\"Produce\"/><Level Value=\"1\"/>"), "House");
+    b->setReachable(true);
+    RandomResourceDescription stone;
+    stone.templateName = NameId("Stone");
+    b->spawnRoadResource(&stone, false);
+    ASSERT_EQ(b->getRoadResources().getSize(), 1u);
+    b->update(5000);
+    const auto request = [&] {
+        RefPtr<GResourcesRequestEvent> event(new GResourcesRequestEvent());
+        event->templateName = NameId("Stone");
+        event->resourceRanges[NameId("Gold")] = IntPair{2, 2};
+        EXPECT_TRUE(d.world.level->onEvent(event.get()));
+    };
+    request();
+    EXPECT_EQ(b->getRoadResources().getSize(), 1u) << "the first drop still waits";
+
+    b->clearRoadResources();
+    request();
+    ASSERT_EQ(b->getRoadResources().getSize(), 1u);
+    EXPECT_EQ(b->getRoadResources()[0]->getItemCount(NameId("Gold")), 2);
 }
 
 TEST(BuildingWorkersTest, ProducedGoodsDropOnlyWithADescription)

@@ -3,6 +3,7 @@
 // values that would stop a trip or divide by zero.
 #include "engine/core/Random.h"
 #include "engine/core/SharedService.h"
+#include "engine/nodes/ProgressBarNode.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GlobalConfig.h"
@@ -314,4 +315,31 @@ TEST(DirigibleNodeTest, DetachedByARestartItStopsFlying)
     EXPECT_EQ(nullptr, d.dirigible->getScheduler());
     EXPECT_EQ(GDirigibleNode::FlyingIn, d.dirigible->getTripState()) << "stopped where it was";
     EXPECT_EQ(0, d.cues());
+}
+
+TEST(DirigibleNodeTest, TheMarketsBarFollowsItsTrip)
+{
+    DirigibleLevel d;
+    ASSERT_TRUE(d.ready());
+    BaseNode* market = OfficeLevel::addNode(d.w.collection.get(), "Market1");
+    auto* bar = new ProgressBarNode(ContentRef(), market, nullptr);
+    bar->drop();
+    bar->setName(NameId("ProgressBar"));
+    d.w.collection->postLoad();
+    GBuildingNode* house = d.w.house;
+    house->setTemplateName(NameId("Market1"));
+    BaseProgressBarNode* shown = house->getProgressBar();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(d.dirigible.get(), house->getDirigibleNode().get());
+    EXPECT_FALSE(shown->isVisible());
+
+    d.launch();
+    d.w.run(1000);
+    house->update(50);
+    EXPECT_TRUE(shown->isVisible()) << "while it flies";
+    EXPECT_NEAR(d.dirigible->getTripProgress(), shown->getValue(), 1e-6f);
+    EXPECT_GT(shown->getValue(), 0.3f);
+    ASSERT_TRUE(d.docked(1200));
+    house->update(50);
+    EXPECT_FALSE(shown->isVisible()) << "docked";
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Scheduler.h"
 #include "game/shell/GameNames.h"
 #include "game/shell/LevelConfig.h"
+#include "game/shell/ObjectsConfig.h"
 #include "game/world/IncomeTask.h"
 #include "tests/game/world/BuildingTestSupport.h"
 
@@ -155,4 +156,44 @@ TEST(IncomeTaskTest, ProducePeriodAndStopWhileBuilding)
     house->setActionState(BuildingAction_Building, task);
     world.run(60);
     EXPECT_EQ(nullptr, task->getScheduler());
+}
+
+// The level's guests are every counted building's: a broken house still brings guests to the shops
+// and towards the office's workers.
+TEST(IncomeTaskTest, ShopsAndTheOfficeCountTheGuestsOfABrokenHouse)
+{
+    IncomeWorld world;
+    RefPtr<GObjectsConfig> objects(new GObjectsConfig());
+    world.level->setObjectsConfig(objects.get());
+    world.config->guestsPerExtraWorker = 5;
+    world.config->workersLimitBase = 2;
+    GBuildingNode* house = world.add("House");
+    GBuildingNode* shop = world.add("Shop", Vector3(300, 0, 0));
+    auto* office = world.add<GMajorOfficeNode>("Office", Vector3(600, 0, 0));
+    world.give(house, describe("<Type Value=\"Apartment\"/><Level Value=\"1\"/><GuestsCount Value=\"5\"/>"),
+               "House");
+    world.give(shop,
+               describe("<Type Value=\"Commercial\"/><Level Value=\"1\"/><GuestsBonus Value=\"0.5\"/>"
+                        "<ProduceItems><Item><ProducedResource Name=\"Food\" Value=\"1\"/></Item>"
+                        "</ProduceItems>"),
+               "House");
+    world.give(office, describe("<Type Value=\"MajorOffice\"/><Level Value=\"1\"/>"), "House");
+    world.bind();
+    for (GBuildingNode* building : {house, shop, static_cast<GBuildingNode*>(office)})
+        building->setReachable(true);
+    house->setProblem(BuildingProblem_Broken, true);
+    world.level->recalculate();
+    ASSERT_EQ(0, world.level->getResourceAmount(GameNames::Guests)) << "nobody served";
+    EXPECT_EQ(5, world.level->getLevelGuests());
+
+    GGameTaskCalculateIncome* task = world.start(shop);
+    world.run(3000);
+    EXPECT_NE(BuildingProblem_NeedsGuests, shop->getProblem());
+    EXPECT_GT(task->getProgress(), 0.1f) << "the period runs";
+    EXPECT_EQ(3, office->computeWorkersLimit());
+
+    // The developer's extra guests count everywhere the level's guests do.
+    world.level->addExtraGuests(5);
+    EXPECT_EQ(10, world.level->getLevelGuests());
+    EXPECT_EQ(4, office->computeWorkersLimit());
 }

@@ -1,5 +1,6 @@
 // The level's handlers fed their events: services done, fire put out, break and fire requests,
 // pause, the tutorial's modifier and building query, and the weather.
+#include "engine/property/PropertySet.h"
 #include "game/shell/RequestEvents.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/LevelWeather.h"
@@ -174,4 +175,43 @@ TEST(LevelHandlersTest, OnRoadLocationBuiltRecordsItsReward)
     EXPECT_EQ(0, history[1].kind);
     EXPECT_EQ(NameId("Stone7"), history[1].name);
     EXPECT_TRUE(level->isStockChanged());
+}
+
+TEST(LevelHandlersTest, ABuiltLocationHidesItsObjectsAndBringsOnItsGroup)
+{
+    OfficeLevel w;
+    ASSERT_TRUE(w.ready());
+    GGameLevelScene* level = w.placed.level.get();
+    const auto addLocation = [&](const char* name) {
+        BaseNode* holder = w.house->getParent();
+        auto* location = new GOnRoadLocationNode(ContentRef(), holder, holder->getSceneManager());
+        location->drop();
+        location->setName(NameId(name));
+        level->getBuildingPlaces().append(location);
+        return location;
+    };
+    GOnRoadLocationNode* rubble = addLocation("Rubble");
+    GOnRoadLocationNode* cleared = addLocation("Stone7");
+    // As the scene file gives them.
+    RefPtr<CPropertySet> properties(new CPropertySet());
+    properties->setStringW("AppearGroupName", StringW(u"Road1"));
+    properties->setStringW("ObjectsToHideString", StringW(u"Rubble; NoSuchPlace"));
+    cleared->loadProperties(properties.get());
+    const Array<GOnRoadLocationNode*>& road = level->getOnRoadGroups().findValue(NameId("Road1"));
+    ASSERT_EQ(1u, road.getSize());
+    GOnRoadLocationNode* next = road[0];
+    ASSERT_LT(level->getBuildingPlaces().linearSearch(next), 0);
+
+    feed(level, new GOnRoadLocationBuiltEvent(cleared, nullptr, Map<NameId, s32>()));
+    EXPECT_FALSE(rubble->isVisible());
+    EXPECT_FALSE(rubble->isEnabled());
+    EXPECT_GE(level->getBuildingPlaces().linearSearch(next), 0);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_TRUE(next->getCanBeHit());
+    EXPECT_EQ(OnRoadLocation_Appearing, next->getLocationState()) << "the next location appears anew";
+
+    // A location without a chain changes no places.
+    const u32 places = level->getBuildingPlaces().getSize();
+    feed(level, new GOnRoadLocationBuiltEvent(rubble, nullptr, Map<NameId, s32>()));
+    EXPECT_EQ(places, level->getBuildingPlaces().getSize());
 }

@@ -203,7 +203,8 @@ TEST(LevelHookTest, TheFixtureLevelRunsUnderItsOwner)
     const std::vector<GResourcesAddedEvent*> added = placed.owner->all<GResourcesAddedEvent>();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0]->amounts.findValue(NameId("Gold")), 150);
-    EXPECT_EQ(added[0]->amounts.findValue(NameId("Crystal")), -5);
+    // The document's -5, read as 0.
+    EXPECT_EQ(added[0]->amounts.findValue(NameId("Crystal")), 0);
     EXPECT_FALSE(placed.owner->all<GLevelChangedEvent>().empty());
     EXPECT_EQ(level->getLevelTime(), 2000);
 

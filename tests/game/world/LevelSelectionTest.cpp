@@ -5,9 +5,11 @@
 #include "tests/game/world/LevelTestSupport.h"
 
 #include "engine/scene/ControlEvents.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/world/LevelEvents.h"
+#include "game/world/WorkerNode.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,10 @@
 
 namespace
 {
+// The completed press of a control (after its press look), the event the level selects on.
 bool click(GGameLevelScene* level, BaseNode* control)
 {
-    RefPtr<CClickedEvent> clicked(new CClickedEvent(control));
+    RefPtr<CControlPressedEvent> clicked(new CControlPressedEvent(control));
     return level->onEvent(clicked.get());
 }
 
@@ -52,6 +55,14 @@ TEST(LevelSelectionTest, ClicksSelectReselectAndClearWithTheirEvents)
     GBuildingNode* house = placed.building("Place2");
     ASSERT_TRUE(house);
     ASSERT_TRUE(level->isWaitingForStart());
+
+    // The click that starts a press look is not the level's: nothing is selected before it ends.
+    RefPtr<CClickedEvent> started(new CClickedEvent(house));
+    EXPECT_FALSE(level->onEvent(started.get()));
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    EXPECT_TRUE(level->isWaitingForStart());
+    placed.flush();
+    EXPECT_TRUE(placed.owner->all<GSelectionChangedEvent>().empty());
 
     // Nothing selected, the field clicked: both ends null, not handled; the wait for the start ends.
     EXPECT_FALSE(click(level, level->getSceneNode()));
@@ -88,6 +99,31 @@ TEST(LevelSelectionTest, ClicksSelectReselectAndClearWithTheirEvents)
     EXPECT_FALSE(click(level, nullptr));
     placed.flush();
     EXPECT_EQ(placed.owner->all<GSelectionChangedEvent>().size(), before);
+}
+
+TEST(LevelSelectionTest, AMagicClickOnALocationStaysWithTheLevel)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    const Array<GOnRoadLocationNode*>& road = level->getOnRoadGroups().findValue(NameId("Road1"));
+    ASSERT_FALSE(road.isEmpty());
+    GOnRoadLocationNode* location = road[0];
+    // Without a waiting worker the location's press goes on to the play screen.
+    EXPECT_FALSE(click(level, location));
+
+    // A worker waiting for its target, with a load the location does not take: the magic fails, and
+    // the press still ends here, so the play screen never orders at the location.
+    RefPtr<GWorkerNode> worker(new GWorkerNode(ContentRef(), nullptr, level->getSceneManager()));
+    Map<NameId, s32> load;
+    load[NameId("NoSuchLoad")] = 1;
+    worker->addItems(load);
+    RefPtr<CEvent> magic(new GMagicEvent(nullptr, worker.get()));
+    level->onMagic(magic.get());
+    ASSERT_EQ(level->getMagicWorker(), worker.get());
+    EXPECT_TRUE(click(level, location));
+    EXPECT_EQ(level->getMagicWorker(), nullptr);
+    EXPECT_EQ(level->getSelectedBuilding(), nullptr);
+    placed.flush();
 }
 
 TEST(LevelSelectionTest, TheCelebrationTakesTheClicks)
@@ -166,6 +202,70 @@ TEST(LevelSelectionTest, RoutePointsFollowTheWalkPathAndNeedTheirTemplate)
     level->drawPointPath(from, to, state, true);
     level->drawPointPath(to, from, NameId("PointDisable"), false);
     EXPECT_EQ(level->getPathPoints().getSize(), 2 * raw.getSize());
+    placed.overlay()->setTemplateCollection(nullptr);
+}
+
+namespace
+{
+// The state of a route point's look.
+NameId lookOf(const BaseNode* point)
+{
+    const BaseNode* look = point->getChildCount() ? point->getChildren()[0] : nullptr;
+    return look && look->getCurrentState() ? look->getCurrentState()->getName() : NameId();
+}
+} // namespace
+
+TEST(LevelSelectionTest, TheRouteRunsOnPastAnUnbuiltLocation)
+{
+    ClickLevel placed;
+    GGameLevelScene* level = placed.level.get();
+    GMajorOfficeNode* office = level->getMajorOffice();
+    ASSERT_TRUE(office && level->getPointLayer());
+    office->setArrivalPoint(Vector2(16, 48));
+    // The road's cells are 32 wide: the location stands on the fourth, the route ends on the eighth.
+    RefPtr<RoadBlockLocation> block(new RoadBlockLocation(ContentRef(), level->getSceneNode(), nullptr));
+    block->points.append(Vector2(112, 48));
+    block->setArrivalPoint(Vector2(112, 48));
+    level->getBuildingPlaces().append(block.get());
+    level->refreshWalkability();
+    const Vector2 target(240, 48);
+    Array<Vector2> path;
+    ASSERT_FALSE(level->findPath(office->getArrivalPoint(), target, path)) << "the location blocks the road";
+
+    // A point with a look that takes either state.
+    RefPtr<TemplateCollectionNode> templates(new TemplateCollectionNode(ContentRef(), nullptr, nullptr));
+    BaseNode* point = new BaseNode(ContentRef(), templates.get(), nullptr);
+    point->setName(NameId("Point"));
+    point->drop();
+    BaseNode* look = new BaseNode(ContentRef(), point, nullptr);
+    look->drop();
+    for (const char* name : {"PointDisable", "PointNorm"})
+    {
+        RefPtr<CNodeState> state(new CNodeState(NameId(name)));
+        look->addState(state.get());
+    }
+    templates->postLoad();
+    placed.overlay()->setTemplateCollection(templates.get());
+    placed.stage.game->getGlobalConfig()->distanceImpendingPoinPath = 0.0f;
+
+    level->showImpendingPath(target);
+    // One point per cell: four from the target back to the location, greyed, then the location's
+    // own and three more to the office, walkable.
+    const Array<Vector2>& points = level->getPathPoints();
+    ASSERT_EQ(9u, points.getSize());
+    EXPECT_EQ(target, points[0]);
+    EXPECT_EQ(office->getArrivalPoint(), points[8]);
+    EXPECT_EQ(9, level->getVisiblePathPoints());
+    const Array<BaseNode*>& shown = level->getPointLayer()->getChildren();
+    ASSERT_GE(shown.getSize(), 9u);
+    for (u32 i = 0; i < 9; ++i)
+    {
+        EXPECT_TRUE(shown[i]->isVisible()) << i;
+        EXPECT_EQ(NameId(i < 4 ? "PointDisable" : "PointNorm"), lookOf(shown[i])) << i;
+    }
+    EXPECT_TRUE(block->isImpendingShown());
+    // The search freed the location's cell for itself only.
+    EXPECT_FALSE(level->findPath(office->getArrivalPoint(), target, path));
     placed.overlay()->setTemplateCollection(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The level fed the objectives' stage and group events, and the cleaned and destroyed buildings'
 // drops: the stage's stock replaces the old, late groups in heroic mode fail, a finished stage
 // forgets its history, and a pulled-down house leaves its share of materials on the road.
+#include "engine/scene/NodeState.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/world/BuildingEvents.h"
 #include "game/world/ObjectiveEvents.h"
@@ -52,6 +53,26 @@ TEST(LevelStagesTest, PreStartBindsTheGroupAndStartReplacesTheStock)
     EXPECT_EQ(3, level->getResourceAmount(NameId("Stone")));
     EXPECT_EQ(40, level->getResourceAmount(GameNames::Materials));
     EXPECT_EQ(1, level->getCurrentGroup().stageIndex);
+}
+
+TEST(LevelStagesTest, PreStartGivesTheOnRoadLocationsTheirStageLook)
+{
+    OfficeLevel w;
+    ASSERT_TRUE(w.ready());
+    GGameLevelScene* level = w.placed.level.get();
+    const Array<GOnRoadLocationNode*>& road = level->getOnRoadGroups().findValue(NameId("Road1"));
+    ASSERT_EQ(1u, road.getSize());
+    GOnRoadLocationNode* stone = road[0];
+    BaseNode* look = OfficeLevel::addNode(stone, "Look");
+    RefPtr<CNodeState> state(new CNodeState(NameId("StagePreStart")));
+    look->addState(state.get());
+    auto* pre = new GStagePreStartEvent();
+    pre->onRoadGroup = NameId("Road1");
+    feed(level, pre);
+    ASSERT_GE(level->getBuildingPlaces().linearSearch(stone), 0);
+    EXPECT_EQ(NameId("StagePreStart"), stone->getCurrentStateName());
+    ASSERT_TRUE(look->getCurrentState());
+    EXPECT_EQ(NameId("StagePreStart"), look->getCurrentState()->getName());
 }
 
 TEST(LevelStagesTest, GroupResultsByTimeClockAndMode)

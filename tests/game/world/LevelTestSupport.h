@@ -74,6 +74,21 @@ public:
     Array<NameId> groups;
 };
 
+// An on-road location whose covered points, state and hide flag the test sets: an unbuilt one
+// standing on the road by default.
+class RoadBlockLocation : public GOnRoadLocationNode
+{
+public:
+    using GOnRoadLocationNode::GOnRoadLocationNode;
+    s32 getLocationState() const override { return state; }
+    bool getHideAfterBuild() const override { return hide; }
+    const Array<Vector2>& getUnwalkablePoints() const override { return points; }
+
+    s32 state = OnRoadLocation_Idle;
+    bool hide = false;
+    Array<Vector2> points;
+};
+
 struct PlacedLevel
 {
     explicit PlacedLevel(const LevelPlayer& player = LevelPlayer(), const char* file = "Level.qscn")

@@ -18,22 +18,6 @@ void postModifier(GGameLevelScene* level, const char* type, f32 value)
     RefPtr<CEvent> event(new GLevelModifierEvent(value, NameId(type)));
     EXPECT_TRUE(level->onEvent(event.get()));
 }
-
-// A location whose covered points, state and hide flag the test sets.
-class FakeLocation : public GOnRoadLocationNode
-{
-public:
-    using GOnRoadLocationNode::GOnRoadLocationNode;
-    s32 getLocationState() const override { return state; }
-    bool getHideAfterBuild() const override { return hide; }
-    const Array<Vector2>& getUnwalkablePoints() const override { return points; }
-    void setFirstOnRoad(bool value) override { firstOnRoad = value; }
-
-    s32 state = 1;
-    bool hide = false;
-    Array<Vector2> points;
-    bool firstOnRoad = false;
-};
 } // namespace
 
 // The level's modifiers and the end-of-stage ones never compound over recomputations.
@@ -112,7 +96,7 @@ TEST(LevelTotalsTest, WalkabilityFollowsThePlaces)
     ASSERT_NE(nullptr, level->getWalkGrid());
     ASSERT_NE(nullptr, level->getMajorOffice());
     level->getMajorOffice()->setArrivalPoint(Vector2(10, 48));
-    RefPtr<FakeLocation> location(new FakeLocation(ContentRef(), nullptr, nullptr));
+    RefPtr<RoadBlockLocation> location(new RoadBlockLocation(ContentRef(), nullptr, nullptr));
     location->points.append(Vector2(100, 48)); // column 3 of the road row
     level->getBuildingPlaces().append(location.get());
 

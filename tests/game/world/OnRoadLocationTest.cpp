@@ -498,6 +498,11 @@ TEST(OnRoadLocationTest, ItemSlotsTakeTheQuestItems)
         EXPECT_TRUE(location->onEvent(hover.get()));
         RefPtr<CEvent> other(new CHoveredEvent(nullptr, r.w.house));
         EXPECT_FALSE(location->onHoverEntered(other.get()));
+        // The leave, sent as the engine sends it: the control that lost the hover is its sender.
+        RefPtr<CEvent> left(new CUnhoveredEvent(location, nullptr));
+        EXPECT_TRUE(location->onEvent(left.get()));
+        RefPtr<CEvent> otherLeft(new CUnhoveredEvent(r.w.house, nullptr));
+        EXPECT_FALSE(location->onHoverLeft(otherLeft.get()));
         // A press on the location goes on as presses of its slots while an item is dragged.
         RefPtr<CEvent> selected(new GQuestItemSelectedEvent(NameId("Axe")));
         location->onEvent(selected.get());

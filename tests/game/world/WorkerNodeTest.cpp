@@ -222,6 +222,28 @@ TEST(WorkerNodeTest, StandingLeavesAtOnceWhenTheSpeedFactorIsNotOne)
     EXPECT_EQ(worker->getPreviousState(), WorkerState_Standing);
 }
 
+TEST(WorkerNodeTest, AStandingWorkerCelebratesItsWholeHappyTimeWhenItsStandTimeIsUp)
+{
+    WorkerLevel w;
+    ASSERT_TRUE(w.ready());
+    RecordingWorker* worker = w.spawn();
+    worker->goTo(w.house, false);
+    worker->stand();
+    w.run(2950);
+    ASSERT_EQ(worker->getState(), WorkerState_Standing);
+    // Standing, the stage end only marks the celebration; the next step starts it, past the
+    // stand time.
+    send<GStageEndedEvent>(*worker, false);
+    ASSERT_EQ(worker->getState(), WorkerState_Standing);
+    worker->update(100);
+    EXPECT_EQ(worker->getState(), WorkerState_Celebrating);
+    EXPECT_EQ(worker->lastState(), NameId("Happy"));
+    w.run(2950);
+    EXPECT_EQ(worker->getState(), WorkerState_Celebrating);
+    w.run(100);
+    EXPECT_NE(worker->getState(), WorkerState_Celebrating);
+}
+
 TEST(WorkerNodeTest, StageEndWhileWalkingHomeCelebratesThenWalksOn)
 {
     WorkerLevel w;

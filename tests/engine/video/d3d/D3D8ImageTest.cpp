@@ -1,11 +1,13 @@
 // The Direct3D 8 driver's immediate image draws on Wine's runtime.
 #include "D3D8TestRuntime.h"
+#include "PaddedImage.h"
 
 #include "engine/core/Logger.h"
 #include "engine/image/SoftwareImage.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/d3d/D3D8Driver.h"
+#include "tests/engine/video/ReferenceFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,43 @@ TEST_F(D3D8ImageTest, ScaledImagesIgnoreTheClipRectangle)
     EXPECT_TRUE(runtime().log.find("SetClipPlane").empty());
     // The material's states, not the immediate draws' own.
     EXPECT_TRUE(runtime().log.find("SetTextureStageState 0 17 1").empty());
+}
+
+// On a device that pads textures to powers of two, the image takes only part of its texture: both
+// draws map their source onto that part.
+TEST(D3D8PaddedImageTest, ImagesInPaddedTexturesAreMappedOntoTheImagesPart)
+{
+    d3d8test::reset();
+    runtime().scriptDevice = [](IDirect3DDevice8Proxy& device)
+    {
+        device.onGetDeviceCaps = [&device](D3DCAPS8* caps)
+        {
+            HRESULT hr = device.forwardGetDeviceCaps(caps);
+            d3dtest::takePowersOfTwoOnly(*caps);
+            return hr;
+        };
+    };
+    RefPtr<CD3D8Driver> driver(static_cast<CD3D8Driver*>(CD3D8Driver::create(d3d8test::windowedParams(), nullptr)));
+    ASSERT_TRUE(driver);
+    driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+    RefPtr<CSoftwareImage> image(d3dtest::paddedImage());
+    RefPtr<ITexture> padded(driver->createDeviceDependentTexture(image.get()));
+    ASSERT_EQ(padded->getSize(), Dimension2D<u32>(64, 32));
+
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    // The scaled draw takes the current material's states.
+    driver->setMaterial(referenceframes::material(MT_solid));
+    const Recti source(0, 0, d3dtest::kPaddedWidth, d3dtest::kPaddedHeight);
+    driver->draw2DImage(padded.get(), Position2D<s32>(10, 2), source, nullptr, Color(0xFFFFFFFF), false);
+    driver->draw2DImageScaled(padded.get(), Recti(10, 26, 50, 46), source, nullptr, nullptr, false);
+    const std::vector<u32> pixels = d3d8test::readBackBuffer(driver->getDevice());
+    EXPECT_TRUE(driver->endScene());
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(d3dtest::pixelsInPlace(pixels, 10, 2, false), 800u);
+    EXPECT_EQ(d3dtest::pixelsInPlace(pixels, 10, 26, false), 800u);
+    padded.reset();
+    driver.reset();
+    d3d8test::reset();
 }
 } // namespace
 

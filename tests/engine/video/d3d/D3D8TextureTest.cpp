@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,20 +92,27 @@ TEST_F(D3D8TextureTest, ImageFormatsGiveTheirColourCodeAndPitch)
     }
 }
 
-TEST_F(D3D8TextureTest, MipLevelsStopBelowAnUpperLevelThinnerThanThree)
+TEST_F(D3D8TextureTest, MipLevelsAreFilledDownToOnePixelThinTexturesToo)
 {
-    // 4 x 4: every level down to 1 x 1 is filled.
-    CD3D8Texture* square = texture(image(ColorFormat::A8R8G8B8, 4, 4, 0xFF204060));
-    ASSERT_TRUE(square->hasMipMaps());
-    ASSERT_EQ(square->getD3DTexture()->GetLevelCount(), 3u);
-    EXPECT_EQ(level(square, 1, 4), std::vector<u32>(4, 0xFF204060u));
-    EXPECT_EQ(level(square, 2, 4), std::vector<u32>(1, 0xFF204060u));
-
-    // 64 x 2: the first mip level only.
-    CD3D8Texture* thin = texture(image(ColorFormat::A8R8G8B8, 64, 2, 0xFF204060));
-    ASSERT_GE(thin->getD3DTexture()->GetLevelCount(), 3u);
-    EXPECT_EQ(level(thin, 1, 4), std::vector<u32>(32, 0xFF204060u));
-    EXPECT_NE(level(thin, 2, 4), std::vector<u32>(16, 0xFF204060u));
+    struct Case
+    {
+        u32 width, height, levels;
+    };
+    // A level the driver left alone would keep whatever the runtime made.
+    const Case cases[] = {{4, 4, 3}, {64, 2, 7}, {2, 16, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        CD3D8Texture* t = texture(image(ColorFormat::A8R8G8B8, c.width, c.height, 0xFF204060));
+        ASSERT_TRUE(t->hasMipMaps());
+        ASSERT_EQ(t->getD3DTexture()->GetLevelCount(), c.levels);
+        for (UINT index = 1; index < c.levels; ++index)
+        {
+            const u32 pixels = std::max(c.width >> index, 1u) * std::max(c.height >> index, 1u);
+            EXPECT_EQ(level(t, index, 4), std::vector<u32>(pixels, 0xFF204060u)) << "level " << index;
+        }
+    }
+    EXPECT_FALSE(logged.contains("mip map")) << logged.getText();
 }
 
 TEST_F(D3D8TextureTest, SixteenBitMipLevelsTruncateAndKeepAlphaOnlyWhenAllHaveIt)
@@ -130,9 +138,22 @@ TEST_F(D3D8TextureTest, SixteenBitMipLevelsTruncateAndKeepAlphaOnlyWhenAllHaveIt
         EXPECT_EQ(level(t, 1, 2), std::vector<u32>{c.expected});
     }
 
-    // R5G6B5 has no filter here: each level is logged and left as the runtime made it.
+    // R5G6B5: channels widened by shifting only, averaged, and narrowed, down to 1 x 1.
+    CSoftwareImage* source = image(ColorFormat::R5G6B5, 4, 4);
+    const u16 block[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 4; ++x)
+            std::memcpy(source->getData() + y * source->getPitch() + x * 2, &block[(y % 2) * 2 + x % 2], 2);
     logged.clear();
-    texture(image(ColorFormat::R5G6B5, 4, 4));
+    CD3D8Texture* opaque = texture(source);
+    ASSERT_EQ(opaque->getColorFormat(), ColorFormat::R5G6B5);
+    // red (248 + 248) / 4 = 124 -> 15; green (252 + 252) / 4 = 126 -> 31; blue (248 + 248) / 4 -> 15.
+    const u32 averaged = (15 << 11) | (31 << 5) | 15;
+    EXPECT_EQ(level(opaque, 1, 2), std::vector<u32>(4, averaged));
+    EXPECT_EQ(level(opaque, 2, 2), std::vector<u32>{averaged});
+
+    // A4R4G4B4 has no filter: each level is logged and left as the runtime made it.
+    texture(image(ColorFormat::A4R4G4B4, 4, 4));
     EXPECT_EQ(d3dtest::countOf(logged.getText(), "Unsupported mipmap format, cannot copy."), 2u);
 }
 

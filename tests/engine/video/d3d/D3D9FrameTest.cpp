@@ -1,6 +1,7 @@
 // The Direct3D 9 driver's frame, modes, material and texture binding and vertex-list draws, on
 // Wine's runtime behind the proxies.
 #include "D3D9TestRuntime.h"
+#include "PaddedImage.h"
 
 #include "engine/core/Logger.h"
 #include "engine/image/SoftwareImage.h"
@@ -444,6 +445,38 @@ TEST_F(D3D9FrameTest, ScaledImagesFillTheirRectangleInsideTheClip)
     EXPECT_EQ(at(pixels, 10, 41), 0u);
     EXPECT_GT(at(pixels, 19, 20) >> 16, at(pixels, 5, 20) >> 16);
     EXPECT_TRUE(driver->endScene());
+}
+
+// On a device that pads textures to powers of two, the image takes only part of its texture: both
+// draws map their source onto that part.
+TEST_F(D3D9FrameTest, ImagesInPaddedTexturesAreMappedOntoTheImagesPart)
+{
+    runtime().scriptDevice = [](IDirect3DDevice9Proxy& device)
+    {
+        device.onGetDeviceCaps = [&device](D3DCAPS9* caps)
+        {
+            HRESULT hr = device.forwardGetDeviceCaps(caps);
+            d3dtest::takePowersOfTwoOnly(*caps);
+            return hr;
+        };
+    };
+    ASSERT_NE(create(), nullptr);
+    driver->setTextureCreationFlag(TCF_create_mip_maps, false);
+    CSoftwareImage* image = d3dtest::paddedImage();
+    textures.push_back(driver->createDeviceDependentTexture(image));
+    image->drop();
+    ITexture* padded = textures.back();
+    ASSERT_EQ(padded->getSize(), Dimension2D<u32>(64, 32));
+
+    ASSERT_TRUE(driver->beginScene(true, true, Color(0xFF000000)));
+    const Recti source(0, 0, d3dtest::kPaddedWidth, d3dtest::kPaddedHeight);
+    driver->draw2DImage(padded, Position2D<s32>(10, 2), source, nullptr, Color(0xFFFFFFFF), false);
+    driver->draw2DImageScaled(padded, Recti(10, 26, 50, 46), source, nullptr, nullptr, false);
+    const std::vector<u32> pixels = frame();
+    EXPECT_TRUE(driver->endScene());
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(d3dtest::pixelsInPlace(pixels, 10, 2, false), 800u);
+    EXPECT_EQ(d3dtest::pixelsInPlace(pixels, 10, 26, true), 800u);
 }
 
 // A built-in renderer that changes the texture transform undoes it when the driver leaves 3D for

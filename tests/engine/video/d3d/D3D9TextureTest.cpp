@@ -130,22 +130,28 @@ TEST_F(D3D9TextureTest, SizeFollowsTheCaps)
 TEST_F(D3D9TextureTest, ImageLargerThanTheCapIsScaledIn)
 {
     ASSERT_NE(create([](D3DCAPS9& caps) { caps.MaxTextureWidth = 256; }), nullptr);
+    // Four quarters of four colours.
+    const u32 quarters[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFF00u};
     CSoftwareImage* big = image(ColorFormat::A8R8G8B8, 1000, 1000);
-    big->fill(Color(0xFFFF0000));
-    for (u32 y = 0; y < 500; ++y)
-        for (u32 x = 0; x < 500; ++x)
-            big->setPixel(x, y, Color(0xFF0000FF));
+    for (u32 y = 0; y < 1000; ++y)
+        for (u32 x = 0; x < 1000; ++x)
+            big->setPixel(x, y, Color(quarters[(y / 500) * 2 + x / 500]));
     CD3D9Texture* t = texture(big);
     ASSERT_EQ(t->getSize(), Dimension2D<u32>(256, 256));
-    std::vector<u32> pixels = level(t, 0, 4);
-    EXPECT_EQ(pixels[0], 0xFF0000FFu);
-    EXPECT_EQ(pixels[255 * 256 + 255], 0xFFFF0000u);
-    EXPECT_FLOAT_EQ(t->getImageWidthFraction(), 1.0f);
+    const std::vector<u32> pixels = level(t, 0, 4);
 
-    // A padded texture: the image fills only part of it.
-    CD3D9Texture* padded = texture(image(ColorFormat::A8R8G8B8, 100, 200));
-    EXPECT_FLOAT_EQ(padded->getImageWidthFraction(), f32(100) / f32(padded->getSize().width));
-    EXPECT_FLOAT_EQ(padded->getImageHeightFraction(), f32(200) / f32(padded->getSize().height));
+    // Texture coordinates span the whole picture: a point of the picture divided by the span lands
+    // on a texel of its colour (atlas frames are placed this way).
+    const Vector2 span = textureSpan(*t);
+    EXPECT_EQ(span, Vector2(1000.0f, 1000.0f));
+    const u32 points[][2] = {{0, 0}, {600, 100}, {100, 900}, {999, 999}, {480, 520}};
+    for (const auto& point : points)
+    {
+        const u32 texelX = u32(f32(point[0]) / span.x * 256.0f);
+        const u32 texelY = u32(f32(point[1]) / span.y * 256.0f);
+        EXPECT_EQ(pixels[texelY * 256 + texelX], big->getPixel(point[0], point[1]).color)
+            << point[0] << ',' << point[1];
+    }
 }
 
 TEST_F(D3D9TextureTest, RefusedA8R8G8B8IsCreatedAsA1R5G5B5)
