@@ -21,9 +21,10 @@
 namespace
 {
 GDebugStatsScene::ReplayStatusSource replayStatusSource = nullptr;
-// At this size the longest line, the build stamp, stays under 300 of the game screen's 1024 units:
-// left of any title ribbon, which is centred and at most 420 wide.
-constexpr f32 kTextScale = 0.375f;
+// At this size the longest line, the build stamp, stays under 230 of the game screen's 1024 units
+// and the two lines within 26: left of any title ribbon (centred, at most 420 wide) and of the play
+// screen's first counter, and above its gold display.
+constexpr f32 kTextScale = 0.3f;
 } // namespace
 
 void GDebugStatsScene::setReplayStatusSource(ReplayStatusSource source)
@@ -108,6 +109,11 @@ bool GDebugStatsScene::update(u32 elapsedMs)
         replayStatusSource(replay);
     textNode->setText(composeText(driver->getFPS(), replay));
     return true;
+}
+
+f32 GDebugStatsScene::getTextScale()
+{
+    return kTextScale;
 }
 
 const StringW& GDebugStatsScene::buildLine()

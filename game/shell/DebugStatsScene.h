@@ -47,6 +47,8 @@ public:
 
     // "Build: <number> Date: <date>": this build's stamp.
     static const StringW& buildLine();
+    // The overlay text's scale of the caption font.
+    static f32 getTextScale();
     // The overlay's text for a frame rate and a replay status.
     static StringW composeText(s32 fps, const GReplayStatus& replay);
 

@@ -30,13 +30,14 @@ GCursorNode* gameCursor()
 }
 } // namespace
 
-void GInGameMenuScene::confirm(BaseNode* button, const char* body)
+void GInGameMenuScene::confirm(BaseNode* button, const char* title, const char* body)
 {
     pendingButton = button;
     Array<StringW> buttons;
     buttons.append(StringW(u"%Yes%"));
     buttons.append(StringW(u"%No%"));
-    showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(), StringW(body));
+    // A title, as every other question has: the box's ribbon stood empty without one.
+    showMessageBox(NameId("MessageBox2Buttons"), buttons, StringW(title), StringW(body));
 }
 
 bool GInGameMenuScene::onControlPressed(CEvent* event)
@@ -51,11 +52,11 @@ bool GInGameMenuScene::onControlPressed(CEvent* event)
     if (name == NameId("ResumeButton"))
         goBack(0, navBackFrom(), navBackTo());
     else if (name == NameId("RestartButton"))
-        confirm(control, "%RestartConfirmationRemoveProgress%");
+        confirm(control, "%RestartConfirmationTitle%", "%RestartConfirmationRemoveProgress%");
     else if (name == NameId("OptionsButton"))
         pushSceneFile(StringW(u"scenes/OptionsScene.qscn"), true, navFrom(), navTo());
     else if (name == NameId("MainMenuButton") || name == NameId("ReturnToMapButton"))
-        confirm(control, "%QuitConfirmationRemoveProgress%");
+        confirm(control, "%QuitConfirmationTitle%", "%QuitConfirmationRemoveProgress%");
     else if (name == NameId("ExitGameButton"))
         pushSceneFile(StringW(u"scenes/QuitConfirmationScene.qscn"), true, NameId("NoTransTo"), navTo());
     else

@@ -23,7 +23,7 @@ public:
     BaseNode* getPendingButton() const { return pendingButton; }
 
 private:
-    void confirm(BaseNode* button, const char* body);
+    void confirm(BaseNode* button, const char* title, const char* body);
     // The overlay scene manager drops its scenes and its scheduler runs again.
     void clearOverlay();
 

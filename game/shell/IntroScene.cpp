@@ -7,6 +7,7 @@
 #include "engine/content/ContentLoad.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Profile.h"
+#include "engine/content/TextDictionary.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentTypes.h"
@@ -155,6 +156,7 @@ void GIntroScene::postLoad()
     if (CProfile* player = getSelectedPlayer())
     {
         const s32 n = player->getInt(SettingKey::LevelIndex) + 1;
+        levelNumber = n;
         levelFolder = StringW(u"levels/level");
         levelFolder.append(int(n));
         levelFolder.append(u"/");
@@ -376,7 +378,41 @@ void GIntroScene::abandonLevel(const StringW& message)
 {
     logError(message);
     abandoned = true;
+    if (!tellLevelFailed())
+        navigateViaLoading(1, StringW(), false);
+}
+
+bool GIntroScene::tellLevelFailed()
+{
+    CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
+    if (!dictionary)
+        return false;
+    Array<StringW> buttons;
+    buttons.append(StringW(u"%OkBtn%"));
+    const StringW body = dictionary->format(StringW(u"%LevelNotPlayable%"), StringW(int(levelNumber)));
+    if (!showMessageBox(NameId("MessageBox1Button"), buttons, StringW(u"%Warning%"), body))
+        return false;
+    failureShown = true;
+    // The loading screen hides the pointer; the box needs it.
+    if (GGameApplication* game = GGameApplication::getInstance())
+    {
+        if (GCursorNode* cursor = game->getCursor())
+            cursor->setVisible(true);
+        else
+            game->createCursor();
+    }
+    return true;
+}
+
+bool GIntroScene::onMessageBoxClosed(CEvent* event)
+{
+    if (GBaseSceneNode::onMessageBoxClosed(event))
+        return true;
+    if (!failureShown)
+        return false;
+    failureShown = false;
     navigateViaLoading(1, StringW(), false);
+    return true;
 }
 
 // The steps.

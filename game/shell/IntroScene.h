@@ -63,6 +63,8 @@ public:
 
     bool onSceneChanged(CEvent* event) override;
     bool onSceneTransitionEnd(CEvent* event) override;
+    // The box that told of a level that could not be shown: its close leads to the map.
+    bool onMessageBoxClosed(CEvent* event) override;
     bool update(u32 elapsedMs) override;
 
     // Called by navigation right after loading, before the scene shows.
@@ -121,8 +123,10 @@ private:
     // The scene file's root when it is a scene, with one reference, else null.
     SceneNode* loadScene(const StringW& path);
     void showRandomBackground();
-    // A level that cannot be shown: logged, and the player goes to the map.
+    // A level that cannot be shown: logged, the player is told in a message box, and the map
+    // follows its close (at once when no box can be shown).
     void abandonLevel(const StringW& message);
+    bool tellLevelFailed();
     void setRunWhileInactive(bool value);
 
     NodeWeakPtr<BaseNode> progressBg;
@@ -138,8 +142,11 @@ private:
     s32 mode = 0;
     StringW sceneName;
     bool keepBelowVisible = false;
-    // Set once this scene navigated away: no further steps run.
+    // Set once this scene gave the level up: no further steps run.
     bool abandoned = false;
+    // The level's failure is shown in a message box; the map comes when it closes.
+    bool failureShown = false;
+    s32 levelNumber = 0;
     SceneNode* levelScene = nullptr;    // one reference
     SceneNode* gamePlayScene = nullptr; // one reference
     SceneNode* videoScene = nullptr;    // one reference

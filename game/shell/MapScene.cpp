@@ -40,9 +40,9 @@ constexpr s32 kSpeechGroup = 3;
 // Larger stored rotations come from a damaged profile, not from turning the map.
 constexpr f32 kMaxStoredRotation = 1.0e6f;
 
-StringW levelFile(const char16_t* prefix, s32 index)
+StringW levelFile(const char16_t* prefix, s32 index, const char16_t* suffix = u".xml")
 {
-    return StringW(prefix).append(index + 1).append(u".xml");
+    return StringW(prefix).append(index + 1).append(suffix);
 }
 } // namespace
 
@@ -201,6 +201,20 @@ void GMapScene::refreshLocationButtons()
         player->setInt(SettingKey::LevelIndex, level);
         player->save();
     }
+    // The selected level gives way to the last level before it that can be played: a level the
+    // content lacks is shown locked.
+    if (level >= 0 && !isLevelInContent(level))
+    {
+        s32 playable = std::min(level, maxUnlocked + 1);
+        while (playable >= 0 && !isLevelInContent(playable))
+            --playable;
+        if (playable >= 0)
+        {
+            level = playable;
+            player->setInt(SettingKey::LevelIndex, level);
+            player->save();
+        }
+    }
     if (!isButtonOnScreen(level))
         scrollToButton(level);
     const s32 prev = pendingFirstPassed;
@@ -225,6 +239,14 @@ void GMapScene::refreshLocationButtons()
             continue;
         }
         button->setVisible(true);
+        if (!isLevelInContent(i))
+        {
+            button->setSelected(false);
+            button->setAvailable(false);
+            button->setStateRecursive(NameId("Locked"), nullptr, 1);
+            button->setWantFocus(false);
+            continue;
+        }
         button->setWantFocus(true);
         button->setAvailable(true);
         if (ranks[index] == 1)
@@ -263,6 +285,15 @@ void GMapScene::refreshLocationButtons()
             return nodeCast<GMapLocationButton>(child) && child->isVisible();
         }));
     }
+}
+
+bool GMapScene::isLevelInContent(s32 index)
+{
+    CApplication* application = CApplication::getInstance();
+    IFileSystem* files = application ? application->getFileSystem() : nullptr;
+    if (!files)
+        return true;
+    return index >= 0 && files->existFile(levelFile(u"levels/level", index, u"/Level.qscn"), true);
 }
 
 // Where the buttons are.
@@ -520,6 +551,9 @@ bool GMapScene::onControlPressed(CEvent* event)
     }
     if (GMapLocationButton* button = nodeCast<GMapLocationButton>(control))
     {
+        // A level that cannot be played is not chosen.
+        if (!button->isAvailable())
+            return true;
         for (GMapLocationButton* other : locationButtons)
             other->setSelected(other == button);
         const s32 index = indexOf(button);
@@ -558,8 +592,9 @@ bool GMapScene::onHoverEntered(CEvent* event)
 
 bool GMapScene::onHoverLeft(CEvent* event)
 {
+    // The control that lost the pointer sends the notice: it is the event's sender.
     const CUnhoveredEvent* left = eventCast<CUnhoveredEvent>(event);
-    BaseNode* target = left ? left->target : nullptr;
+    BaseNode* target = left ? (left->sender ? left->sender : left->target) : nullptr;
     if (scroller && target && (target == leftScrollButton || target == rightScrollButton))
         scroller->stopRotation();
     showHint(nullptr);

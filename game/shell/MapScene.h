@@ -43,6 +43,8 @@ public:
     bool update(u32 elapsedMs) override;
 
     void refreshLocationButtons();
+    // A level is offered only when the content holds its scene ("levels/levelN/Level.qscn").
+    static bool isLevelInContent(s32 index);
     bool isButtonOnScreen(s32 index);
     void scrollToButton(s32 index);
     // Null hides the hint.

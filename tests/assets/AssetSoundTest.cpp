@@ -4,6 +4,7 @@
 #include "tests/support/ContentTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
+#include "engine/audio/OggDecoder.h"
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/audio/Sound.h"
 #include "engine/content/ContentLoad.h"
@@ -11,10 +12,13 @@
 #include "engine/content/SoundManager.h"
 #include "engine/content/SoundPack.h"
 #include "engine/core/Logger.h"
+#include "engine/io/ReadFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -99,6 +103,43 @@ TEST(KitSounds, ThePackPlaysThroughTheSoundManagerOnOpenAL)
     EXPECT_EQ(song->getState(), SS_stopped);
     EXPECT_EQ(driver->getFreeSourceCount(), COpenALAudioDriver::MaxSources);
     EXPECT_EQ(driver->getRefCount(), 1);
+}
+
+// Every song of the kit (the looping cues of the music group) plays at about one loudness, so that
+// no screen's music is much louder than another's.
+TEST(KitSounds, TheSongsPlayAtOneLoudness)
+{
+    ScratchFolder folder;
+    ContentWorld world;
+    ASSERT_TRUE(world.fileSystem->addFileArchive(wideText(kitFolder()), nullptr));
+    std::vector<std::pair<std::string, double>> songs;
+    for (const char* path : {"sounds/SoundPack.xml", "sounds/SoundPackLevel1.xml"})
+        for (const XmlElement& cue : readKitXml(path).children)
+        {
+            if (cue.attr("GroupID") != "1" || cue.attr("Loop") != "true")
+                continue;
+            for (const XmlElement& sound : cue.children)
+            {
+                const std::string file = "sounds/" + sound.attr("Filename");
+                RefPtr<IReadFile> read(world.fileSystem->createAndOpenFile(wideText(file.c_str())));
+                ASSERT_TRUE(read) << file;
+                RefPtr<COggDecoder> decoder(new COggDecoder(read.get()));
+                ASSERT_GT(decoder->getTotalFrames(), 0u) << file;
+                std::vector<s16> buffer(4096 * u32(decoder->getChannels()));
+                double energy = 0.0;
+                u64 count = 0;
+                while (u32 frames = decoder->read(buffer.data(), 4096))
+                    for (u32 i = 0; i < frames * u32(decoder->getChannels()); ++i, ++count)
+                        energy += double(buffer[i]) * double(buffer[i]);
+                ASSERT_GT(count, 0u) << file;
+                songs.push_back({file, 20.0 * std::log10(std::sqrt(energy / double(count)) / 32768.0)});
+            }
+        }
+    ASSERT_GE(songs.size(), 3u);
+    const auto [quietest, loudest] = std::minmax_element(
+        songs.begin(), songs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LT(loudest->second - quietest->second, 2.0)
+        << loudest->first << " " << loudest->second << " dB against " << quietest->first << " " << quietest->second << " dB";
 }
 
 } // namespace

@@ -5,17 +5,25 @@
 // controls only, so that the pointer and the keys reach it.
 #include "tests/assets/KitScenes.h"
 #include "tests/engine/scene/FocusWalk.h"
+#include "tests/support/GameRun.h"
 
+#include "engine/app/ServiceRegistry.h"
+#include "engine/content/TextDictionary.h"
+#include "engine/content/ContentLoad.h"
+#include "engine/content/Font.h"
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/NineGridSpriteNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeState.h"
 #include "game/nodes/GameTypeIds.h"
+#include "game/shell/DebugStatsScene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -139,6 +147,17 @@ const XmlElement* elementNamed(const XmlElement& parent, const std::string& name
         if (child.name == "SceneNode" && propertyOf(child, "Name") == name)
             return &child;
     return nullptr;
+}
+
+// The first node of the document with that name, at any depth.
+const XmlElement* nodeNamed(const XmlElement& document, const std::string& name)
+{
+    const XmlElement* found = nullptr;
+    document.visit([&](const XmlElement& e, const XmlElement*) {
+        if (!found && e.name == "SceneNode" && propertyOf(e, "Name") == name)
+            found = &e;
+    });
+    return found;
 }
 
 std::vector<double> positionOf(const XmlElement* element)
@@ -476,11 +495,7 @@ TEST(KitScenes, ThePlayScreensCountersStandBesideTheirIconsWithinTheUpperPanel)
     BaseNode* upper = root->findChild(NameId("UpperPanel"));
     ASSERT_NE(upper, nullptr);
     const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
-    const XmlElement* panel = nullptr;
-    document.visit([&](const XmlElement& e, const XmlElement*) {
-        if (e.name == "SceneNode" && propertyOf(e, "Name") == "UpperPanel")
-            panel = &e;
-    });
+    const XmlElement* panel = nodeNamed(document, "UpperPanel");
     ASSERT_NE(panel, nullptr);
     const auto text = [](BaseNode* parent, const char* name) {
         return parent ? nodeCast<TextNode>(parent->findChild(NameId(name), 1)) : nullptr;
@@ -538,4 +553,242 @@ TEST(KitScenes, ThePlayScreensCountersStandBesideTheirIconsWithinTheUpperPanel)
         for (size_t j = i + 1; j < boxes.size(); ++j)
             EXPECT_FALSE(overlap(a, boxes[j])) << a.what << " and " << boxes[j].what;
     }
+}
+
+TEST(KitScenes, TheTownCelebratesTheLevelsEndWithWordsAndFireworks)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    ASSERT_TRUE(kit.show("scenes/TemplateCollection.qscn"));
+    RefPtr<BaseNode> root = kit.loadScene("scenes/GamePlayScene.qscn");
+    ASSERT_TRUE(root);
+    kit.scene->addChild(root.get());
+    root->setSceneLinks(kit.manager.get(), kit.scene.get());
+    BaseNode* menu = root->findChild(NameId("GameMenu"));
+    ASSERT_NE(menu, nullptr);
+    // The play screen's state when the last stage is done, as the level's end gives it.
+    menu->setStateRecursive(NameId("LvlPreEnd"), nullptr, 1);
+    kit.advance(600);
+    auto* banner = nodeCast<TextNode>(menu->findChild(NameId("StageBanner"), 1));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->getShownText(), StringW(u"Well done! The town celebrates"));
+    EXPECT_GT(banner->getTintColor().getAlpha(), 200u);
+    int bursts = 0;
+    for (BaseNode* child : menu->getChildren())
+    {
+        if (std::string(child->getName().getName().c_str()).rfind("Fireworks", 0) != 0)
+            continue;
+        ++bursts;
+        ASSERT_FALSE(child->getChildren().isEmpty());
+        const CNodeState* state = child->getChildren()[0]->getCurrentState();
+        ASSERT_NE(state, nullptr) << child->getName().getName().c_str();
+        EXPECT_EQ(state->getName(), NameId("LvlPreEnd"));
+    }
+    EXPECT_GE(bursts, 3);
+}
+
+namespace
+{
+// The coverage (alpha above one half) of a picture fitted into a square of the given size, as the
+// kit fits the counters' icons into the hints'.
+std::vector<bool> silhouette(const Screenshot& image, int x0, int y0, int width, int height, int left, int top,
+                             int fullWidth, int fullHeight, int size)
+{
+    std::vector<bool> mask(size_t(size * size), false);
+    const double scale = double(size) / double(std::max(fullWidth, fullHeight));
+    const double offsetX = (size - fullWidth * scale) / 2, offsetY = (size - fullHeight * scale) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            // The source pixel under this one's middle.
+            const int sx = int((x + 0.5 - offsetX) / scale) - left, sy = int((y + 0.5 - offsetY) / scale) - top;
+            if (sx >= 0 && sy >= 0 && sx < width && sy < height)
+                mask[size_t(y * size + x)] = (image.pixel(x0 + sx, y0 + sy) >> 24) > 127;
+        }
+    return mask;
+}
+} // namespace
+
+TEST(KitScenes, TheHintsShowTheCountersOwnPictures)
+{
+    // Where each counter's picture lies in the Common atlas.
+    Screenshot atlas;
+    ASSERT_TRUE(atlas.load(kitFolder() + "/atlases/Common_0.png"));
+    std::map<std::string, const XmlElement*> frames;
+    const XmlElement common = readKitXml("atlases/Common.xml");
+    for (const XmlElement& frame : common.children)
+        frames[frame.attr("n")] = &frame;
+    // The picture a hint shows for a resource: its state on the hint cell's icon.
+    std::map<std::string, std::string> hintPictures;
+    const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement* cell = nodeNamed(templates, "GameHint1");
+    ASSERT_NE(cell, nullptr);
+    cell->visit([&](const XmlElement& part, const XmlElement*) {
+        if (part.name != "State")
+            return;
+        part.visit([&](const XmlElement& value, const XmlElement*) {
+            if (value.attr("Name") == "AtlasTexture")
+                hintPictures[part.attr("Name")] = value.attr("Value");
+        });
+    });
+    for (const char* resource : {"Gold", "Materials", "Guests", "Stone", "Crystal", "Food"})
+    {
+        SCOPED_TRACE(resource);
+        ASSERT_EQ(hintPictures.count(resource), 1u);
+        Screenshot hint;
+        ASSERT_TRUE(hint.load(kitFolder() + "/scenes/" + hintPictures[resource]));
+        const XmlElement* frame = frames[std::string("scenes/Common/Icon") + resource + ".png"];
+        ASSERT_NE(frame, nullptr);
+        const std::vector<double> r = numbersOf(frame->attr("r"));
+        const std::vector<double> before = frame->has("b") ? numbersOf(frame->attr("b")) : std::vector<double>{0, 0};
+        const std::vector<double> after = frame->has("a") ? numbersOf(frame->attr("a")) : std::vector<double>{0, 0};
+        const int width = int(r[2] - r[0]), height = int(r[3] - r[1]);
+        const std::vector<bool> counter =
+            silhouette(atlas, int(r[0]), int(r[1]), width, height, int(before[0]), int(before[1]),
+                       width + int(before[0] + after[0]), height + int(before[1] + after[1]), hint.width);
+        const std::vector<bool> shown = silhouette(hint, 0, 0, hint.width, hint.height, 0, 0, hint.width,
+                                                   hint.height, hint.width);
+        size_t both = 0, either = 0;
+        for (size_t i = 0; i < counter.size(); ++i)
+        {
+            both += counter[i] && shown[i];
+            either += counter[i] || shown[i];
+        }
+        ASSERT_GT(either, 0u);
+        EXPECT_GT(double(both) / double(either), 0.8) << hintPictures[resource];
+    }
+}
+
+TEST(KitScenes, EveryOrderHintHasItsTitle)
+{
+    // The title of an order's hint is its action's description in the objects configuration.
+    CTextDictionary* dictionary = nullptr;
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    dictionary = CServiceRegistry::getInstance()->getDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    int actions = 0;
+    for (const XmlElement& building : readKitXml("levels/common/BuildingsConfiguration.xml").children)
+        for (const XmlElement& part : building.children)
+        {
+            if (part.name != "Build" && part.name != "Repair" && part.name != "PutOutFire" && part.name != "Load" &&
+                part.name != "Destroy")
+                continue;
+            ++actions;
+            const XmlElement* description = part.child("Description");
+            ASSERT_NE(description, nullptr) << part.name;
+            const StringW title = dictionary->expand(wideText(description->attr("Value").c_str()));
+            EXPECT_FALSE(title.empty()) << part.name;
+            EXPECT_NE(String(title.c_str()), String(description->attr("Value").c_str())) << part.name;
+        }
+    EXPECT_GT(actions, 0);
+}
+
+TEST(KitScenes, AHintsCostRowKeepsItsAmountsOnItsSheetAndItsArrowBelowThem)
+{
+    const XmlElement templates = readKitXml("scenes/TemplateCollection.qscn");
+    const XmlElement* cell = nodeNamed(templates, "GameHint1");
+    const XmlElement* arrow = nodeNamed(templates, "GameHintMainArrow");
+    ASSERT_TRUE(cell && arrow);
+    const XmlElement* sheet = elementNamed(*cell, "Bg");
+    const XmlElement* amount = elementNamed(*cell, "Text");
+    ASSERT_TRUE(sheet && amount);
+    // The parchment's picture ends in its shadow: its sheet stops 30 of its height's units above
+    // the bottom of the frame as the panels draw it (their bottom nine-grid border).
+    const double sheetBottom = positionOf(sheet)[1] + numbersOf(propertyOf(*sheet, "Bounds"))[1] - 12;
+    const double amountBottom = positionOf(amount)[1] + numbersOf(propertyOf(*amount, "Bounds"))[1];
+    EXPECT_LE(amountBottom, sheetBottom);
+    // The arrow's picture, turned to point down, reaches up from its position by its length: it
+    // must stay inside the arrow's own box, which the row stands above.
+    const XmlElement* picture = elementNamed(*arrow, "Picture");
+    ASSERT_NE(picture, nullptr);
+    const double length = 64 * numbersOf(propertyOf(*picture, "Scale"))[0];
+    EXPECT_GE(positionOf(picture)[1] - length, 0.0);
+    EXPECT_LE(positionOf(picture)[1], numbersOf(propertyOf(*arrow, "Bounds"))[1]);
+}
+
+TEST(KitScenes, TheDeveloperOverlayLeavesThePlayScreensGoldAndCountersFree)
+{
+    KitSceneWorld kit;
+    ASSERT_TRUE(kit.mounted);
+    // The overlay's text as it draws it in the screen's corner: two lines of the caption font.
+    RefPtr<CFont> font(loadContentAs<CFont>(kit.world.manager.get(), StringW(u"fonts/Caption.qfnt"), false));
+    ASSERT_TRUE(font);
+    RefPtr<TextNode> overlay(new TextNode(ContentRef(), nullptr, nullptr));
+    overlay->setFont(font.get());
+    overlay->setFontScale(GDebugStatsScene::getTextScale());
+    overlay->setText(GDebugStatsScene::composeText(60, GReplayStatus()));
+    const Box text{"overlay", 0, 0, overlay->getTextWidth(), overlay->getTextHeight()};
+    ASSERT_GT(text.right, 0.0);
+
+    const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* panel = nodeNamed(document, "UpperPanel");
+    ASSERT_NE(panel, nullptr);
+    const XmlElement* gold = elementNamed(*panel, "GoldNode");
+    ASSERT_NE(gold, nullptr);
+    const std::vector<double> goldAt = positionOf(gold);
+    for (const Box& part : {pictureOf(elementNamed(*gold, "Icon"), goldAt[0], goldAt[1]),
+                            pictureOf(elementNamed(*panel, "GoldIcon"), 0, 0)})
+        EXPECT_FALSE(overlap(text, part)) << part.what << " " << part.left << ";" << part.top << " under the overlay "
+                                          << text.right << " x " << text.bottom;
+}
+
+TEST(KitScenes, ATutorialArrowAtAGroupButtonCoversNoOtherButton)
+{
+    // The order panel's page of an empty place: its buttons, in screen units.
+    const XmlElement document = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* tabs = nodeNamed(document, "ActionsTabScene");
+    ASSERT_NE(tabs, nullptr);
+    const XmlElement* page = elementNamed(*tabs, "Tab5");
+    ASSERT_NE(page, nullptr);
+    const std::vector<double> origin = positionOf(tabs);
+    std::vector<Box> buttons;
+    for (const XmlElement& child : page->children)
+        if (child.name == "SceneNode" && propertyOf(child, "Name").find("Button") != std::string::npos)
+        {
+            const std::vector<double> at = positionOf(&child);
+            buttons.push_back({propertyOf(child, "Name"), origin[0] + at[0], origin[1] + at[1], origin[0] + at[0] + 150,
+                               origin[1] + at[1] + 48});
+        }
+    ASSERT_GE(buttons.size(), 4u);
+    int pointing = 0;
+    for (const XmlElement& hint : readKitXml("levels/level1/Tutorial.xml").children)
+    {
+        const XmlElement* hole = hint.child("Hole");
+        const XmlElement* arrows = hint.child("Arrows");
+        if (!hole || !arrows)
+            continue;
+        // The hole's centre and size: the control the step shows.
+        const std::vector<double> centre = numbersOf(hole->attr("Position")), size = numbersOf(hole->attr("Size"));
+        const Box shown{"hole", centre[0] - size[0] / 2, centre[1] - size[1] / 2, centre[0] + size[0] / 2,
+                        centre[1] + size[1] / 2};
+        for (const XmlElement& arrow : arrows->children)
+        {
+            // The arrow's picture (64 by 40) lies behind its tip, turned by its rotation.
+            const std::vector<double> tip = numbersOf(arrow.attr("Position"));
+            const double turn = std::stod(arrow.attr("Rotation")) * 3.14159265358979 / 180.0;
+            const double dx = std::cos(turn), dy = std::sin(turn);
+            Box body{"arrow", 1e9, 1e9, -1e9, -1e9};
+            for (double along : {0.0, 64.0})
+                for (double across : {-20.0, 20.0})
+                {
+                    const double x = tip[0] + along * dx - across * dy, y = tip[1] + along * dy + across * dx;
+                    body = {"arrow", std::min(body.left, x), std::min(body.top, y), std::max(body.right, x),
+                            std::max(body.bottom, y)};
+                }
+            for (const Box& button : buttons)
+            {
+                if (overlap(button, shown))
+                {
+                    ++pointing;
+                    continue;
+                }
+                if (std::any_of(buttons.begin(), buttons.end(), [&](const Box& b) { return overlap(b, shown); }))
+                {
+                    EXPECT_FALSE(overlap(body, button)) << button.what;
+                }
+            }
+        }
+    }
+    EXPECT_GT(pointing, 0);
 }

@@ -36,6 +36,7 @@ const std::vector<std::pair<std::string, std::string>> kTexts = {
     {"Yes", "Yes"},
     {"No", "No"},
     {"ProfilesDamaged", "The saved players could not be read, so the list of players starts afresh."},
+    {"LevelNotPlayable", "Level #p could not be loaded: its files are missing or damaged. Back to the map."},
     {"SelectPlayer_WantDelete", "Do you really want to remove this player?"},
     {"Options_On", "On"},
     {"Options_Off", "Off"},
@@ -44,6 +45,8 @@ const std::vector<std::pair<std::string, std::string>> kTexts = {
     {"AdventureModeDesc", "Adventure: build at your own pace and earn a medal for every level you finish in time."},
     {"HeroicModeDesc", "Heroic: shorter time limits for builders who know the valley well."},
     {"QuitConfirmation", "Do you really want to quit?"},
+    {"QuitConfirmationTitle", "Leave the level"},
+    {"RestartConfirmationTitle", "Start again"},
     {"QuitConfirmationRemoveProgress", "Do you really want to leave? What you built in this level will be lost."},
     {"RestartConfirmationRemoveProgress", "Do you really want to start again? What you built in this level will be lost."},
 };

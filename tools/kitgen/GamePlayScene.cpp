@@ -1,6 +1,8 @@
 #include "tools/kitgen/GamePlayScene.h"
 #include "tools/kitgen/TutorialContent.h"
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,8 @@ SceneNodeText timeNode()
 // The gold display: this period's income, its progress and the burst that shows a payment.
 SceneNodeText goldNode()
 {
-    SceneNodeText gold = control("GoldNode", 20, 10, 2, 200, 70);
+    // Below the developer overlay's two short lines in the corner.
+    SceneNodeText gold = control("GoldNode", 20, 26, 2, 200, 56);
     gold.child(sprite("Icon", commonFrame("Coin"), 0, 4, 0));
     gold.child(text("IncomeText", kBodyFont, "", 40, 0, 1, 160, 28, 0, 2, kCream));
     gold.child(progressBar("ProgressBarNode", "ProgressBar", 40, 32, 1, 150, 16, "ProgressFillGold"));
@@ -342,17 +345,19 @@ SceneNodeText placePage()
     SceneNodeText tab = page("Tab5");
     const char* groups[] = {"ApartmentButton", "CommercialButton", "ServiceButton", "MunicipalButton"};
     const char* captions[] = {"Houses", "Trade", "Service", "Town"};
+    // The second column stands clear of the tutorial's arrow, which points at a first-column button
+    // from its right.
     for (int i = 0; i < 4; ++i)
     {
-        SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 170, 10 + (i / 2) * 70);
+        SceneNodeText b = button("GLockButton", groups[i], captions[i], 10 + (i % 2) * 240, 10 + (i / 2) * 70);
         b.prop("bool", "Enabled", "false");
         b.state({"FirstShow", {pulse()}});
         b.state({"Hidden", {setProps("StartAnimator", {{"vector3d", "Scale", vec3(1, 1, 1)}})}});
         b.child(groupLock(captions[i]));
         tab.child(b);
     }
-    tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 360, 90));
-    tab.child(buildingInfo(540, 15));
+    tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 410, 90));
+    tab.child(buildingInfo(576, 15));
     return tab;
 }
 
@@ -386,18 +391,43 @@ SceneNodeText gameMenu()
     SceneNodeText menu = control("GameMenu", 0, 0, 500, 1024, 768);
     menu.uses(kCommon);
     menu.uses(kGameMenuAtlas);
-    // The banner that announces the stages and the end of the level.
+    // The banner that announces the stages and the end of the level, each with its words.
     SceneNodeText banner = text("StageBanner", kCaptionFont, "", 212, 300, 30, 600, 60, 2, 2, kCream);
     banner.tint(0x00FFFFFF);
     menu.state({"StageStart", {setStates("StartAnimator", "StageStart", "StageBanner")}});
     menu.state({"StagePreEnd", {setStates("StartAnimator", "StagePreEnd", "StageBanner")}});
-    menu.state({"LvlPreEnd", {setStates("StartAnimator", "LvlPreEnd", "StageBanner")}});
     menu.state({"StageCompleted", {setStates("StartAnimator", "StageCompleted", "StageBanner")}});
     menu.state({"NoGoldPassage", {setStates("StartAnimator", "NoGoldPassage", "StageBanner")}});
-    for (const char* state : {"StageStart", "StagePreEnd", "LvlPreEnd", "StageCompleted"})
-        banner.state({state, {fade(0x00FFFFFF, 0xFFFFFFFF, 300), delay(1500)}});
-    banner.state({"NoGoldPassage", {flash(0xFFFFFFFF)}});
+    // A level's start has its own panel: the stage's start needs no words of its own.
+    banner.state({"StageStart", {fade(0x00FFFFFF, 0x00FFFFFF, 300)}});
+    const std::pair<const char*, const char*> announcements[] = {{"StagePreEnd", "%GamePlay_StageDone%"},
+                                                                 {"LvlPreEnd", "%GamePlay_LevelDone%"},
+                                                                 {"StageCompleted", "%GamePlay_StageDone%"}};
+    // Shown for three seconds: faded in, held, faded out.
+    const StateItem shown = keyFrames({{"color", "TintColor", argb(0x00FFFFFF)}},
+                                      {{0, 0, -1, {argb(0x00FFFFFF)}}, {300, -1, -1, {argb(0xFFFFFFFF)}},
+                                       {2700, 0, -1, {argb(0xFFFFFFFF)}}, {3000, -1, -1, {argb(0x00FFFFFF)}}});
+    for (const auto& [state, words] : announcements)
+        banner.state({state, {setProps("StartAnimator", {{"stringw", "Text", words}}), shown}});
+    banner.state({"NoGoldPassage", {setProps("StartAnimator", {{"stringw", "Text", "%GamePlay_NoGoldPassage%"}}),
+                                    flash(0xFFFFFFFF)}});
     menu.child(banner);
+    // The town celebrates the level's end: the banner and fireworks over the town until the results.
+    const struct
+    {
+        double x, y;
+        uint32_t colour;
+        int delayMs;
+    } bursts[] = {{300, 200, 0xFFFFD24A, 0},   {720, 170, 0xFFFF7A5A, 350}, {512, 250, 0xFF8AD0FF, 750},
+                  {220, 320, 0xFFB8F070, 1200}, {820, 300, 0xFFFFD24A, 1550}, {420, 150, 0xFFFF9AE0, 1900}};
+    std::string burstNames;
+    for (size_t i = 0; i < std::size(bursts); ++i)
+    {
+        const std::string name = "Fireworks" + std::to_string(i + 1);
+        menu.child(fireworks(name, "LvlPreEnd", bursts[i].x, bursts[i].y, 29, bursts[i].colour, bursts[i].delayMs));
+        burstNames += (i ? ";" : "") + name;
+    }
+    menu.state({"LvlPreEnd", {setStates("StartAnimator", "LvlPreEnd", "StageBanner;" + burstNames)}});
     menu.child(upperPanel());
     // The order panel's background, hidden while the market shows its own.
     SceneNodeText background = nineGrid("TabBg", commonFrame("PanelParchment"), kPanelX - 16, kPanelY - 16, 19,
@@ -438,6 +468,35 @@ SceneNodeText gameMenu()
     return menu;
 }
 
+} // namespace
+
+SceneNodeText fireworks(const std::string& name, const std::string& state, double x, double y, double z,
+                        uint32_t colour, int delayMs)
+{
+    SceneNodeText burst("BaseNode", name);
+    burst.position(x, y, z).prop("bool", "CanBeHit", "false");
+    const int sparks = 12;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < sparks; ++i)
+    {
+        const double angle = 2 * pi * i / sparks;
+        const double reach = i % 2 ? 70 : 100;
+        SceneNodeText spark = sprite("Spark" + std::to_string(i + 1), "Common/Star.png", -12, -12, 0);
+        spark.tint(0x00FFFFFF).prop("bool", "CanBeHit", "false");
+        const std::string centre = vec3(-12, -12, 0);
+        const std::string out = vec3(-12 + reach * std::cos(angle), -12 + reach * std::sin(angle) + 20, 0);
+        spark.state({state, {keyFrames({{"vector3d", "Position", centre}, {"color", "TintColor", argb(0x00FFFFFF)}},
+                                       {{0, -1, -1, {centre, argb(colour & 0x00FFFFFF)}},
+                                        {delayMs, 0, -1, {centre, argb(colour)}},
+                                        {delayMs + 900, 0, -1, {out, argb(colour & 0x00FFFFFF)}}})}});
+        burst.child(spark);
+    }
+    burst.state({state, {setStates("StartAnimator", state, "")}});
+    return burst;
+}
+
+namespace
+{
 // A list template: the frame and one row of the given class, the row's parts given.
 SceneNodeText listTemplate(const std::string& name, double width, double height, double rowHeight,
                            const std::vector<SceneNodeText>& parts, const std::string& rowType = "ControlNode")
@@ -533,6 +592,9 @@ const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts()
         {"GamePlay_NeedGuestsHint", "The building needs guests."},
         {"GamePlay_NoRoadHint", "No road leads there yet."},
         {"GamePlay_BuildingLocked", "Not yet available"},
+        {"GamePlay_StageDone", "Stage complete!"},
+        {"GamePlay_LevelDone", "Well done! The town celebrates"},
+        {"GamePlay_NoGoldPassage", "Some goals came too late"},
         {"InProgress_Building", "Building"},
         {"InProgress_BuildingHint", "The workers are building."},
         {"InProgress_Upgrade", "Upgrading"},

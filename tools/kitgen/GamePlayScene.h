@@ -24,6 +24,9 @@ inline constexpr double kCounterIcon = 36;
 inline constexpr double kGoalsButtonX = 10, kGoalsButtonY = 640;
 
 void makeGamePlayScene(KitOutput& out);
+// A burst of stars that flies apart from (x, y) when the node gets the state, after delayMs.
+SceneNodeText fireworks(const std::string& name, const std::string& state, double x, double y, double z,
+                        uint32_t colour, int delayMs);
 // The templates of the play screen's lists, the goals list among them, for the common collection.
 std::vector<SceneNodeText> gamePlayTemplates();
 const std::vector<std::pair<std::string, std::string>>& gamePlaySceneTexts();

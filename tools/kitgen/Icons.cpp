@@ -3,6 +3,7 @@
 #include "tools/kitgen/ArtTools.h"
 #include "tools/kitgen/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace palette;
@@ -327,4 +328,36 @@ void addOrderIconFrames(AtlasBuilder& atlas)
     atlas.add("IconClean.png", broom());
     atlas.add("IconLoad.png", cart());
     atlas.add("IconProduce.png", starIcon());
+}
+
+Canvas resourceIcon(const std::string& name, int size)
+{
+    Canvas picture;
+    if (name == "Money")
+        picture = money();
+    else if (name == "Gold")
+        picture = goldBar();
+    else if (name == "Crystal")
+        picture = crystal();
+    else if (name == "Food")
+        picture = food();
+    else if (name == "Materials")
+        picture = materials();
+    else if (name == "Stone")
+        picture = stoneIcon();
+    else if (name == "Guests")
+        picture = person(blue, hex(0x7A4A24), false);
+    else if (name.rfind("Worker", 0) == 0)
+        picture = person(hex(0xD9822B), gold, true);
+    else if (name == "QuestHammer")
+        picture = hammer();
+    Canvas result(size, size);
+    if (picture.empty())
+        return result;
+    // Fitted by its longer side, centred.
+    const float scale = float(size) / float(std::max(picture.width(), picture.height()));
+    const int width = std::max(1, int(std::lround(picture.width() * scale)));
+    const int height = std::max(1, int(std::lround(picture.height() * scale)));
+    result.draw(picture.scaled(width, height), (size - width) / 2, (size - height) / 2);
+    return result;
 }

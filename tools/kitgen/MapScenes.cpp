@@ -1,8 +1,11 @@
 #include "tools/kitgen/MapScenes.h"
 
+#include "tools/kitgen/GamePlayScene.h"
+#include "tools/kitgen/MapArt.h"
 #include "tools/kitgen/SceneText.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@ const std::string kCommon = "../atlases/Common.xml";
 const std::string kMapAtlas = "../atlases/MapMenu.xml";
 const std::string kButtonFont = "../fonts/Button.qfnt";
 const std::string kTextFont = "../fonts/Text.qfnt";
+const std::string kBodyFont = "../fonts/Body.qfnt";
 const std::string kCaptionFont = "../fonts/Caption.qfnt";
 const std::string kTitleFont = "../fonts/Title.qfnt";
 const uint32_t kInk = 0xFF4A3520;
@@ -168,12 +172,22 @@ void selectMode(KitOutput& out)
 
 void levelCompleted(KitOutput& out)
 {
-    auto [scene, stage] = panelScreen("GLevelCompletedScene", "LevelCompletedScene", 400, 192, 140, 640, 480);
-    stage.child(text("TitleText", kCaptionFont, "", 192, 166, 11, 640, 56, 2, 2, kInk));
+    // As the other panel screens: a picture behind the dimming, the parchment panel and its title on
+    // the ribbon; music after the fanfare, and stars flying from the result when the level is won.
+    SceneNodeText scene = sceneRoot("GLevelCompletedScene", "LevelCompletedScene", 400);
+    scene.uses(kCommon);
+    SceneNodeText backdrop = sprite("Backdrop", "Loading/Harvest.png", 0, 0, 0);
+    backdrop.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
+    scene.child(backdrop);
+    scene.child(dim());
+    SceneNodeText stage = slidingStage(768);
+    stage.child(panel("Panel", 192, 140, 10, 640, 480));
+    stage.child(nineGrid("Ribbon", "Common/Ribbon.png", 302, 112, 11, 420, 64, vec2(44, 20), vec2(44, 20)));
+    stage.child(text("TitleText", kCaptionFont, "", 342, 116, 12, 340, 48, 2, 2, 0xFFFFF6DC));
 
     // The bar fills over the configured time; a checkpoint marker stands where each stage ends.
     SceneNodeText bar("GProgressBarWithCheckpointsNode", "TimeProgressBar");
-    bar.position(262, 270, 11).bounds(500, 32);
+    bar.position(262, 230, 11).bounds(500, 32);
     bar.prop("float", "MinValue", "0").prop("float", "MaxValue", "1").prop("float", "Value", "0");
     bar.prop("int", "KnobType", "1");
     bar.child(nineGrid("SlidingArea", "Common/ProgressBg.png", 0, 0, 0, 500, 32, vec2(16, 16), vec2(16, 16)));
@@ -189,10 +203,17 @@ void levelCompleted(KitOutput& out)
     checkpoint.child(flag);
     checkpoint.child(text("Text", kTextFont, "", -16, 40, 1, 32, 28, 2, 0, kInk));
     bar.child(checkpoint);
+    // The screen's music: the bar gets its look when the screen is set up; the music waits for the
+    // fanfare the level's end plays.
+    SceneNodeText music("SoundNode", "Music");
+    music.prop("string", "SoundCueName", "ResultsMusic").prop("bool", "Play", "false").prop("int", "FadeOutTime", "500");
+    for (const char* look : {"WithTime", "WithoutTime"})
+        music.state({look, {delay(2300), setProps("EndAnimator", {{"bool", "Play", "true"}})}});
+    bar.child(music);
     stage.child(bar);
 
     SceneNodeText numbers("ControlNode", "NumbersControl");
-    numbers.position(192, 350, 11).bounds(640, 48);
+    numbers.position(192, 300, 11).bounds(640, 48);
     SceneNodeText count = text("Nomber", kTextFont, "", 0, 0, 0, 640, 48, 2, 2, kInk);
     count.state({"PassedOk", {keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
                                         {{0, 0, -1, {vec3(1.15, 1.15, 1)}}, {250, 0, -1, {vec3(1, 1, 1)}}})}});
@@ -204,11 +225,24 @@ void levelCompleted(KitOutput& out)
     stage.prop("string", "DefaultFocusObjectName", "OkButton");
     scene.prop("string", "DefaultFocusObjectName", "Scene");
     // The result: a gold star when at least half of the stages were passed, else a grey one.
-    SceneNodeText result = sprite("Result", "Common/IconStar.png", 480, 420, 12);
+    SceneNodeText result = sprite("Result", "Common/IconStar.png", 464, 372, 12);
     result.prop("vector3d", "Scale", vec3(2, 2, 1)).tint(0x00FFFFFF);
     result.state({"Star", {fade(0x00FFFFFF, 0xFFFFFFFF, 400)}});
     result.state({"Fail", {fade(0x00505050, 0xFF505050, 400)}});
-    scene.state({"Star", {setStates("StartAnimator", "Star", "Result")}});
+    std::string sparks = "Result";
+    const struct
+    {
+        double x, y;
+        uint32_t colour;
+        int delayMs;
+    } bursts[] = {{512, 420, 0xFFFFD24A, 200}, {300, 400, 0xFFFF7A5A, 600}, {724, 400, 0xFF8AD0FF, 900}};
+    for (size_t i = 0; i < std::size(bursts); ++i)
+    {
+        const std::string name = "ResultSparks" + std::to_string(i + 1);
+        scene.child(fireworks(name, "Star", bursts[i].x, bursts[i].y, 13, bursts[i].colour, bursts[i].delayMs));
+        sparks += ";" + name;
+    }
+    scene.state({"Star", {setStates("StartAnimator", "Star", sparks)}});
     scene.state({"Fail", {setStates("StartAnimator", "Fail", "Result")}});
     scene.child(stage);
     scene.child(result);
@@ -216,20 +250,13 @@ void levelCompleted(KitOutput& out)
 }
 
 // The map: pages of five level buttons on a large circle whose centre lies below the screen; each
-// page turns about that centre (its PivotPoint), 24 degrees from the next.
-constexpr double kRadius = 1500.0;
-constexpr int kPages = 9;
-constexpr int kButtonsPerPage = 5;
-
+// page turns about that centre (its PivotPoint), 24 degrees from the next, and carries its piece of
+// the map picture under its buttons.
 SceneNodeText levelButton(int level)
 {
-    const int slot = level % kButtonsPerPage;
-    const double pi = std::acos(-1.0);
-    const double angle = (-12.0 + (slot + 0.5) * 24.0 / kButtonsPerPage) * pi / 180.0;
-    // A winding road: the buttons sit at alternating distances from the centre.
-    const double distance = kRadius - 330.0 - ((slot % 2) ? 90.0 : 0.0) - (slot == 2 ? 40.0 : 0.0);
+    const Point centre = mapRing::markerCentre(level % mapRing::kButtonsPerPage);
     SceneNodeText b("GMapLocationButton", "Level" + std::to_string(level + 1));
-    b.position(distance * std::sin(angle) - 32, kRadius - distance * std::cos(angle) - 36, 1).bounds(64, 72);
+    b.position(centre.x - 32, centre.y - 36, 1).bounds(64, 72);
     b.prop("string", "TemplateName", "MapLocationHit");
     // The marker only shows the button's looks: the pointer's hits, presses and the focus belong to the
     // button.
@@ -254,25 +281,35 @@ void mapScene(KitOutput& out)
     SceneNodeText background = sprite("Background", "MapMenu/MapBackground.png", 0, 0, 0);
     background.bounds(1024, 768).prop("int", "ImageStretchX", "1").prop("int", "ImageStretchY", "1");
     stage.child(background);
+    // The frame over the turning pages, under the buttons.
+    SceneNodeText frame = sprite("Frame", "MapMenu/MapFrame.png", 0, 0, 15);
+    frame.prop("bool", "CanBeHit", "false");
+    stage.child(frame);
 
     // The arrows: Left and Right walk the levels along the road, a page's last button leading to the
     // next page and the ends to the scroll buttons; Down leads to the row of buttons at the bottom and
     // Up back to the road. Only siblings name each other, so a key the focused button has no
     // neighbour for falls to its page, then to the scroller.
     SceneNodeText scroller("GCircleScrollNode", "SettingsScroller");
-    scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", "24").prop("float", "AngleThreshold", "5");
-    scroller.prop("string", "DefaultFocusObjectName", "Page1");
+    // The ring wraps a page round from one end to the other well off the screen: the screen's
+    // corners lie 35 degrees from the top, and a page reaches 12 degrees either side of its own.
+    scroller.position(0, 0, 10).bounds(1024, 768).prop("float", "BaseAngle", num(mapRing::kPageAngle));
+    scroller.prop("float", "AngleThreshold", "50").prop("string", "DefaultFocusObjectName", "Page1");
     std::vector<SceneNodeText> pages;
-    for (int page = 0; page < kPages; ++page)
+    for (int page = 0; page < mapRing::kPages; ++page)
     {
         // Controls, so that the pointer reaches the level buttons on them.
         SceneNodeText p("ControlNode", "Page" + std::to_string(page + 1));
-        p.position(512, kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, kRadius));
+        p.position(512, mapRing::kRadius, 0).bounds(1, 1).prop("vector2d", "PivotPoint", vec2(0, mapRing::kRadius));
         p.prop("string", "DefaultFocusObjectName", "LocationButtons");
+        SceneNodeText picture = sprite("Picture", "MapMenu/MapPage.png", mapRing::kPictureX, mapRing::kPictureY, 0);
+        picture.prop("bool", "CanBeHit", "false");
+        p.child(picture);
         SceneNodeText buttons("ControlNode", "LocationButtons");
+        buttons.position(0, 0, 1);
         std::vector<SceneNodeText> levels;
-        for (int i = 0; i < kButtonsPerPage; ++i)
-            levels.push_back(levelButton(page * kButtonsPerPage + i));
+        for (int i = 0; i < mapRing::kButtonsPerPage; ++i)
+            levels.push_back(levelButton(page * mapRing::kButtonsPerPage + i));
         buttons.prop("string", "DefaultFocusObjectName", levels.front().getName());
         addChained(buttons, levels, false);
         p.child(buttons);
@@ -298,10 +335,11 @@ void mapScene(KitOutput& out)
 
     SceneNodeText hintNode("BaseNode", "HintNode");
     hintNode.position(0, 0, 30).bounds(1024, 768);
+    // The level's label above its marker, narrow enough to leave the neighbouring markers clear.
     SceneNodeText hint("BaseNode", "Hint1");
-    hint.bounds(180, 56).prop("vector2d", "PivotPoint", vec2(90, 64));
-    hint.child(panel("Bg", 0, 0, 0, 180, 56));
-    hint.child(text("LevelText", kTextFont, "", 0, 0, 1, 180, 56, 2, 2, kInk));
+    hint.bounds(110, 40).prop("vector2d", "PivotPoint", vec2(55, 46));
+    hint.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 110, 40, vec2(12, 12), vec2(12, 12)));
+    hint.child(text("LevelText", kBodyFont, "", 0, 0, 1, 110, 40, 2, 2, kInk));
     hint.state({"Appear", {fade(0x00FFFFFF, 0xFFFFFFFF, 150)}});
     hint.state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 150)}});
     hintNode.child(hint);
@@ -325,4 +363,6 @@ void makeMapScenes(KitOutput& out)
     selectMode(out);
     levelCompleted(out);
     mapScene(out);
+    out.addPng("scenes/MapMenu/MapPage.png", paintMapPage());
+    out.addPng("scenes/MapMenu/MapFrame.png", paintMapFrame(1024, 768));
 }

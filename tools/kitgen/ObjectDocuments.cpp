@@ -9,11 +9,12 @@ void value(XmlText& xml, const std::string& name, const std::string& v)
     xml.leaf(name, {{"Value", v}});
 }
 
-// One order kind with its time, workers and costs.
+// One order kind with its time, workers and costs, and the title of its hint.
 void action(XmlText& xml, const std::string& name, int time, int workers,
             const std::vector<std::pair<std::string, int>>& costs)
 {
     xml.open(name);
+    value(xml, "Description", "%Order_" + name + "%");
     value(xml, "Time", std::to_string(time));
     value(xml, "Workers", std::to_string(workers));
     // A cost of nothing is left out: the hints show no empty cells for it.
@@ -151,6 +152,8 @@ const std::vector<std::pair<std::string, std::string>>& objectDocumentTexts()
         {"Building_MajorOffice_Desc", "The town hall hires workers and sends them out to build and mend."},
         {"Building_Cottage1_Desc", "A small timber cottage. Its family pays a little gold now and then."},
         {"Building_Cottage2_Desc", "A roomy stone cottage for a bigger family, paying more gold."},
+        {"Order_Build", "Build"},
+        {"Order_Repair", "Repair"},
     };
     return texts;
 }

@@ -317,7 +317,8 @@ const std::vector<std::pair<std::string, std::string>>& playerSceneTexts()
         {"Credits_Line7", "Thank you for playing!"},
         {"Quit_Title", "Quit"},
         {"Achievements_Title", "Achievements"},
-        {"Achievements_None", "The medals you earn in the valley will be shown here."},
+        {"Achievements_None", "Your medals show on the map: bronze, silver or gold on each level you have passed. "
+                              "This valley has no other achievements yet."},
     };
     return texts;
 }

@@ -99,6 +99,9 @@ std::vector<float> chord(float root, bool minor)
     return {root, root + (minor ? 3.0f : 4.0f), root + 7.0f};
 }
 
+// The root-mean-square level every song keeps to (about -22.5 dB of full scale).
+constexpr float kSongLoudness = 0.075f;
+
 struct Song
 {
     float bpm;
@@ -151,6 +154,15 @@ Samples renderSong(const Song& song)
         loop[i - loop.size()] += s[i];
     addRoom(loop, 0.35f, true);
     normalise(loop, 0.7f);
+    // The songs play at one loudness: held chords fill a song far more than plucked notes do, so
+    // the peak alone let one song sound several decibels louder than the others.
+    double energy = 0.0;
+    for (float sample : loop)
+        energy += double(sample) * double(sample);
+    const float rms = loop.empty() ? 0.0f : float(std::sqrt(energy / double(loop.size())));
+    if (rms > kSongLoudness)
+        for (float& sample : loop)
+            sample *= kSongLoudness / rms;
     return loop;
 }
 
@@ -176,6 +188,18 @@ Samples mapMusic()
               "F#5:1 A5:1 F#5:1 D5:1 G5:1.5 F#5:0.5 E5:2 E5:1 C#5:1 E5:1 A5:1 F#5:3 D5:1 "
               "D5:1 F#5:1 B5:1 A5:1 G5:1 F#5:1 E5:1 D5:1 C#5:1.5 D5:0.5 E5:1 C#5:1 D5:4",
               false};
+    return renderSong(song);
+}
+
+// The results screen's tune: a light waltz after the level's fanfare.
+Samples resultsMusic()
+{
+    const float C = 48, F = 53, G = 55, A = 57;
+    Song song{126.0f, 3,
+              {{C, false}, {F, false}, {G, false}, {C, false}, {A, true}, {F, false}, {G, false}, {C, false}},
+              "E5:1 G5:1 C6:1 A5:1.5 G5:0.5 F5:1 D5:1 F5:1 B5:1 C6:3 "
+              "E5:1 G5:1 E5:1 A5:1 C6:1 A5:1 F5:1 A5:1 D5:1 E5:3",
+              true};
     return renderSong(song);
 }
 
@@ -235,6 +259,7 @@ void makeSounds(KitOutput& out)
     ogg("ObjectPutIn.ogg", chime({84, 79}, 0.06f, 0.35f, 0.55f), 0.3f);
     ogg("Music/MenuMusic.ogg", menuMusic(), 0.1f);
     ogg("Music/MapMusic.ogg", mapMusic(), 0.1f);
+    ogg("Music/ResultsMusic.ogg", resultsMusic(), 0.1f);
 
     const std::vector<Cue> cues = {
         {"ButtonClick", 0, 0.9f, false, 0, {"ButtonClick1.ogg", "ButtonClick2.ogg"}},
@@ -253,6 +278,7 @@ void makeSounds(KitOutput& out)
         {"ObjectPutIn", 0, 0.8f, false, 0, {"ObjectPutIn.ogg"}},
         {"MenuMusic", 1, 0.8f, true, 1, {"Music/MenuMusic.ogg"}},
         {"MapMusic", 1, 0.8f, true, 1, {"Music/MapMusic.ogg"}},
+        {"ResultsMusic", 1, 0.8f, true, 1, {"Music/ResultsMusic.ogg"}},
     };
     XmlText xml;
     xml.open("SoundPack");

@@ -2,6 +2,7 @@
 
 #include "tools/kitgen/Canvas.h"
 #include "tools/kitgen/GamePlayScene.h"
+#include "tools/kitgen/Icons.h"
 #include "tools/kitgen/Level1.h"
 #include "tools/kitgen/XmlText.h"
 
@@ -14,40 +15,21 @@ const std::string kBodyFont = "../fonts/Body.qfnt";
 const std::string kSmallFont = "../fonts/Small.qfnt";
 const uint32_t kInk = 0xFF4A3520;
 
-// The hint icons, named with the case the hint panels ask for, and the resources they show.
+// The hint icons, named with the case the hint panels ask for, and the resources they show: the
+// counters' own pictures, so that a cost reads as the counter it takes from.
 const struct
 {
     const char* resource;
     const char* file;
-    uint32_t colour;
-} kHintIcons[] = {{"Gold", "IconGold.png", 0xE8B828},     {"Guests", "IconGuests.png", 0x4C8CD8},
-                  {"Crystal", "iconCrystal.png", 0x9A5CE0}, {"Food", "iconFood.png", 0xD8643C},
-                  {"Materials", "IconMaterials.png", 0x9C6A3A}, {"QuestHammer", "IconHammer.png", 0x7A828C},
+} kHintIcons[] = {{"Gold", "IconGold.png"},           {"Guests", "IconGuests.png"},     {"Crystal", "iconCrystal.png"},
+                  {"Food", "iconFood.png"},           {"Materials", "IconMaterials.png"}, {"Stone", "IconStone.png"},
+                  {"Money", "IconMoney.png"},         {"QuestHammer", "IconHammer.png"},
                   // The sample level's worker kind: an order's workers show beside its costs.
-                  {"Worker1", "IconWorker.png", 0xC87838}};
+                  {"Worker1", "IconWorker.png"}};
 
 std::string hintIcon(const std::string& file, const std::string& folder)
 {
     return folder + "GameHint/" + file;
-}
-
-// A round token of the resource's colour with a lighter core: readable at 32 pixels.
-Canvas paintHintIcon(uint32_t colour, int index)
-{
-    Canvas c(32, 32);
-    const Rgba base = hex(colour);
-    c.shadow(circle(16, 17, 13), 0, 1.5f, 2.5f, withAlpha(hex(0x000000), 0.45f));
-    c.fill(circle(16, 16, 13), radial(12, 11, 16, lighten(base, 0.35f), lighten(base, -0.25f)));
-    c.stroke(circle(16, 16, 13), 1.5f, lighten(base, -0.5f));
-    // A mark of its own per icon, so that they differ in shape as well as colour.
-    const Rgba mark = withAlpha(hex(0xFFFFFF), 0.85f);
-    switch (index % 3)
-    {
-    case 0: c.fill(star(16, 16, 7, 3, 5), mark); break;
-    case 1: c.fill(circle(16, 16, 5), mark); break;
-    default: c.fill(roundRect(11, 11, 21, 21, 2), mark); break;
-    }
-    return c;
 }
 
 // Dark all round with a clear centre: the hole node stretches the border to the screen's edges.
@@ -193,16 +175,22 @@ SceneNodeText enabledLook(SceneNodeText node, uint32_t enabled = 0xFFFFFFFF)
     return node;
 }
 
+// The row stands just above the control it tells of, which lies on the order panel: its parts lift
+// it over the panel's board and rows (kHintLift above the row), so the panel never covers it.
+constexpr double kHintLift = 30;
+
 SceneNodeText hintCell()
 {
     SceneNodeText cell("BaseNode", "GameHint1");
     cell.bounds(64, 56);
-    cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 64, 56, vec2(12, 12), vec2(12, 12)));
-    cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, 2, 56, 20, 2, 2, kInk), kInk));
-    SceneNodeText splits = rectangle("Splits", 64, 8, 1, 2, 40, 0xFF9C7A50, 0);
+    // The parchment's picture ends in its shadow: drawn taller than the cell, its sheet holds the
+    // amount (on a sheet of the cell's height the amount stood on the sheet's edge, half hidden).
+    cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, kHintLift, 64, 68, vec2(12, 12), vec2(12, 12)));
+    cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk));
+    SceneNodeText splits = rectangle("Splits", 64, 8, kHintLift + 1, 2, 40, 0xFF9C7A50, 0);
     cell.child(visibility(splits, "PlusEnable", "RightCell"));
     SceneNodeText icon("ControlNode", "Icon");
-    icon.position(16, 2, 2).bounds(32, 32);
+    icon.position(16, 2, kHintLift + 2).bounds(32, 32);
     icon.child(iconPicture("Picture", "", 32));
     cell.child(icon);
     return cell;
@@ -210,9 +198,12 @@ SceneNodeText hintCell()
 
 SceneNodeText hintMainArrow()
 {
+    // The arrow hangs below the row, its tip at the control: turned to point down, the picture
+    // reaches up from its position by its length. The arrow is taller than its picture, so that the
+    // row's sheet stands clear of the order panel's board above the control.
     SceneNodeText arrow("BaseNode", "GameHintMainArrow");
-    arrow.bounds(24, 16);
-    SceneNodeText picture = sprite("Picture", "Tutorial/Arrow.png", 18, 0, 1);
+    arrow.bounds(24, 40);
+    SceneNodeText picture = sprite("Picture", "Tutorial/Arrow.png", 4, 40, kHintLift + 1);
     picture.prop("vector3d", "Rotation", vec3(0, 0, 270)).prop("vector3d", "Scale", vec3(0.4, 0.4, 1));
     arrow.child(picture);
     return arrow;
@@ -390,9 +381,8 @@ std::string tutorialScript()
 void makeTutorialContent(KitOutput& out)
 {
     out.addText("levels/level1/Tutorial.xml", tutorialScript());
-    int index = 0;
     for (const auto& icon : kHintIcons)
-        out.addPng(hintIcon(icon.file, "scenes/"), paintHintIcon(icon.colour, index++));
+        out.addPng(hintIcon(icon.file, "scenes/"), resourceIcon(icon.resource, 32));
     out.addPng("scenes/Tutorial/Hole.png", paintHole());
     out.addPng("scenes/Tutorial/Arrow.png", paintArrow());
     out.addPng("scenes/Tutorial/Advisor.png", paintAdvisor());

@@ -1,38 +1,15 @@
 // A level whose configuration document is damaged, end to end on the stepped clock: the sample kit
 // with level 1's "LevelConfiguration.xml" empty or cut before its objectives. The map's Play does
-// not start the level, which would count as won at once: the loading scene names the document and
-// returns to the map, and the player's profile keeps level 1 unpassed.
+// not start the level, which would count as won at once: the loading scene names the document, a
+// message box tells the player, its OK returns to the map, and the profile keeps level 1 unpassed.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace
 {
 constexpr int kTimeout = 120000;
-
-// A working folder whose assets are the kit's, linked one by one, but for level 1's configuration,
-// written here.
-void linkKitWithLevelDocument(const WorkFolder& work, const std::string& document)
-{
-    namespace fs = std::filesystem;
-    const fs::path kit = WorkFolder::kitFolder();
-    const fs::path assets = fs::path(work.path) / "assets";
-    fs::create_directories(assets / "levels");
-    for (const fs::directory_entry& entry : fs::directory_iterator(kit))
-        if (entry.path().filename() != "levels")
-            fs::create_symlink(entry.path(), assets / entry.path().filename());
-    for (const fs::directory_entry& entry : fs::directory_iterator(kit / "levels"))
-        if (entry.path().filename() != "level1")
-            fs::create_symlink(entry.path(), assets / "levels" / entry.path().filename());
-    fs::create_directories(assets / "levels" / "level1");
-    for (const fs::directory_entry& entry : fs::directory_iterator(kit / "levels" / "level1"))
-        if (entry.path().filename() != "LevelConfiguration.xml")
-            fs::create_symlink(entry.path(), assets / "levels" / "level1" / entry.path().filename());
-    work.write("assets/levels/level1/LevelConfiguration.xml", document);
-}
 } // namespace
 
 TEST(BrokenLevelRunTest, ALevelDocumentWithoutStagesIsRefusedAndThePlayerIsBackOnTheMap)
@@ -57,7 +34,7 @@ TEST(BrokenLevelRunTest, ALevelDocumentWithoutStagesIsRefusedAndThePlayerIsBackO
 #endif
         SCOPED_TRACE(c.name);
         WorkFolder work("");
-        linkKitWithLevelDocument(work, c.document);
+        linkKitWithFile(work, "levels/level1/LevelConfiguration.xml", c.document);
         work.enableDeveloperMode();
         GameRun run;
         ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 0, -1, false));
@@ -65,7 +42,9 @@ TEST(BrokenLevelRunTest, ALevelDocumentWithoutStagesIsRefusedAndThePlayerIsBackO
         openMap(replay)
             .screenshot().wait(5)
             .click(kPlayX, kPlayY)           // Play: level 1
-            .wait(600)                       // refused: back to the map
+            .wait(600)                       // refused: a message box tells it
+            .click(kBoxOkX, kBoxOkY)         // its OK: back to the map
+            .wait(500)
             .screenshot().wait(5)
             .quit();
         ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));

@@ -5,12 +5,15 @@
 #include "GameRun.h"
 #include "ReplayScript.h"
 
+#include <filesystem>
+#include <string>
+
 // The main menu's New Game and the map's Play and Mode buttons.
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
-// A point of open meadow on the map.
-constexpr int kMeadowX = 198, kMeadowY = 450;
+// A point of open meadow on the map, above the road and the woods wherever the map is turned.
+constexpr int kMeadowX = 512, kMeadowY = 100;
 
 // The pixels of a screenshot near the map's meadow colour, read off a screenshot of the map (the
 // game screen sits in the middle of the wide window).
@@ -18,6 +21,8 @@ inline size_t countMeadow(const Screenshot& shot, const Screenshot& map)
 {
     return shot.countNear(map.pixel((map.width - 1024) / 2 + kMeadowX, kMeadowY), 12);
 }
+// The OK of a one-button message box over the loading screen (a level that cannot be played).
+constexpr int kBoxOkX = 512, kBoxOkY = 461;
 // The play screen's "StartLevelButton" (a 240 x 64 "ButtonGreen" at 362;330).
 constexpr int kStartX = 482, kStartY = 362;
 
@@ -52,4 +57,29 @@ inline ReplayScript& startLevelFromMap(ReplayScript& replay)
         .click(kPlayX, kPlayY)           // Play: the player's next level
         .wait(600)                       // loading: the level's start panel
         .click(kStartX, kStartY);        // its button: the level runs
+}
+
+// Fills an own "assets" folder of the work folder with the sample kit, linked entry by entry, but for
+// the file at relative (below "assets"), which gets text: a kit with one file damaged or missing.
+inline void linkKitWithFile(const WorkFolder& work, const std::string& relative, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    fs::path kit = WorkFolder::kitFolder(), assets = fs::path(work.path) / "assets";
+    const fs::path target = relative;
+    for (auto part = target.begin(); part != target.end() && std::next(part) != target.end(); ++part)
+    {
+        // Every entry of this folder but the one on the way to the file is the kit's own.
+        if (fs::is_directory(kit))
+            for (const fs::directory_entry& entry : fs::directory_iterator(kit))
+                if (entry.path().filename() != *part)
+                    fs::create_symlink(entry.path(), assets / entry.path().filename());
+        kit /= *part;
+        assets /= *part;
+        fs::create_directories(assets);
+    }
+    if (fs::is_directory(kit))
+        for (const fs::directory_entry& entry : fs::directory_iterator(kit))
+            if (entry.path().filename() != target.filename() && !fs::exists(assets / entry.path().filename()))
+                fs::create_symlink(entry.path(), assets / entry.path().filename());
+    work.write("assets/" + relative, text);
 }

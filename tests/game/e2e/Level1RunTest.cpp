@@ -212,13 +212,14 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
                 line.find("Could not create archive for: assets.qca") == std::string::npos)
                 ADD_FAILURE() << line;
 
-        // Level 1's result: passed in the group's time, level 2 next.
+        // Level 1's result: passed in the group's time, level 2 opened; the kit has no level 2, so
+        // the map the run ends on chose level 1 again.
         SavedProfiles profiles(run.folders());
         ASSERT_TRUE(profiles.load());
         const CProfile* player = profiles->getSelectedProfile();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->getInt(SettingKey::MaxUnlockedLevelIndex), 0);
-        EXPECT_EQ(player->getInt(SettingKey::LevelIndex), 1);
+        EXPECT_EQ(player->getInt(SettingKey::LevelIndex), 0);
         EXPECT_EQ(player->getInt(SettingKey::FirstPassedLevelNum), 0);
         EXPECT_EQ(std::string(player->getText(SettingKey::Ranks).c_str()), "3");
         // The cottage's row was seen in the houses list.

@@ -6,9 +6,11 @@
 #include "engine/content/TextDictionary.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/MessageBoxNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/CursorNode.h"
 #include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameHooks.h"
@@ -212,4 +214,31 @@ TEST(InGameMenuSceneTest, LevelNumberIsShownOnlyOverTheGamePlayScene)
         EXPECT_EQ(m.text->getText(), StringW(u"unchanged"));
     }
     setGamePlayLevelNumberReader(nullptr);
+}
+
+TEST(InGameMenuSceneTest, TheQuestionsBeforeLeavingCarryTheirTitles)
+{
+    const struct
+    {
+        const char* button;
+        const char* title;
+    } cases[] = {{"RestartButton", "Start again"}, {"ReturnToMapButton", "Leave the level"}, {"MainMenuButton", "Leave the level"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        MenuStage m;
+        ASSERT_TRUE(m.started);
+        copyKitFiles(m.stage, {"scenes/TemplateCollection_menu.qscn"});
+        RefPtr<BaseNode> templates(loadSceneNode(m.stage.game->getContentManager(),
+                                                 StringW(u"scenes/TemplateCollection_menu.qscn"), true));
+        auto* collection = nodeCast<TemplateCollectionNode>(templates.get());
+        ASSERT_NE(collection, nullptr);
+        m.stage.game->getSceneManager()->setTemplateCollection(collection);
+        m.open();
+        EXPECT_TRUE(pressControl(m.menu.get(), m.button(c.button)));
+        runGameFor(m.stage, 100);
+        const auto* box = nodeCast<MessageBoxNode>(m.active());
+        ASSERT_TRUE(box && box->getTitleText());
+        EXPECT_EQ(std::string(String(box->getTitleText()->getShownText().c_str()).c_str()), c.title);
+    }
 }

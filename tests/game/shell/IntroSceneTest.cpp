@@ -1,14 +1,18 @@
 // The loading scene: its step lists run one per tick with their weights on the bar, the lists each
 // mode picks, the level paths from the player, and the way a level that cannot be shown ends on
 // the map instead of on the loading screen.
-#include "tests/game/support/GameTestSupport.h"
+#include "tests/game/support/SceneTestSupport.h"
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/content/TextDictionary.h"
+#include "engine/nodes/MessageBoxNode.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
+#include "game/shell/GameClassRegistry.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/GlobalConfig.h"
 #include "game/shell/IntroScene.h"
@@ -256,6 +260,42 @@ TEST(IntroSceneTest, ALevelThatCannotBeShownEndsOnTheMap)
         EXPECT_TRUE(log.contains(c.logged)) << c.logged << "\n" << log.getText();
         EXPECT_EQ(stage.activeName(), NameId("Map")) << c.logged;
     }
+}
+
+TEST(IntroSceneTest, ALevelThatCannotBeLoadedIsToldInABoxBeforeTheMapComesBack)
+{
+    IntroStage stage;
+    // The kit's message boxes and texts; level 3 is not in the content.
+    copyKitFiles(stage, {"scenes/TemplateCollection.qscn", "strings/Dictionary.xml"});
+    stage.begin();
+    setupTitleAndDictionary();
+    CProfileStore* store = stage.application->getProfileStore();
+    store->addProfile(StringW(u"Ann"));
+    store->selectProfile(0);
+    store->getSelectedProfile()->setBool(SettingKey::PlayFirstLevel, false);
+    store->getSelectedProfile()->setInt(SettingKey::LevelIndex, 2);
+    CLogCapture log;
+    ASSERT_TRUE(stage.first->navigateViaLoading(2, StringW(), false));
+    RefPtr<GIntroScene> loading = RefPtr<GIntroScene>::shared(stage.loading());
+    stage.runSteps();
+    runGameFor(stage, 400);
+    EXPECT_TRUE(log.contains("ERR: Unable to load level scene: levels/level3/Level.qscn")) << log.getText();
+
+    // The loading screen stays under the box, which names the level, until the player answers.
+    auto* box = nodeCast<MessageBoxNode>(stage.game->getSceneManager()->getActiveScene());
+    ASSERT_NE(box, nullptr) << stage.activeName().getName().c_str();
+    ASSERT_NE(box->getBodyText(), nullptr);
+    const std::string body(String(box->getBodyText()->getText().c_str()).c_str());
+    EXPECT_NE(body.find("Level 3"), std::string::npos) << body;
+    EXPECT_EQ(box->getSceneBelow(), loading.get());
+    ASSERT_NE(stage.game->getCursor(), nullptr);
+    EXPECT_TRUE(stage.game->getCursor()->isVisible());
+
+    EXPECT_TRUE(boxClosed(loading.get(), 0));
+    runGameFor(stage, 200);
+    stage.runSteps();
+    runGameFor(stage, 200);
+    EXPECT_EQ(stage.activeName(), NameId("Map"));
 }
 
 TEST(IntroSceneTest, AFirstLevelStartsUnderItsVideoAndAReturnRunsTheShortList)

@@ -6,6 +6,7 @@
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileStore.h"
 #include "engine/nodes/ButtonNode.h"
+#include "engine/nodes/SoundNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
@@ -248,4 +249,33 @@ TEST(LevelCompletedSceneTest, OkLeadsToTheMapOrAfterTheLastLevelToTheCredits)
         EXPECT_EQ(player->getBool(SettingKey::ShowFinalCredits), c.credits);
     }
     GBaseSceneNode::setLoadingSceneSetup(nullptr);
+}
+
+TEST(LevelCompletedSceneTest, TheScreenHasItsMusicAfterTheFanfareAndCelebratesAWin)
+{
+    ResultsStage r({true}, {10});
+    ASSERT_TRUE(r.started);
+    r.stage.game->getGlobalConfig()->levelCompletedProgressBarTime = 4000;
+    GLevelCompletedScene* scene = r.show();
+    ASSERT_NE(scene, nullptr);
+    auto* music = r.part<SoundNode>("Music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->getSoundCueName(), NameId("ResultsMusic"));
+    // The level's fanfare plays first; then the screen's own music.
+    runGameFor(r.stage, 1500);
+    EXPECT_FALSE(music->getPlay());
+    runGameFor(r.stage, 1500);
+    EXPECT_TRUE(music->getPlay());
+    // The won level's star, and the stars flying from it.
+    runGameFor(r.stage, 2000);
+    EXPECT_EQ(r.sceneState(), NameId("Star"));
+    for (const char* burst : {"ResultSparks1", "ResultSparks2", "ResultSparks3"})
+    {
+        BaseNode* sparks = scene->findChild(NameId(burst));
+        ASSERT_NE(sparks, nullptr) << burst;
+        ASSERT_FALSE(sparks->getChildren().isEmpty()) << burst;
+        const CNodeState* state = sparks->getChildren()[0]->getCurrentState();
+        ASSERT_NE(state, nullptr) << burst;
+        EXPECT_EQ(state->getName(), NameId("Star")) << burst;
+    }
 }

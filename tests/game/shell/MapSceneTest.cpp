@@ -29,15 +29,18 @@ namespace
 struct MapStage
 {
     // The game screen fills a desktop of the map's own size, so that screen and map coordinates agree.
-    MapStage()
+    // levelsInContent: the levels (from level 1) whose scene file the content holds.
+    explicit MapStage(s32 levelsInContent = 45)
     {
+        for (s32 n = 1; n <= levelsInContent; ++n)
+            stage.folder.write("assets/levels/level" + std::to_string(n) + "/Level.qscn", sceneFile("SceneNode", "Level"));
         stage.application->setDesktop(1024, 768);
         registerClass<GMapScene>(u"GMapScene");
         registerClass<GMapLocationButton>(u"GMapLocationButton");
         registerClass<GCircleScrollNode>(u"GCircleScrollNode");
         registerClass<GSelectModeScene>(u"GSelectModeScene");
         registerClass<KindOfScene<GAME_TYPE_INTRO_SCENE>>(u"TestIntroScene");
-        copyKitFiles(stage, {"scenes/MapNewScene.qscn", "scenes/TemplateCollection_map.qscn",
+        copyKitFiles(stage, {"scenes/MapNewScene.qscn", "scenes/TemplateCollection_map.qscn", "scenes/MapMenu/MapPage.png",
                              "scenes/SelectModeScene.qscn", "strings/Dictionary.xml"});
         stage.folder.write("assets/scenes/IntroScene.qscn", sceneFile("TestIntroScene", "Loading"));
         started = stage.start();
@@ -105,6 +108,32 @@ RefPtr<GMapScene> flatMap()
     return map;
 }
 } // namespace
+
+// A point of the screen in the coordinates of a picture, and whether the picture's box holds it.
+Vector3 inPicture(const BaseNode* picture, f32 x, f32 y)
+{
+    Matrix4 inverse;
+    picture->getAbsoluteTransform().getInverse(inverse);
+    Vector3 local(x, y, 0.0f);
+    inverse.transformVector(local);
+    return local;
+}
+
+bool holds(const BaseNode* picture, const Vector3& local)
+{
+    const Vector3 size = picture->getBounds();
+    return local.x >= 0.0f && local.y >= 0.0f && local.x <= size.x && local.y <= size.y;
+}
+
+// The map picture a marker stands on: its page's piece ("Picture"), or the map's fixed background
+// when its page carries none.
+const BaseNode* pictureUnder(GMapScene* map, const BaseNode* button)
+{
+    const BaseNode* page = button->getParent() ? button->getParent()->getParent() : nullptr;
+    if (const BaseNode* picture = page ? page->findChild(NameId("Picture"), 1) : nullptr)
+        return picture;
+    return map->findChild(NameId("Background"));
+}
 
 TEST(MapSceneTest, StoredRotationAndCentringTurnStayFinite)
 {
@@ -323,5 +352,141 @@ TEST(MapSceneTest, TheArrowKeysWalkTheShownLevelsOnly)
         EXPECT_EQ(focusedControlName(map), "Level" + std::to_string(lastShown));
         EXPECT_TRUE(key(40));
         EXPECT_EQ(focusedControlName(map), "PlayButton");
+    }
+}
+
+TEST(MapSceneTest, PagingBothWaysKeepsEveryMarkerOnItsPlaceOfTheMapPicture)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    m.player->setInt(SettingKey::MaxUnlockedLevelIndex, 44);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    GCircleScrollNode* scroller = map->getScroller();
+    const auto& buttons = map->getLocationButtons();
+    // The middle of a marker, turned with its page.
+    const auto markerAt = [&](u32 i) {
+        const Matrix4& at = buttons[i]->getAbsoluteTransform();
+        return Vector3(at[12] + 32.0f * at[0] + 36.0f * at[4], at[13] + 32.0f * at[1] + 36.0f * at[5], 0.0f);
+    };
+    const auto onScreen = [&](const Vector3& at) {
+        return at.x > 0.0f && at.x < 1024.0f && at.y > 0.0f && at.y < 660.0f;
+    };
+    struct Seen
+    {
+        Vector3 screen;
+        Vector3 onPicture;
+    };
+    std::vector<Seen> before(buttons.getSize());
+    map->updateAbsoluteTransform();
+    for (u32 i = 0; i < buttons.getSize(); ++i)
+        before[i] = {markerAt(i), inPicture(pictureUnder(map, buttons[i]), markerAt(i).x, markerAt(i).y)};
+
+    // The pages' pieces of the picture cover the screen above the buttons at every step, whichever
+    // way the map turns.
+    const auto uncovered = [&]() -> std::string {
+        map->updateAbsoluteTransform();
+        for (f32 y = 16.0f; y < 660.0f; y += 64.0f)
+            for (f32 x = 16.0f; x < 1010.0f; x += 64.0f)
+            {
+                bool covered = false;
+                for (const BaseNode* page : map->getScroller()->getChildren())
+                    if (const BaseNode* picture = page->findChild(NameId("Picture"), 1))
+                        covered = covered || holds(picture, inPicture(picture, x, y));
+                if (!covered)
+                    return std::to_string(int(x)) + ";" + std::to_string(int(y));
+            }
+        return "";
+    };
+    for (const bool forward : {true, false, false, true})
+    {
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        if (forward)
+            scroller->rotateForward();
+        else
+            scroller->rotateBackward();
+        std::string gap;
+        for (int step = 0; step < 140 && gap.empty(); ++step)
+        {
+            if (step == 100)
+                scroller->stopRotation();
+            runGameFor(m.stage, 50);
+            gap = uncovered();
+        }
+        ASSERT_EQ(gap, "") << "the map picture leaves this point bare";
+        scroller->stopRotation();
+        runGameFor(m.stage, 2000);
+        map->updateAbsoluteTransform();
+        // Every marker stays where it stood on the picture under it.
+        for (u32 i = 0; i < buttons.getSize(); ++i)
+        {
+            if (!onScreen(markerAt(i)))
+                continue;
+            const Vector3 now = inPicture(pictureUnder(map, buttons[i]), markerAt(i).x, markerAt(i).y);
+            EXPECT_NEAR(now.x, before[i].onPicture.x, 0.5f) << i;
+            EXPECT_NEAR(now.y, before[i].onPicture.y, 0.5f) << i;
+        }
+    }
+    // Paged back to the start: every marker on the screen stands where it stood.
+    for (u32 i = 0; i < buttons.getSize(); ++i)
+    {
+        if (!onScreen(before[i].screen) && !onScreen(markerAt(i)))
+            continue;
+        EXPECT_NEAR(markerAt(i).x, before[i].screen.x, 0.5f) << i;
+        EXPECT_NEAR(markerAt(i).y, before[i].screen.y, 0.5f) << i;
+    }
+}
+
+TEST(MapSceneTest, ALevelTheContentLacksIsShownLockedAndNeverChosen)
+{
+    // Level 1 passed and level 2 opened by it, but only level 1 is in the content.
+    MapStage m(1);
+    ASSERT_TRUE(m.started);
+    m.player->setInt(SettingKey::MaxUnlockedLevelIndex, 0);
+    m.player->setInt(SettingKey::LevelIndex, 1);
+    m.player->setInt(SettingKey::FirstPassedLevelNum, 0);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    const auto& buttons = map->getLocationButtons();
+    EXPECT_TRUE(buttons[0]->isAvailable());
+    EXPECT_TRUE(buttons[0]->isSelected());
+    EXPECT_TRUE(buttons[1]->isVisible());
+    EXPECT_FALSE(buttons[1]->isAvailable());
+    EXPECT_FALSE(buttons[1]->isSelected());
+    EXPECT_FALSE(buttons[2]->isVisible());
+    // Play would replay level 1, the last level there is.
+    EXPECT_EQ(m.player->getInt(SettingKey::LevelIndex), 0);
+    // Pressing the locked marker chooses nothing.
+    EXPECT_TRUE(pressControl(map, buttons[1]));
+    EXPECT_EQ(m.player->getInt(SettingKey::LevelIndex), 0);
+    EXPECT_TRUE(buttons[0]->isSelected());
+    EXPECT_FALSE(buttons[1]->isSelected());
+}
+
+TEST(MapSceneTest, AnArrowTurnsTheMapWhileThePointerRestsOnItAndBrakesWhenItLeaves)
+{
+    MapStage m;
+    ASSERT_TRUE(m.started);
+    GMapScene* map = m.show();
+    ASSERT_NE(map, nullptr);
+    GCircleScrollNode* scroller = map->getScroller();
+    for (const char* arrow : {"LeftScrollButton", "RightScrollButton"})
+    {
+        SCOPED_TRACE(arrow);
+        BaseNode* button = map->findChild(NameId(arrow));
+        ASSERT_NE(button, nullptr);
+        // The notices as a control sends them: the hovered one names it as the target, the one of
+        // the pointer's leaving as the sender.
+        RefPtr<CHoveredEvent> entered(new CHoveredEvent(nullptr, button));
+        RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button, nullptr));
+        map->onEvent(entered.get());
+        runGameFor(m.stage, 1000);
+        EXPECT_TRUE(scroller->isRotating());
+        map->onEvent(left.get());
+        runGameFor(m.stage, 2000);
+        EXPECT_EQ(scroller->getRotationState(), 0);
+        const f32 stopped = scroller->getTotalRotation();
+        runGameFor(m.stage, 1000);
+        EXPECT_EQ(scroller->getTotalRotation(), stopped);
     }
 }
