@@ -39,7 +39,9 @@ void buildings(KitOutput& out)
     value(xml, "CanBeDestroyed", "false");
     xml.close();
 
-    // The major office hires workers: its one produce item has a button.
+    // The major office hires workers: its one produce item has a button. It earns nothing: a level
+    // starts an office's income task only with a stage's buildings group, which level 1 has not, so
+    // any "IncomeGold" here would show on the goals page and never be paid.
     xml.open("Building");
     value(xml, "Name", "MajorOffice");
     value(xml, "Type", "MajorOffice");
@@ -48,8 +50,7 @@ void buildings(KitOutput& out)
     value(xml, "Description", "%Building_MajorOffice_Desc%");
     value(xml, "CanBeDestroyed", "false");
     value(xml, "Workers", "3");
-    value(xml, "IncomeGold", "10");
-    value(xml, "Income", "20");
+    value(xml, "IncomeGold", "0");
     xml.open("ProduceItems");
     xml.open("Item", {{"Button", "HireWorkerButton"}});
     value(xml, "Workers", "1");

@@ -131,6 +131,27 @@ TEST(Level1ObjectivesTest, BuildingEveryPlotFirstStillLeavesTheGoalsReachable)
     EXPECT_LT(now, 300000u) << "won within the group's time";
 }
 
+// The goals page's "Income" is the served buildings' income: at the start, before any house, it
+// must be what the level pays, so no building may count an income that no task of its own earns.
+TEST(Level1ObjectivesTest, TheIncomeShownAtTheStartIsTheIncomePaid)
+{
+    KitLevelOne run;
+    ASSERT_TRUE(run.ready());
+    const NameId gold("Gold");
+    const s32 before = run.level->getResourceAmount(gold);
+    runGameFor(run.stage, 60000);
+    for (GBuildingNode* building : run.level->getActiveBuildings())
+    {
+        if (building->computeIncome() > 0)
+        {
+            EXPECT_EQ(building->getActionState(), BuildingAction_EarningIncome) << building->getName().getName().c_str();
+        }
+    }
+    run.level->recalculate();
+    EXPECT_EQ(run.level->getServedIncome(), 0);
+    EXPECT_EQ(run.level->getResourceAmount(gold), before);
+}
+
 TEST(Level1ObjectivesTest, TheTreeHoldsOneStageOfOneGroupWithTheThreeGoals)
 {
     const std::string document = readTextFile(std::string(QRN_SOURCE_DIR) + "/assets/levels/level1/LevelConfiguration.xml");
