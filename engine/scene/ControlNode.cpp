@@ -46,8 +46,28 @@ ControlNode::ControlNode(const ContentRef& ref, BaseNode* parentNode, BaseNode* 
     eventMask |= 0x28u;
 }
 
+namespace
+{
+// The controls whose hover flag is set, so a move can end the hovers it no longer reaches.
+Array<ControlNode*>& hoveredControls()
+{
+    static Array<ControlNode*> controls;
+    return controls;
+}
+
+void forgetHovered(ControlNode* control)
+{
+    Array<ControlNode*>& controls = hoveredControls();
+    const s32 at = controls.linearSearch(control);
+    if (at >= 0)
+        controls.eraseUnordered(u32(at));
+}
+} // namespace
+
 ControlNode::~ControlNode()
 {
+    if (hovered)
+        forgetHovered(this);
     if (templateRoot)
     {
         templateRoot->parent = nullptr;
@@ -268,6 +288,10 @@ void ControlNode::setHovered(bool value)
         return;
     hovered = value;
     if (value)
+        hoveredControls().append(this);
+    else
+        forgetHovered(this);
+    if (value)
     {
         RefPtr<CEvent> request(new CHoverRequestEvent(nullptr, this));
         forwardEventUp(DELIVER_HANDLE_THEN_UP, request.get());
@@ -335,6 +359,28 @@ bool ControlNode::isHit(CEvent* event)
         !readPoint<CMouseLeftUpEvent>(event, point))
         return false;
     return findHitNode(point) != nullptr;
+}
+
+void ControlNode::endMissedHovers(BaseNode* root, CEvent* move)
+{
+    if (!root || !eventCast<CMouseMoveEvent>(move))
+        return;
+    Array<RefPtr<ControlNode>> missed;
+    for (ControlNode* control : hoveredControls())
+    {
+        if (!control->HoverTrack)
+            continue;
+        bool below = false, shown = true;
+        for (const BaseNode* node = control; node && !below; node = node->getParent())
+        {
+            below = node == root;
+            shown = shown && node->isVisible();
+        }
+        if (below && (!shown || !control->isHit(move)))
+            missed.append(RefPtr<ControlNode>::shared(control));
+    }
+    for (const RefPtr<ControlNode>& control : missed)
+        control->setHovered(false);
 }
 
 bool ControlNode::onMouseMove(CEvent* event)

@@ -96,6 +96,11 @@ public:
     ControlNode* getFocusHolder() const { return focusHolder.get(); }
     // True when this control is a proper ancestor of node (a ghost's owner counts as its parent).
     bool isAncestorOf(const BaseNode* node) const;
+    // Before a pointer move goes through root: ends the hover of every pointer-tracked control at
+    // or below root that the pointer no longer hits. A move stops at the first control that takes
+    // it, and none reaches the inside of a hidden control, so a hover could otherwise outlive the
+    // pointer and swallow the control's next one.
+    static void endMissedHovers(BaseNode* root, CEvent* move);
 
 protected:
     // True for input that must not reach the control's inner parts: the control is invisible, not

@@ -489,6 +489,9 @@ bool SceneManager::forwardEventDown(s32 mode, CEvent* event)
         if (!scene || scene->getParent() != this || isInTransition(scene))
             return false;
         RefPtr<BaseNode> hold = RefPtr<BaseNode>::shared(scene);
+        // The hovers the pointer left end first, so their leave notices come before the new
+        // hover's: a leave handler that hides hints must not hide the one the new hover shows.
+        ControlNode::endMissedHovers(scene, event);
         if (scene->forwardEventDown(DELIVER_DOWN_THEN_HANDLE, event))
             return true;
         return scene->onEvent(event);

@@ -280,6 +280,57 @@ TEST_F(ControlNodeTest, VisualStatesFallBack)
     EXPECT_EQ(0u, button->getGroupStateCounter(NameId("FocusHover"))); // no NormalHover: finished
 }
 
+// A hover ends when the pointer leaves, even when the move never reaches the control: its parent
+// was hidden under the pointer, or the pointer went to a control above that took the move. The
+// leave comes before the hover the move begins, and the control's next hover is told again.
+TEST_F(ControlNodeTest, AHoverTheMoveDoesNotReachEndsAndTheNextIsTold)
+{
+    const struct
+    {
+        const char* what;
+        bool hideOuter;
+        s32 toX, toY;
+    } cases[] = {
+        {"its parent hidden", true, 106, 106},
+        {"onto a control that takes the move first", false, 305, 305},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto* outer = new ControlNode(ContentRef(), scene, nullptr);
+        outer->drop();
+        outer->setName(NameId("outer"));
+        ControlNode* inner = makeControl(outer, "inner", 100, 100);
+        inner->setWantFocus(false);
+        makeControl(scene, "above", 300, 300)->setWantFocus(false); // the scene's last child: first to get a move
+        show();
+        mouse(26, 105, 105);
+        flush();
+        ASSERT_TRUE(inner->isHovered());
+        take();
+
+        outer->setVisible(!c.hideOuter);
+        mouse(26, c.toX, c.toY);
+        flush();
+        EXPECT_FALSE(inner->isHovered());
+        std::vector<std::string> lines = take();
+        EXPECT_EQ(1, countOf(lines, "59:inner"));
+        // The leave is told before the hover the same move begins.
+        if (!c.hideOuter)
+        {
+            EXPECT_LT(std::find(lines.begin(), lines.end(), "59:inner"), std::find(lines.begin(), lines.end(), "57:above"));
+        }
+
+        outer->setVisible(true);
+        mouse(26, 105, 105);
+        flush();
+        EXPECT_TRUE(inner->isHovered());
+        EXPECT_EQ(1, countOf(take(), "57:inner"));
+    }
+}
+
 TEST_F(ControlNodeTest, InputStopsAtDisabledOrHiddenControls)
 {
     const struct
