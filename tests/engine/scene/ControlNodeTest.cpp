@@ -35,7 +35,20 @@ NameId currentStateOf(const BaseNode* node)
     return node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
 }
 
-using ControlNodeTest = SceneFixture;
+class ControlNodeTest : public SceneFixture
+{
+protected:
+    // A fresh scene holding one plain control, "outer", for a case of a table.
+    ControlNode* restartWithOuter()
+    {
+        TearDown();
+        SetUp();
+        auto* outer = new ControlNode(ContentRef(), scene, nullptr);
+        outer->drop();
+        outer->setName(NameId("outer"));
+        return outer;
+    }
+};
 } // namespace
 
 TEST_F(ControlNodeTest, MouseClicksFollowThePressMode)
@@ -297,11 +310,7 @@ TEST_F(ControlNodeTest, AHoverTheMoveDoesNotReachEndsAndTheNextIsTold)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        auto* outer = new ControlNode(ContentRef(), scene, nullptr);
-        outer->drop();
-        outer->setName(NameId("outer"));
+        ControlNode* outer = restartWithOuter();
         ControlNode* inner = makeControl(outer, "inner", 100, 100);
         inner->setWantFocus(false);
         makeControl(scene, "above", 300, 300)->setWantFocus(false); // the scene's last child: first to get a move
@@ -347,11 +356,7 @@ TEST_F(ControlNodeTest, InputStopsAtDisabledOrHiddenControls)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        auto* outer = new ControlNode(ContentRef(), scene, nullptr);
-        outer->drop();
-        outer->setName(NameId("outer"));
+        ControlNode* outer = restartWithOuter();
         outer->setPressMode(2); // takes the press without acting on it
         ControlNode* inner = makeControl(outer, "inner", 100, 100);
         inner->setPressMode(1);
