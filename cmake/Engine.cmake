@@ -23,7 +23,8 @@ set(QRN_TEST_SHARDS 0 CACHE STRING "CTest tests per headless test program, each 
 # The test folders (under tests/, display tests with their folder) batched the same way.
 set(QRN_UNITY_TEST_FOLDERS
     engine/core engine/io engine/property engine/image engine/video engine/video/opengl engine/audio
-    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell)
+    engine/content engine/scene engine/nodes engine/app engine/platform game/nodes game/shell
+    game/world game/objectives game/gameplay assets)
 
 # qrn_library(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(qrn_library name)

@@ -80,11 +80,6 @@ const char* const kMarkedButton = R"(<SceneNode Type="GLockButton"><Properties><
   <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Marker"/></Properties>
   <States><State Name="FirstShow"/><State Name="Hide"/><State Name="Hidden"/></States></SceneNode></SceneNode>)";
 
-NameId stateOf(const BaseNode* node)
-{
-    return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
-}
-
 NameId markerOf(const BaseNode* button)
 {
     return stateOf(button->findChild(NameId("Marker"), 1));

@@ -85,11 +85,6 @@ std::string marketVariant()
     return replaced(text, "<State Name=\"Market\">", states + "<State Name=\"Market\">");
 }
 
-NameId stateOf(const BaseNode* node)
-{
-    return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
-}
-
 struct OrdersLevel
 {
     explicit OrdersLevel(const std::string& sceneText = std::string())

@@ -8,12 +8,19 @@
 #include "engine/app/ServiceRegistry.h"
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileStore.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/main/GameClasses.h"
 #include "game/shell/GameClassRegistry.h"
 
 #include <string>
+
+// The state a node plays, or none.
+inline NameId stateOf(const BaseNode* node)
+{
+    return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
+}
 
 inline std::string kitText(const char* file)
 {

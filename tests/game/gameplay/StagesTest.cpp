@@ -17,11 +17,6 @@
 
 namespace
 {
-NameId stateOf(const BaseNode* node)
-{
-    return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
-}
-
 // The level on the kit's screen with two timed groups of 30 s on the time bar.
 struct StagedLevel
 {

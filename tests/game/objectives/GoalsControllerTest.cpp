@@ -11,6 +11,7 @@
 #include "game/world/ObjectiveEvents.h"
 #include "tests/engine/nodes/NodeWorld.h"
 #include "tests/engine/scene/NodeTestSupport.h"
+#include "tests/game/objectives/ObjectiveTestSupport.h"
 
 namespace
 {
@@ -25,11 +26,6 @@ public:
     const char* description;
     StringW progress;
 };
-
-std::string text(const StringW& value)
-{
-    return String(value.c_str()).c_str();
-}
 
 class GoalsControllerTest : public ControlWorld
 {

@@ -26,11 +26,6 @@ RefPtr<GObjective> makeObjective(const std::string& element, GGameLevelScene* le
     return objective;
 }
 
-std::string text(const StringW& value)
-{
-    return String(value.c_str()).c_str();
-}
-
 void addState(BaseNode* node, const char* name)
 {
     CNodeState* state = new CNodeState(NameId(name));

@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+// Wide text as UTF-8, for messages and comparisons.
+inline std::string text(const StringW& value)
+{
+    return String(value.c_str()).c_str();
+}
+
 // Logs "who:id" for every game event offered to the node it sits on as a pre-handler, and the cues
 // played since the previous entry.
 class EventTap : public CEventListener

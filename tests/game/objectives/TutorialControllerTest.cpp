@@ -39,7 +39,7 @@ const char* const kDialogs[4] = {"TutorialWindow", "TutorialWindowQuest", "Tutor
                                  "TutorialWindowQuestSmall"};
 const char* const kArrowStates[4] = {"ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"};
 
-template <class T = BaseNode> T* addNode(BaseNode* parent, const char* name)
+template <class T = BaseNode> T* addNamed(BaseNode* parent, const char* name)
 {
     T* node = new T(ContentRef(), parent, nullptr);
     node->drop();
@@ -65,22 +65,22 @@ protected:
         FakeSound::playLog().clear();
 
         scene->setScheduler(scheduler.get());
-        parent = addNode(scene.get(), "Scene");
+        parent = addNamed(scene.get(), "Scene");
         scene->setSceneLinks(nullptr, scene.get());
         for (const char* name : {"Other", "ApartmentButton", "HintWindow", "Button", "SkipTutorialButton"})
-            controls[name] = addNode<ControlNode>(scene.get(), name);
+            controls[name] = addNamed<ControlNode>(scene.get(), name);
 
         for (const char* name : kDialogs)
             addDialog(name);
-        BaseNode* arrow = addNode(templates.get(), "TutorialArrowNew");
+        BaseNode* arrow = addNamed(templates.get(), "TutorialArrowNew");
         arrow->setRotation(Vector3(0, 0, 7));
-        BaseNode* body = addNode(arrow, "Body");
+        BaseNode* body = addNamed(arrow, "Body");
         for (const char* state : kArrowStates)
         {
             body->addState(new CNodeState(NameId(state)));
             body->getState(NameId(state))->drop();
         }
-        addNode<GNineGridHoleNode>(templates.get(), "TutorialHole");
+        addNamed<GNineGridHoleNode>(templates.get(), "TutorialHole");
         templates->postLoad();
     }
 
@@ -92,15 +92,15 @@ protected:
 
     void addDialog(const char* name)
     {
-        GDialogNode* dialog = addNode<GDialogNode>(templates.get(), name);
-        addNode(dialog, "Darkening");
-        addNode(dialog, "SOLAR");
-        addNode(addNode(dialog, "Character"), "ground");
-        BaseNode* window = addNode<ControlNode>(dialog, "HintWindow");
-        addNode(window, "Bg");
-        addNode<TextNode>(window, "Text");
-        addNode<ButtonNode>(window, "SkipTutorialButton");
-        addNode<SpriteNode>(window, "Arrow");
+        GDialogNode* dialog = addNamed<GDialogNode>(templates.get(), name);
+        addNamed(dialog, "Darkening");
+        addNamed(dialog, "SOLAR");
+        addNamed(addNamed(dialog, "Character"), "ground");
+        BaseNode* window = addNamed<ControlNode>(dialog, "HintWindow");
+        addNamed(window, "Bg");
+        addNamed<TextNode>(window, "Text");
+        addNamed<ButtonNode>(window, "SkipTutorialButton");
+        addNamed<SpriteNode>(window, "Arrow");
         dialog->postLoad();
     }
 

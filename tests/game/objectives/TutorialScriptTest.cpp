@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/world/GameLevelScene.h"
 #include "tests/support/XmlTestSupport.h"
+#include "tests/game/objectives/ObjectiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,6 @@ RefPtr<GTutorialHint> readHint(const std::string& hint)
     RefPtr<GTutorialHintList> list = readScript("<Tutorial>" + hint + "</Tutorial>");
     EXPECT_EQ(list->getCount(), 1u) << hint;
     return RefPtr<GTutorialHint>::shared(list->getHint(0));
-}
-
-std::string text(const StringW& value)
-{
-    return String(value.c_str()).c_str();
 }
 
 std::vector<std::string> texts(const Array<StringW>& values)

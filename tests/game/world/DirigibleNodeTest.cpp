@@ -79,7 +79,7 @@ struct DirigibleLevel
     }
 };
 
-std::string describe(const ProduceItemData* offer)
+std::string describeOffer(const ProduceItemData* offer)
 {
     std::string text;
     for (const auto& entry : offer->produced)
@@ -156,8 +156,8 @@ TEST(DirigibleNodeTest, OffersFollowTheStockAndTheMarket)
             ASSERT_EQ(c.count, offers.getSize());
             for (const ProduceItemData* offer : offers)
             {
-                EXPECT_EQ(c.available, offer->available) << describe(offer);
-                seen.insert(describe(offer));
+                EXPECT_EQ(c.available, offer->available) << describeOffer(offer);
+                seen.insert(describeOffer(offer));
                 if (c.buys.size() == 2)
                 {
                     EXPECT_GT(offer->produced.findValue(GameNames::Materials), 0) << "both from the second item";
@@ -165,7 +165,7 @@ TEST(DirigibleNodeTest, OffersFollowTheStockAndTheMarket)
             }
             if (c.count == 2)
             {
-                EXPECT_NE(describe(offers[0]), describe(offers[1])) << "a spare is taken once";
+                EXPECT_NE(describeOffer(offers[0]), describeOffer(offers[1])) << "a spare is taken once";
             }
         }
         if (!c.seen.empty())

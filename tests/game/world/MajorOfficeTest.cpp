@@ -16,7 +16,6 @@
 
 namespace
 {
-const NameId kWorker("Worker1");
 
 bool isBuilt(const GBuildingNode* building)
 {

@@ -10,13 +10,9 @@
 
 namespace
 {
-constexpr s32 kMax = std::numeric_limits<s32>::max();
-constexpr s32 kMin = std::numeric_limits<s32>::min();
 
-NameId name(const char* text)
-{
-    return NameId(text);
-}
+constexpr s32 kS32Max = std::numeric_limits<s32>::max();
+constexpr s32 kS32Min = std::numeric_limits<s32>::min();
 
 // A child node of the given name and bounds under parent.
 BaseNode* child(BaseNode* parent, const char* childName, const Vector3& position = Vector3(),
@@ -39,53 +35,53 @@ TEST(ObjectNodeTest, StockCountsAddsAndHandsOverItems)
     EXPECT_FALSE(object->isKindOf(SceneNode::TypeId));
     EXPECT_EQ(object->getInterval(), 30u);
 
-    EXPECT_EQ(object->getItemCount(name("Gold")), 0);
+    EXPECT_EQ(object->getItemCount(NameId("Gold")), 0);
     EXPECT_EQ(object->getStock().getSize(), 0u) << "reading creates no entry";
-    object->addItem(name("Gold"), 0);
+    object->addItem(NameId("Gold"), 0);
     EXPECT_EQ(object->getStock().getSize(), 1u);
     EXPECT_TRUE(object->isStockEmpty());
 
     object->addItems(nameCounts({{"Gold", 3}, {"Stone", 7}}));
     const Map<NameId, s32> wanted = nameCounts({{"Gold", 10}, {"Stone", 5}});
     EXPECT_TRUE(object->hasAnyItem(wanted));
-    object->addItem(name("Stone"), -3);
+    object->addItem(NameId("Stone"), -3);
     EXPECT_FALSE(object->hasAnyItem(wanted));
     EXPECT_FALSE(object->hasAnyItem(Map<NameId, s32>()));
 
     Map<NameId, s32> target = nameCounts({{"Gold", 1}});
     EXPECT_TRUE(object->takeAllItems(target));
-    EXPECT_EQ(target.findValue(name("Gold")), 4);
-    EXPECT_EQ(target.findValue(name("Stone")), 4);
+    EXPECT_EQ(target.findValue(NameId("Gold")), 4);
+    EXPECT_EQ(target.findValue(NameId("Stone")), 4);
     EXPECT_EQ(object->getStock().getSize(), 2u) << "the own entries stay at 0";
     EXPECT_TRUE(object->isStockEmpty());
     object->takeAllItems(target);
-    EXPECT_EQ(target.findValue(name("Gold")), 4);
+    EXPECT_EQ(target.findValue(NameId("Gold")), 4);
 
     // A clone keeps the stock.
-    object->addItem(name("Food"), 2);
+    object->addItem(NameId("Food"), 2);
     RefPtr<BaseNode> copy(object->clone(nullptr, nullptr));
-    EXPECT_EQ(nodeCast<GObjectNode>(copy.get())->getItemCount(name("Food")), 2);
+    EXPECT_EQ(nodeCast<GObjectNode>(copy.get())->getItemCount(NameId("Food")), 2);
 }
 
 TEST(ObjectNodeTest, AmountsFromDocumentsSaturate)
 {
-    EXPECT_EQ(addSaturated(kMax, 1), kMax);
-    EXPECT_EQ(addSaturated(kMin, -1), kMin);
+    EXPECT_EQ(addSaturated(kS32Max, 1), kS32Max);
+    EXPECT_EQ(addSaturated(kS32Min, -1), kS32Min);
     EXPECT_EQ(addSaturated(5, -7), -2);
 
     RefPtr<GObjectNode> object(new GObjectNode(ContentRef(), nullptr, nullptr));
-    object->addItem(name("Gold"), kMax);
-    object->addItem(name("Gold"), kMax);
-    EXPECT_EQ(object->getItemCount(name("Gold")), kMax);
-    object->addItem(name("Debt"), kMin);
-    object->addItem(name("Debt"), -5);
-    EXPECT_EQ(object->getItemCount(name("Debt")), kMin);
+    object->addItem(NameId("Gold"), kS32Max);
+    object->addItem(NameId("Gold"), kS32Max);
+    EXPECT_EQ(object->getItemCount(NameId("Gold")), kS32Max);
+    object->addItem(NameId("Debt"), kS32Min);
+    object->addItem(NameId("Debt"), -5);
+    EXPECT_EQ(object->getItemCount(NameId("Debt")), kS32Min);
 
     Map<NameId, s32> target = nameCounts({{"Gold", 10}});
     object->takeAllItems(target);
-    EXPECT_EQ(target.findValue(name("Gold")), kMax);
+    EXPECT_EQ(target.findValue(NameId("Gold")), kS32Max);
 
-    EXPECT_EQ(sumPositiveCounts(nameCounts({{"A", kMax}, {"B", kMax}, {"C", -4}})), kMax);
+    EXPECT_EQ(sumPositiveCounts(nameCounts({{"A", kS32Max}, {"B", kS32Max}, {"C", -4}})), kS32Max);
 }
 
 TEST(ObjectNodeTest, RenderRectangleComesFromTheNearestNamedChild)
@@ -163,8 +159,8 @@ TEST(ObjectNodeTest, ResourceNamesIncludeTheLevelsCharacters)
     ASSERT_TRUE(level);
     RefPtr<GLevelConfig> config = readFixtureLevelConfig();
     RefPtr<GObjectNode> object(new GObjectNode(ContentRef(), nullptr, nullptr));
-    EXPECT_FALSE(object->isResourceName(name("Worker1"))) << "no level yet";
-    EXPECT_TRUE(object->isResourceName(name("Crystal")));
+    EXPECT_FALSE(object->isResourceName(NameId("Worker1"))) << "no level yet";
+    EXPECT_TRUE(object->isResourceName(NameId("Crystal")));
 
     object->setLevelScene(level.get());
     EXPECT_EQ(object->getLevelConfig(), nullptr) << "the configuration as the level had it then";
@@ -176,9 +172,9 @@ TEST(ObjectNodeTest, ResourceNamesIncludeTheLevelsCharacters)
 
     for (const char* resource : {"Materials", "Gold", "Money", "Hero", "Worker1", "Guests", "BurstMoney",
                                  "Stone", "Food", "Crystal", "BurstGold", "Fairy"})
-        EXPECT_TRUE(object->isResourceName(name(resource))) << resource;
+        EXPECT_TRUE(object->isResourceName(NameId(resource))) << resource;
     for (const char* item : {"Apple", "QuestHammer"})
-        EXPECT_FALSE(object->isResourceName(name(item))) << item;
-    EXPECT_EQ(object->getLevelWorkerName(), name("Worker1"));
-    EXPECT_EQ(object->getLevelPlayerName(), name("Hero"));
+        EXPECT_FALSE(object->isResourceName(NameId(item))) << item;
+    EXPECT_EQ(object->getLevelWorkerName(), NameId("Worker1"));
+    EXPECT_EQ(object->getLevelPlayerName(), NameId("Hero"));
 }

@@ -10,7 +10,6 @@
 
 namespace
 {
-const NameId kWorker("Worker1");
 
 // "WorkersAmount" > "Text" and "IncomeWorkersText", "ObjectsIncomeControl" > "Text" on the office.
 struct OfficeTexts

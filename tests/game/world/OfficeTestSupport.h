@@ -51,6 +51,9 @@ enum class ConstructionKind
     Missing,
 };
 
+// The worker kind of the office tests' levels.
+inline const NameId kWorker("Worker1");
+
 struct OfficeLevel
 {
     PlacedLevel placed;

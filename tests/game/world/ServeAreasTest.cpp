@@ -8,7 +8,7 @@
 
 namespace
 {
-std::string namesOf(const Array<GBuildingNode*>& nodes)
+std::string servedNames(const Array<GBuildingNode*>& nodes)
 {
     std::string text;
     for (const GBuildingNode* node : nodes)
@@ -95,7 +95,7 @@ TEST(ServeAreasTest, ServedBuildingsByCorners)
     layout.bind();
 
     // The server's own template root (20 x 20 at the origin) lies in its polygon.
-    EXPECT_EQ("Server,Corner,Inside", namesOf(getServedBuildings(layout.level.get(), layout.server)));
+    EXPECT_EQ("Server,Corner,Inside", servedNames(getServedBuildings(layout.level.get(), layout.server)));
     EXPECT_TRUE(getServedBuildings(nullptr, layout.server).isEmpty());
     EXPECT_TRUE(getServedBuildings(layout.level.get(), nullptr).isEmpty());
     GBuildingNode* far = nodeCast<GBuildingNode>(layout.buildings->findChild(NameId("Far")));
@@ -109,7 +109,7 @@ TEST(ServeAreasTest, ServedBuildingsByCorners)
     RefPtr<BuildingDescription> preview = describe("<Name Value=\"HeadquartersHeroes\"/>");
     inside->showLevelPreview(preview.get());
     layout.level->updateAbsoluteTransform();
-    EXPECT_EQ("Server,Corner", namesOf(getServedBuildings(layout.level.get(), layout.server)));
+    EXPECT_EQ("Server,Corner", servedNames(getServedBuildings(layout.level.get(), layout.server)));
     inside->showLevelPreview(nullptr);
     layout.level->updateAbsoluteTransform();
 
@@ -129,7 +129,7 @@ TEST(ServeAreasTest, HeadquartersServeEveryActiveBuilding)
     hidden->setVisible(false);
     layout.bind();
     layout.server->setTemplateName(NameId("HeadquartersHeroes"));
-    EXPECT_EQ("Server,Hidden", namesOf(getServedBuildings(layout.level.get(), layout.server)));
+    EXPECT_EQ("Server,Hidden", servedNames(getServedBuildings(layout.level.get(), layout.server)));
 }
 
 TEST(ServeAreasTest, AreaBonusesFollowTheBuildingsState)
@@ -165,7 +165,7 @@ struct CountingTask : GGameTask
     static inline int made = 0;
 };
 
-GGameTask* makeIncomeTask(GGameLevelScene*, GBuildingNode*, BuildingDescription*)
+GGameTask* makeIdleIncomeTask(GGameLevelScene*, GBuildingNode*, BuildingDescription*)
 {
     ++CountingTask::made;
     return new CountingTask();
@@ -174,7 +174,7 @@ GGameTask* makeIncomeTask(GGameLevelScene*, GBuildingNode*, BuildingDescription*
 
 TEST(ServeAreasTest, IncomeTaskStartsForQualifyingBuildings)
 {
-    setIncomeTaskFactory(&makeIncomeTask);
+    setIncomeTaskFactory(&makeIdleIncomeTask);
     struct Case
     {
         const char* type;

@@ -11,7 +11,6 @@
 
 namespace
 {
-const NameId kWorker("Worker1");
 
 // Level ms from the order until the building earns again, or 0 when it does not within the limit.
 u32 serviceTime(OfficeLevel& w, u32 limitMs = 20000)

@@ -8,7 +8,7 @@
 
 namespace
 {
-const NameId& gem()
+const NameId& slotGem()
 {
     static const NameId name("SlotTestGem");
     return name;
@@ -72,7 +72,7 @@ TEST(WindowSlotNodeTest, CountsDownSinglePutInsAndFillsOnTheLast)
     SlotStage stage;
     ASSERT_NE(nullptr, stage.slot->getItemNode());
     ASSERT_NE(nullptr, stage.amountText());
-    stage.slot->setSlot(stage.location.get(), gem(), 3);
+    stage.slot->setSlot(stage.location.get(), slotGem(), 3);
     EXPECT_TRUE(stage.witness->saw("SlotNormal"));
     EXPECT_EQ("3", stage.shownAmount());
     EXPECT_TRUE(stage.bg->isVisible());
@@ -80,8 +80,8 @@ TEST(WindowSlotNodeTest, CountsDownSinglePutInsAndFillsOnTheLast)
     std::vector<std::string> shown;
     for (s32 i = 0; i < 3; ++i)
     {
-        stage.placed.level->addResource(gem(), 1);
-        EXPECT_TRUE(stage.slot->putObjectsIn(gem()));
+        stage.placed.level->addResource(slotGem(), 1);
+        EXPECT_TRUE(stage.slot->putObjectsIn(slotGem()));
         shown.push_back(stage.shownAmount());
         if (i < 2)
         {
@@ -89,7 +89,7 @@ TEST(WindowSlotNodeTest, CountsDownSinglePutInsAndFillsOnTheLast)
         }
     }
     EXPECT_EQ((std::vector<std::string>{"2", "1", "1"}), shown);
-    EXPECT_EQ(0, stage.placed.level->getResourceAmount(gem()));
+    EXPECT_EQ(0, stage.placed.level->getResourceAmount(slotGem()));
     EXPECT_EQ("ObjectPutIn;ObjectPutIn;ObjectPutIn;", playedNames());
     EXPECT_TRUE(stage.witness->saw("End"));
     EXPECT_FALSE(stage.slot->isEnabled());
@@ -103,7 +103,7 @@ TEST(WindowSlotNodeTest, CountsDownSinglePutInsAndFillsOnTheLast)
 
     // A slot of one item never shows a count.
     SlotStage single;
-    single.slot->setSlot(single.location.get(), gem(), 1);
+    single.slot->setSlot(single.location.get(), slotGem(), 1);
     EXPECT_EQ("-", single.shownAmount());
 }
 
@@ -118,11 +118,11 @@ TEST(WindowSlotNodeTest, PutInTakesAtMostTheNeedAndAtMostTheStock)
     {
         SCOPED_TRACE(c.needed * 10 + c.stock);
         SlotStage stage;
-        stage.slot->setSlot(stage.location.get(), gem(), c.needed);
-        stage.placed.level->addResource(gem(), c.stock);
-        EXPECT_TRUE(stage.slot->putObjectsIn(gem()));
+        stage.slot->setSlot(stage.location.get(), slotGem(), c.needed);
+        stage.placed.level->addResource(slotGem(), c.stock);
+        EXPECT_TRUE(stage.slot->putObjectsIn(slotGem()));
         EXPECT_EQ(c.neededAfter, stage.slot->getNeededAmount());
-        EXPECT_EQ(c.stockAfter, stage.placed.level->getResourceAmount(gem()));
+        EXPECT_EQ(c.stockAfter, stage.placed.level->getResourceAmount(slotGem()));
         EXPECT_EQ(c.filled, stage.witness->saw("End"));
     }
 }
@@ -135,22 +135,22 @@ TEST(WindowSlotNodeTest, RefusedPutInsChangeNothing)
         bool reachable;
         NameId item;
     };
-    for (const Case& c : {Case{"unreachable", false, gem()}, Case{"no item", true, NameId()},
+    for (const Case& c : {Case{"unreachable", false, slotGem()}, Case{"no item", true, NameId()},
                           Case{"other item", true, NameId("SlotTestRing")}})
     {
         SCOPED_TRACE(c.what);
         SlotStage stage;
         stage.location->setReachable(c.reachable);
-        stage.slot->setSlot(stage.location.get(), gem(), 2);
-        stage.placed.level->addResource(gem(), 2);
+        stage.slot->setSlot(stage.location.get(), slotGem(), 2);
+        stage.placed.level->addResource(slotGem(), 2);
         EXPECT_FALSE(stage.slot->putObjectsIn(c.item));
         EXPECT_EQ(2, stage.slot->getNeededAmount());
-        EXPECT_EQ(2, stage.placed.level->getResourceAmount(gem()));
+        EXPECT_EQ(2, stage.placed.level->getResourceAmount(slotGem()));
     }
     // No owner at all.
     SlotStage stage;
-    stage.placed.level->addResource(gem(), 2);
-    EXPECT_FALSE(stage.slot->putObjectsIn(gem()));
+    stage.placed.level->addResource(slotGem(), 2);
+    EXPECT_FALSE(stage.slot->putObjectsIn(slotGem()));
 }
 
 TEST(WindowSlotNodeTest, FillingTheLastOpenEntryMarksTheLocationDone)
@@ -159,9 +159,9 @@ TEST(WindowSlotNodeTest, FillingTheLastOpenEntryMarksTheLocationDone)
     SlotStage stage;
     auto* log = new StateRecorder<>(stage.location.get());
     log->drop();
-    stage.slot->setSlot(stage.location.get(), gem(), 1);
-    stage.placed.level->addResource(gem(), 1);
-    EXPECT_TRUE(stage.slot->putObjectsIn(gem()));
+    stage.slot->setSlot(stage.location.get(), slotGem(), 1);
+    stage.placed.level->addResource(slotGem(), 1);
+    EXPECT_TRUE(stage.slot->putObjectsIn(slotGem()));
     EXPECT_EQ((std::vector<std::string>{"SlotTestGemSlot", "SlotsDone"}), log->states);
 }
 
@@ -169,7 +169,7 @@ TEST(WindowSlotNodeTest, UnreachableOwnerThinksAndHidesTheBackground)
 {
     SlotStage stage;
     stage.location->setReachable(false);
-    stage.slot->setSlot(stage.location.get(), gem(), 2);
+    stage.slot->setSlot(stage.location.get(), slotGem(), 2);
     EXPECT_TRUE(stage.witness->saw("Think"));
     EXPECT_FALSE(stage.witness->saw("SlotNormal"));
     EXPECT_FALSE(stage.bg->isVisible());
@@ -180,11 +180,11 @@ TEST(WindowSlotNodeTest, NoWorkStatesRefuseTheListedStatesOnly)
 {
     SlotStage stage;
     stage.slot->setNoWorkStates(StringW(u"Hover; ;KillHover;"));
-    stage.slot->setSlot(stage.location.get(), gem(), 2);
+    stage.slot->setSlot(stage.location.get(), slotGem(), 2);
     stage.post(new CHoveredEvent(nullptr, stage.slot));
     stage.slot->updateHoverVisual();
-    stage.post(new GQuestItemHoveredEvent(gem()));
-    stage.post(new GQuestItemSelectedEvent(gem()));
+    stage.post(new GQuestItemHoveredEvent(slotGem()));
+    stage.post(new GQuestItemSelectedEvent(slotGem()));
     EXPECT_FALSE(stage.witness->saw("Hover"));
     EXPECT_FALSE(stage.witness->saw("KillHover"));
     EXPECT_TRUE(stage.witness->saw("SlotNormal"));
@@ -205,25 +205,25 @@ TEST(WindowSlotNodeTest, NoWorkStatesRefuseTheListedStatesOnly)
 TEST(WindowSlotNodeTest, SelectAndDropCyclesKeepTheHitAreaHeight)
 {
     SlotStage stage;
-    stage.slot->setSlot(stage.location.get(), gem(), 2);
+    stage.slot->setSlot(stage.location.get(), slotGem(), 2);
     for (s32 i = 0; i < 10; ++i)
     {
-        stage.post(new GQuestItemSelectedEvent(gem()));
+        stage.post(new GQuestItemSelectedEvent(slotGem()));
         EXPECT_FLOAT_EQ(60.0f, stage.area->getBounds().y);
-        stage.post(new GQuestItemDroppedEvent(gem()));
+        stage.post(new GQuestItemDroppedEvent(slotGem()));
     }
     EXPECT_EQ(50.0f, stage.area->getBounds().y);
     EXPECT_EQ(40.0f, stage.area->getBounds().x);
     // A drop of nothing, or a drop without a select, leaves the height alone.
     stage.post(new GQuestItemDroppedEvent(NameId()));
-    stage.post(new GQuestItemDroppedEvent(gem()));
+    stage.post(new GQuestItemDroppedEvent(slotGem()));
     EXPECT_EQ(50.0f, stage.area->getBounds().y);
 
     // A filled slot (item none) ignores the inventory's drop of nothing.
     SlotStage filled;
-    filled.slot->setSlot(filled.location.get(), gem(), 1);
-    filled.placed.level->addResource(gem(), 1);
-    ASSERT_TRUE(filled.slot->putObjectsIn(gem()));
+    filled.slot->setSlot(filled.location.get(), slotGem(), 1);
+    filled.placed.level->addResource(slotGem(), 1);
+    ASSERT_TRUE(filled.slot->putObjectsIn(slotGem()));
     filled.post(new GQuestItemSelectedEvent(NameId()));
     filled.post(new GQuestItemDroppedEvent(NameId()));
     EXPECT_EQ(50.0f, filled.area->getBounds().y);
@@ -233,8 +233,8 @@ TEST(WindowSlotNodeTest, SelectionWithAnUnreachableOwnerGrowsTheHitAreaWithoutHi
 {
     SlotStage stage;
     stage.location->setReachable(false);
-    stage.slot->setSlot(stage.location.get(), gem(), 1);
-    stage.post(new GQuestItemSelectedEvent(gem()));
+    stage.slot->setSlot(stage.location.get(), slotGem(), 1);
+    stage.post(new GQuestItemSelectedEvent(slotGem()));
     EXPECT_FLOAT_EQ(60.0f, stage.area->getBounds().y);
     EXPECT_FALSE(stage.witness->saw("Highlight"));
 }
@@ -242,7 +242,7 @@ TEST(WindowSlotNodeTest, SelectionWithAnUnreachableOwnerGrowsTheHitAreaWithoutHi
 TEST(WindowSlotNodeTest, BuiltOwnerHidesAndDisablesTheSlot)
 {
     SlotStage stage;
-    stage.slot->setSlot(stage.location.get(), gem(), 1);
+    stage.slot->setSlot(stage.location.get(), slotGem(), 1);
     stage.post(new GOnRoadLocationBuiltEvent(nullptr, nullptr, Map<NameId, s32>()));
     EXPECT_TRUE(stage.slot->isVisible());
     stage.post(new GOnRoadLocationBuiltEvent(stage.location.get(), nullptr, Map<NameId, s32>()));
