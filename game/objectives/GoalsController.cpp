@@ -24,6 +24,17 @@ bool isCheckedState(NameId state)
             return true;
     return false;
 }
+
+// A goal's box shows what the objectives report, nothing else: the pointer and the focus never
+// reach it, so no click ticks or clears it, and its tick plays the plain check, whose end the
+// rebuild waits for, rather than a hovered or focused form.
+void showOnly(CheckBoxNode* box)
+{
+    box->setCanBeHit(false);
+    box->setWantFocus(false);
+    box->setHovered(false);
+    box->setFocused(false);
+}
 } // namespace
 
 GGoalsController::GGoalsController(BaseNode* scene)
@@ -131,6 +142,7 @@ void GGoalsController::tick(s32 index)
     if (ticking.linearSearch(box) < 0)
         ticking.append(box);
     pendingChecks = s32(ticking.getSize());
+    showOnly(box);
     box->setText(lineText(objectives[u32(index)]));
     box->setChecked(true);
 }
@@ -173,6 +185,7 @@ void GGoalsController::rebuild()
         if (!box)
             continue;
         box->addPostHandler(this);
+        showOnly(box);
         box->setText(lineText(objectives[u32(i)]));
         box->setChecked(false);
     }

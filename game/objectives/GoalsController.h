@@ -1,7 +1,8 @@
 // Keeps the goals list of the game-play scene in step with the objectives: an activated objective
 // gets a line, a completed one has its line ticked, and once every tick's animation has ended the
 // list is rebuilt without the completed ones. It listens at the end of the scene's post-handlers
-// and at every goal line's check box, and never takes an event.
+// and at every goal line's check box, and never takes an event. The boxes only show: the player's
+// pointer and focus never reach them.
 #pragma once
 
 #include "engine/core/Array.h"

@@ -133,10 +133,25 @@ SceneNodeText checkBox()
         {"FocusCheckHover", "CheckBoxCheckedHover"},
         {"NormalCheckDisable", "CheckBoxCheckedDisabled"},
         {"FocusCheckDisable", "CheckBoxCheckedDisabled"}};
+    // The plain check draws its tick over the empty box, so that the tick can grow in: a goal's box
+    // is ticked when the goal is met, and its line stays until this state ends.
     for (const auto& [state, picture] : looks)
-        box.state({state, {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", frame(picture)}})}});
+        box.state({state, {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture",
+                                                       frame(state == "NormalCheck" ? "CheckBoxNormal" : picture)}})}});
     box.state({"Press", {delay(80)}});
     t.child(box);
+    SceneNodeText tick = sprite("Tick", frame("CheckTick"), 20, 20, 1);
+    tick.prop("vector2d", "PivotPoint", vec2(20, 20)).prop("bool", "CanBeHit", "false").tint(0x00FFFFFF);
+    for (const auto& [state, picture] : looks)
+        if (state != "NormalCheck")
+            tick.state({state, {setProps("StartAnimator", {{"color", "TintColor", argb(0x00FFFFFF)}})}});
+    // It springs up from a fifth of its size and fades in, then holds a second.
+    tick.state({"NormalCheck",
+                {keyFrames({{"vector3d", "Scale", vec3(0.2, 0.2, 1)}},
+                           {{0, -1, -1, {vec3(0.2, 0.2, 1)}}, {300, 29, -1, {vec3(1, 1, 1)}}, {1000, 0, -1, {vec3(1, 1, 1)}}}),
+                 fade(0x00FFFFFF, 0xFFFFFFFF, 200)}});
+    tick.state({"Press", {delay(80)}});
+    t.child(tick);
     SceneNodeText label = text("Text", kBodyFont, "", 50, 0, 1, 250, 40, 1, 2, kInk);
     for (const auto& [state, picture] : looks)
         label.state({state, {setProps("StartAnimator", {{"color", "TintColor",

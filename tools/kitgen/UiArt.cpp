@@ -24,6 +24,24 @@ Rgba lookColour(const Rgba& base, ButtonLook look)
     }
 }
 
+// The tick of a checked box, where the box shows it: green, grey on a disabled box.
+void paintTick(Canvas& c, ButtonLook look)
+{
+    const Rgba tick = look == ButtonLook::Disabled ? greyDark : green;
+    const Shape mark = unite(capsule(12, 20, 18, 27, 3.2f), capsule(18, 27, 31, 9, 3.2f));
+    c.shadow(mark, 0, 1.5f, 1.5f, withAlpha(shadow, 0.4f));
+    c.fill(grow(mark, 1.2f), lighten(tick, -0.6f));
+    c.fill(mark, litPaint(9, 28, tick, 0.3f));
+}
+
+// The tick alone, the box's size, for a check that draws it over the empty box.
+Canvas checkTick()
+{
+    Canvas c(40, 40);
+    paintTick(c, ButtonLook::Normal);
+    return c;
+}
+
 // A square box with a wooden rim, parchment inside and, when checked, a green tick.
 Canvas checkBox(bool checked, ButtonLook look)
 {
@@ -39,13 +57,7 @@ Canvas checkBox(bool checked, ButtonLook look)
     if (look == ButtonLook::Hover)
         c.stroke(grow(box, 1.0f), 2.0f, withAlpha(gold, 0.8f));
     if (checked)
-    {
-        const Rgba tick = look == ButtonLook::Disabled ? greyDark : green;
-        const Shape mark = unite(capsule(12, 20, 18, 27, 3.2f), capsule(18, 27, 31, 9, 3.2f));
-        c.shadow(mark, 0, 1.5f, 1.5f, withAlpha(shadow, 0.4f));
-        c.fill(grow(mark, 1.2f), lighten(tick, -0.6f));
-        c.fill(mark, litPaint(9, 28, tick, 0.3f));
-    }
+        paintTick(c, look);
     return c;
 }
 
@@ -340,6 +352,7 @@ void addInterfaceFrames(AtlasBuilder& atlas)
         atlas.add(std::string("ArrowLeft") + buttonLookName(look) + ".png", arrowButton(look, false));
         atlas.add(std::string("ArrowRight") + buttonLookName(look) + ".png", arrowButton(look, true));
     }
+    atlas.add("CheckTick.png", checkTick());
     atlas.add("SliderTrack.png", grooveBar(64, 20, 8));
     atlas.add("ProgressBg.png", grooveBar(64, 28, 11));
     atlas.add("ProgressFillGreen.png", glossyBar(64, 28, green));

@@ -177,6 +177,32 @@ TEST_F(GoalsControllerTest, MissingBoxMissingListAndCleanUp)
     EXPECT_EQ(1u, scene->getPostHandlers().getSize());
 }
 
+// A line's box shows only what the objectives report: the player's pointer neither ticks nor
+// clears it, and a box the pointer rests on still plays the plain check when its goal is met.
+TEST_F(GoalsControllerTest, ThePointerLeavesTheBoxesAlone)
+{
+    RefPtr<PlainObjective> a(new PlainObjective("a")), b(new PlainObjective("b"));
+    activate(a.get());
+    activate(b.get());
+    for (int i = 0; i < 2; ++i)
+    {
+        mouse(26, 50, 10);
+        clickAt(50, 10);
+        EXPECT_FALSE(box(0)->isChecked()) << "click " << i;
+    }
+    EXPECT_FALSE(box(0)->isFocused());
+    EXPECT_FALSE(box(0)->isHovered());
+    for (const std::string& line : take())
+        EXPECT_EQ(std::string::npos, line.find("GoalCheckBoxNode")) << line;
+
+    complete(a.get());
+    BaseNode* mark = box(0)->getTemplateRoot()->findChild(NameId("Mark"), 1);
+    ASSERT_NE(nullptr, mark->getCurrentState());
+    EXPECT_EQ("NormalCheck", std::string(mark->getCurrentState()->getName().getName().c_str()));
+    stateEnded(box(0), "NormalCheck");
+    EXPECT_EQ((std::vector<std::string>{"b ()"}), lines());
+}
+
 // The box's own animation reports the end of its check state through its template root.
 TEST_F(GoalsControllerTest, TheCheckAnimationReleasesTheList)
 {
