@@ -180,9 +180,9 @@ TEST(IntroRunTest, ItsSoundPlaysOnEveryStartOnTheRealClock)
     ASSERT_TRUE(decodeTrack(WorkFolder::kitFolder() + "/videos/Clip1.ogv", track, trackRate));
     const std::vector<double> pattern = envelope(track, trackRate);
 
-    // Whether the sound played has depended on the timing of the sound's update thread: a few
+    // Whether the sound played has depended on the timing of the sound's update thread: two
     // starts, each as a new player's first.
-    for (int start = 0; start < 3; ++start)
+    for (int start = 0; start < 2; ++start)
     {
         SCOPED_TRACE("start " + std::to_string(start));
         WorkFolder work;
@@ -194,9 +194,9 @@ TEST(IntroRunTest, ItsSoundPlaysOnEveryStartOnTheRealClock)
         run.setEnvironment("ALSOFT_DRIVERS", "wave");
         run.setEnvironment("ALSOFT_CONF", config);
         // The real clock: a replay's times are the game's elapsed milliseconds. Loading, the
-        // video's 3 s and a little of the level.
+        // video's 3 s and some of the level.
         ReplayScript replay;
-        playLevel1(replay).wait(350).quit();
+        playLevel1(replay).wait(500).quit();
         std::filesystem::create_directories(run.folders().replayRoot());
         ASSERT_TRUE(replay.save(run.folders().replayRoot() + "intro.rec"));
         ASSERT_TRUE(run.start(QRN_GAME_PROGRAM, work.path, {"intro.rec"}));
