@@ -71,7 +71,10 @@ bool readWave(const std::string& path, std::vector<int16_t>& samples, int& rate)
         const uint32_t size = u32at(at + 4);
         if (bytes.compare(at, 4, "fmt ") == 0 && at + 24 <= bytes.size())
         {
-            formatOk = u16at(at + 10) == 1 && u16at(at + 22) == 16;
+            // Integer samples, plainly or as the extensible format's sub-format.
+            const uint16_t tag = u16at(at + 8);
+            const bool integer = tag == 1 || (tag == 0xFFFE && at + 34 <= bytes.size() && u16at(at + 32) == 1);
+            formatOk = integer && u16at(at + 10) == 1 && u16at(at + 22) == 16;
             rate = int(u32at(at + 12));
         }
         if (bytes.compare(at, 4, "data") == 0)

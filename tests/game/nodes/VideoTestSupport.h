@@ -81,8 +81,8 @@ public:
         if (image->getData() && image->getFormat() == ColorFormat::A8R8G8B8)
         {
             for (u32 y = 0; y < image->getHeight(); ++y)
-                std::memcpy(&last->pixels[std::size_t(y) * stored.width], image->getData() + std::size_t(y) * image->getPitch(),
-                            std::size_t(image->getWidth()) * 4);
+                std::memcpy(&last->pixels[std::size_t(y) * stored.width],
+                            image->getData() + std::size_t(y) * image->getPitch(), std::size_t(image->getWidth()) * 4);
         }
         ++made;
         return last;
