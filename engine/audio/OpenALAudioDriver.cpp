@@ -244,6 +244,10 @@ ALuint COpenALAudioDriver::takeSource()
         return 0;
     const ALuint source = freeSources.getLast();
     freeSources.erase(freeSources.getSize() - 1);
+    // A source comes back stopped from its last sound. Handed out as new: a stopped source counts
+    // every buffer queued on it as played, so a stream queued while paused would be taken for
+    // one that has ended.
+    alSourceRewind(source);
     return source;
 }
 

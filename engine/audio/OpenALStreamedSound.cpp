@@ -167,8 +167,10 @@ void COpenALStreamedSound::pause(bool pause)
     }
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    // A source that sounds would start its queue again from the beginning.
-    if (playing && state != AL_PLAYING)
+    // A source that sounds would start its queue again from the beginning; one that ran dry
+    // before the pause holds played buffers, and the next refill replaces them and starts it, as
+    // the first fill starts a stream resumed before it.
+    if (playing && !needsInitialFill && (state == AL_INITIAL || state == AL_PAUSED))
         alSourcePlay(source);
 }
 
@@ -207,8 +209,11 @@ void COpenALStreamedSound::refill(u32 elapsedMs)
         return;
     }
 
-    if (!paused)
-        currentTime += f32(elapsedMs);
+    // A paused stream keeps its queue as it is: nothing is played, refilled or ended until it
+    // is resumed.
+    if (paused)
+        return;
+    currentTime += f32(elapsedMs);
     ALint state = AL_STOPPED;
     ALint processed = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);

@@ -145,7 +145,8 @@ void GVideoNode::collectRenderables(Array<RenderEntry>& list)
     if (!Visible)
         return;
     BaseNode::collectRenderables(list);
-    if (sprite)
+    // Until a decoded frame is in the texture there is no picture to show.
+    if (sprite && frameUploaded)
         sprite->collectRenderables(list);
     // A paused node stays off the scheduler until it is resumed.
     if (!getScheduler() && !Paused)
@@ -269,6 +270,7 @@ Dimension2D<u32> GVideoNode::getVideoSize() const
 bool GVideoNode::createFrameTexture()
 {
     releaseFrame();
+    frameUploaded = false;
     if (!sprite)
     {
         // A ghost child: drawn and moved with the node, never saved or cloned with it.
@@ -289,6 +291,8 @@ bool GVideoNode::createFrameTexture()
         releaseFrame();
         return false;
     }
+    // Filled before the driver copies it into the texture: new memory holds anything.
+    image->fill(Color(0xFF000000u));
     ITexture* texture = driver->createDeviceDependentTexture(image);
     if (!texture)
     {
@@ -300,9 +304,9 @@ bool GVideoNode::createFrameTexture()
     {
         image->drop();
         image = new CSoftwareImage(ContentRef(), ColorFormat::A8R8G8B8, textureSize);
+        if (image->getData())
+            image->fill(Color(0xFF000000u));
     }
-    if (image->getData())
-        image->fill(Color(0xFF000000u));
     CImageTexture* page = new CImageTexture(ContentRef(), StringW(), texture);
     texture->drop();
     const Dimension2D<u32>& original = texture->getOriginalSize();
@@ -333,6 +337,7 @@ void GVideoNode::uploadFrame()
     const Dimension2D<u32>& size = texture->getSize();
     image->copyToBufferScaling(pixels, size.width, size.height, texture->getColorFormat(), texture->getPitch());
     texture->unlock();
+    frameUploaded = frameUploaded || decoder.getFrameNumber() >= 0;
 }
 
 bool GVideoNode::updatePlayback(u32 ms)
@@ -425,6 +430,7 @@ void GVideoNode::updateSubtitles(s32 timeMs)
 bool GVideoNode::onVideoDriverReleased(CEvent*)
 {
     releaseFrame();
+    frameUploaded = false;
     if (sprite)
         sprite->setAtlasTexture(nullptr);
     return false;

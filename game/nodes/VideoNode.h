@@ -56,8 +56,8 @@ public:
     const StringW& getClassName() const override;
     s32 getTypeId() const override;
     bool isKindOf(s32 id) const override;
-    // Draws the sprite; a visible node that is neither registered nor paused joins its scene's
-    // scheduler.
+    // Draws the sprite once a decoded frame was uploaded; a visible node that is neither
+    // registered nor paused joins its scene's scheduler.
     void collectRenderables(Array<RenderEntry>& list) override;
     // The node takes the sprite's bounds.
     void updateAbsoluteTransform() override;
@@ -119,6 +119,7 @@ protected:
     CSoftwareImage* image = nullptr;       // one reference
     CAtlasTexture* frameTexture = nullptr; // one reference
     SpriteNode* sprite = nullptr;          // kept out of the saved children; one reference
+    bool frameUploaded = false;            // the texture holds a decoded frame
     bool Looped = false;
     bool Paused = false;
     bool PlaySound = false;

@@ -175,6 +175,8 @@ bool GameRun::start(const std::string& program, const std::string& workingFolder
             unsetenv("QRN_TEST_STEPPED_CLOCK");
         // Drawing is most of a run's time under a software renderer; the updates do not need it.
         setenv("QRN_TEST_FRAME_INTERVAL", std::to_string(frameInterval).c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The folders a run sees as the user's: removed with the last run that uses them.
@@ -74,6 +75,9 @@ public:
     void setSteppedClock(bool on) { steppedClock = on; }
     // On the stepped clock, a frame every interval steps (1: every step).
     void setFrameInterval(unsigned interval) { frameInterval = interval; }
+    // An environment variable for runs started from now on, set over the run's own (a sound
+    // device, a malloc setting).
+    void setEnvironment(const std::string& name, const std::string& value) { environment.emplace_back(name, value); }
     // Waits until the log holds text; false after timeoutMs or when the program ended without it.
     bool waitForLog(const std::string& text, int timeoutMs) const;
     std::string log() const;
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<GameFolders> shared;
     bool steppedClock = false;
     unsigned frameInterval = 4;
+    std::vector<std::pair<std::string, std::string>> environment;
     std::string logPath;
     int pid = -1;
     int exitCode = -1;

@@ -1,5 +1,6 @@
 #include "OpenALTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -174,6 +175,72 @@ TEST_F(OpenALTest, PausedStreamKeepsItsTime)
     CUpdateEvent update(20);
     driver->onEvent(&update);
     EXPECT_EQ(sound->getPosition(), paused + 20.0f);
+}
+
+TEST_F(OpenALTest, APausedStreamWaitsWithItsQueueUntilResumed)
+{
+    RefPtr<COpenALAudioDriver> driver = makeDriver();
+    ASSERT_NE(driver, nullptr);
+    auto sourceState = [](COpenALStreamedSound* stream)
+    {
+        ALint state = 0;
+        alGetSourcei(stream->getALSource(), AL_SOURCE_STATE, &state);
+        return state;
+    };
+
+    // Paused before its first fill, on a new source or on one an earlier sound left stopped: the
+    // refills while it waits keep the whole sound, which plays from its start once resumed.
+    for (bool reused : {false, true})
+    {
+        SCOPED_TRACE(reused ? "reused source" : "new source");
+        if (reused)
+        {
+            const ALuint source = driver->takeSource();
+            alSourcePlay(source);
+            alSourceStop(source);
+            driver->returnSource(source);
+        }
+        // 30000 frames at 192 kHz, 156 ms: the first fill queues all of it.
+        RefPtr<SilenceDecoder> decoder(new SilenceDecoder(30000, 192000, false));
+        RefPtr<COpenALStreamedSound> stream(new COpenALStreamedSound(ContentRef(), driver.get(), decoder.get(),
+                                                                     COpenALAudioDriver::FramesPerStreamBuffer));
+        ASSERT_TRUE(stream->play());
+        stream->pause(true);
+        for (int i = 0; i < 5; ++i)
+            driver->update(30);
+        EXPECT_EQ(stream->getState(), SS_paused);
+        EXPECT_EQ(stream->getPosition(), 0.0f);
+        stream->pause(false);
+        EXPECT_EQ(sourceState(stream.get()), AL_PLAYING);
+        f32 reached = 0.0f;
+        EXPECT_TRUE(pump(driver.get(),
+                         [&]
+                         {
+                             reached = std::max(reached, stream->getPosition());
+                             return stream->getState() == SS_stopped;
+                         }));
+        EXPECT_GT(reached, 100.0f);
+    }
+
+    // Paused after it ran dry: it stays silent until resumed, then starts again with new buffers.
+    driver->setStreamingThreshold(0);
+    RefPtr<ISound> sound = makeSound(driver.get(), makeSimpleWav(1, 192000, 16, 192000));
+    COpenALStreamedSound* stream = asStream(sound.get());
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(sound->play());
+    driver->update(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (sourceState(stream) != AL_STOPPED && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(sourceState(stream), AL_STOPPED);
+    sound->pause(true);
+    driver->update(600);
+    EXPECT_NE(sourceState(stream), AL_PLAYING);
+    EXPECT_EQ(sound->getState(), SS_paused);
+    sound->pause(false);
+    driver->update(10);
+    EXPECT_EQ(sourceState(stream), AL_PLAYING);
+    EXPECT_NEAR(sound->getPosition(), 4.0f * 22050.0f * 1000.0f / 192000.0f, 0.01f);
 }
 
 TEST_F(OpenALTest, LoopingStreamRewindsToFillEveryBuffer)

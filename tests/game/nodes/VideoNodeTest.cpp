@@ -99,6 +99,38 @@ TEST(VideoNodeTest, PictureSizedTextureShowsTheDecodedFrame)
     }
 }
 
+TEST(VideoNodeTest, NothingIsDrawnUntilTheFirstFrameIsDecoded)
+{
+    for (bool padded : {false, true})
+    {
+        SCOPED_TRACE(padded ? "power-of-two texture" : "exact texture");
+        VideoApplication app;
+        app.driver->powerOfTwo = padded;
+        RefPtr<GVideoNode> node(new GVideoNode(ContentRef(), nullptr, nullptr));
+        ASSERT_TRUE(node->play(clipPath("Clip1.ogv")));
+        // The texture is made from an image already filled: never from memory that holds anything.
+        const LockableTexture* texture = app.driver->last;
+        u32 unfilled = 0;
+        for (u32 y = 0; y < 240; ++y)
+            for (u32 x = 0; x < 320; ++x)
+                unfilled += texture->pixel(x, y) != 0xFF000000u;
+        EXPECT_EQ(unfilled, 0u);
+
+        // Drawn only once a decoded frame is in the texture, and again after a driver change.
+        Array<RenderEntry> list;
+        node->collectRenderables(list);
+        EXPECT_TRUE(list.isEmpty());
+        node->updatePlayback(40);
+        node->collectRenderables(list);
+        EXPECT_FALSE(list.isEmpty());
+        node->onVideoDriverReleased(nullptr);
+        node->onVideoDriverCreated(nullptr);
+        list.clear();
+        node->collectRenderables(list);
+        EXPECT_FALSE(list.isEmpty());
+    }
+}
+
 TEST(VideoNodeTest, FailuresLeaveTheSpriteWithoutATexture)
 {
     VideoApplication app;
@@ -121,6 +153,7 @@ TEST(VideoNodeTest, PlaysOnTheSceneSchedulerAndAPausedNodeStaysOff)
     VideoStage stage;
     ASSERT_TRUE(stage.node->play(clipPath("Clip1.ogv")));
     EXPECT_EQ(stage.node->getScheduler(), stage.scheduler);
+    stage.node->updatePlayback(40); // a frame to draw
 
     stage.node->setPaused(true);
     EXPECT_EQ(stage.node->getScheduler(), nullptr);

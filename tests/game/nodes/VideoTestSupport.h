@@ -77,6 +77,13 @@ public:
         if (powerOfTwo)
             stored = Dimension2D<u32>(roundUp(stored.width), roundUp(stored.height));
         last = new LockableTexture(image->getSize(), stored);
+        // As a real driver does: the texture starts as the image's copy.
+        if (image->getData() && image->getFormat() == ColorFormat::A8R8G8B8)
+        {
+            for (u32 y = 0; y < image->getHeight(); ++y)
+                std::memcpy(&last->pixels[std::size_t(y) * stored.width],
+                            image->getData() + std::size_t(y) * image->getPitch(), std::size_t(image->getWidth()) * 4);
+        }
         ++made;
         return last;
     }

@@ -2,6 +2,7 @@
 // entered, Esc as the only key, and where the scene leaves to after each clip.
 #include "tests/game/support/SceneTestSupport.h"
 
+#include "engine/audio/OpenALAudioDriver.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ProfileStore.h"
 #include "engine/scene/SceneManager.h"
@@ -84,10 +85,20 @@ TEST(VideoSceneTest, TheClipsSoundPlaysAndThePictureFollowsIt)
 {
     VideoStage v(true);
     ASSERT_TRUE(v.started);
+    // As before level 1: the source the clip's sound gets was left stopped by the menu's music,
+    // and the level loads between the clip's selection (its sound started and paused) and the
+    // push, while the sound's update thread refills every 30 ms.
+    auto* audio = dynamic_cast<COpenALAudioDriver*>(v.stage.application->getAudioDriver());
+    ASSERT_NE(audio, nullptr);
+    const ALuint used = audio->takeSource();
+    alSourcePlay(used);
+    alSourceStop(used);
+    audio->returnSource(used);
     RefPtr<GVideoScene> scene = v.load();
     ASSERT_TRUE(scene && scene->selectClip1());
     GVideoNode* clip = scene->getCurrentClip();
     RefPtr<GBaseSceneNode> below = v.below<GAME_TYPE_GAME_PLAY_SCENE>("GamePlayScene");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(below->pushScene(scene.get(), false, SceneNode::navFrom(), SceneNode::navTo()));
     // The device plays in real time: the game's steps keep pace with it.
     auto runInRealTime = [&](u32 ms)
