@@ -266,7 +266,8 @@ bool GTutorialController::update(u32 elapsed)
 
     hint->updateActions(ms);
     bool done = hint->isDone(levelScene) || (hint->MessageBox && messageBoxDismissed) ||
-                (tutorialOff && !hint->Tip) || (hint->Tip && (tipsOff || hintWindowPressed)) || levelCelebrates();
+                (tutorialOff && !hint->Tip) || (hint->Tip && (tipsOff || hintWindowPressed)) ||
+                levelCelebrates();
     const bool noPress = hint->waitsForNoPress();
     skipAndArrowShown = noPress;
     if (autoAdvance && timersElapsed && noPress)

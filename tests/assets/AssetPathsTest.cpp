@@ -909,8 +909,9 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
     std::map<std::string, std::string> texts;
     for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
         texts[s.attr("n")] = s.text;
-    for (const char* key :
-         {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg", "GamePlay_TutorialContinue", "GamePlay_TutorialResume"})
+    const char* const skipKeys[] = {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg",
+                                    "GamePlay_TutorialContinue", "GamePlay_TutorialResume"};
+    for (const char* key : skipKeys)
         EXPECT_FALSE(texts[key].empty()) << key;
 
     // The skip message asks; its button says what it does.

@@ -327,10 +327,10 @@ ReplayScript goldFirstReplay()
     return replay;
 }
 
-// The screen's top: the play screen's dark board, or the results screen's sky.
+// The results screen's parchment, where the play screen has its field.
 bool resultsShown(const Screenshot& shot)
 {
-    return luma(shot, Box{420, 300, 600, 330}) > 200; // the results' parchment
+    return luma(shot, Box{420, 300, 600, 330}) > 200;
 }
 } // namespace
 

@@ -51,8 +51,8 @@ protected:
 TEST_F(DialogNodeTest, BindsItsPartsAndChangesOnlyThoseThere)
 {
     GDialogNode* full = makeDialog(true, true);
-    EXPECT_TRUE(full->getBackground() && full->getText() && full->getSkipButton() && full->getResumeButton() &&
-                full->getArrow());
+    EXPECT_TRUE(full->getBackground() && full->getText() && full->getSkipButton() &&
+                full->getResumeButton() && full->getArrow());
     full->showSkipMessage();
     EXPECT_EQ(full->getText()->getText(), StringW(u"%GamePlay_SkipTutorialMsg%"));
     EXPECT_EQ(full->getSkipButton()->getText(), StringW(u"%GamePlay_TutorialContinue%"));
@@ -76,8 +76,8 @@ TEST_F(DialogNodeTest, BindsItsPartsAndChangesOnlyThoseThere)
     // Without the hint window only the three outer parts are bound.
     GDialogNode* bare = makeDialog(false, true);
     EXPECT_TRUE(bare->getDarkening() && bare->getSolar() && bare->getCharacter());
-    EXPECT_FALSE(bare->getHintWindow() || bare->getSkipButton() || bare->getResumeButton() || bare->getText() ||
-                 bare->getArrow());
+    EXPECT_FALSE(bare->getHintWindow() || bare->getSkipButton() || bare->getResumeButton() ||
+                 bare->getText() || bare->getArrow());
     bare->showSkipMessage();
     bare->hideSkipMessage();
     bare->setSkipEnabled(false);

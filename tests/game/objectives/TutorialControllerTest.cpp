@@ -67,8 +67,8 @@ protected:
         scene->setScheduler(scheduler.get());
         parent = addNamed(scene.get(), "Scene");
         scene->setSceneLinks(nullptr, scene.get());
-        for (const char* name :
-             {"Other", "ApartmentButton", "HintWindow", "Button", "SkipTutorialButton", "ResumeTutorialButton"})
+        for (const char* name : {"Other", "ApartmentButton", "HintWindow", "Button", "SkipTutorialButton",
+                                 "ResumeTutorialButton"})
             controls[name] = addNamed<ControlNode>(scene.get(), name);
 
         for (const char* name : kDialogs)
