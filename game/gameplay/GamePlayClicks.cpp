@@ -275,6 +275,11 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         pressSkipTutorial();
         return false;
     }
+    if (name == NameId("ResumeTutorialButton"))
+    {
+        declineSkipTutorial();
+        return false;
+    }
     if (name == NameId("GoalsButton"))
     {
         selectActionsPage(3);

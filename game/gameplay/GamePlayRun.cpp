@@ -203,7 +203,9 @@ bool GGamePlayScene::onKeyUp(CEvent* event)
         return false;
     if (key->virtualKey == kKeyEscape)
     {
-        pushInGameMenu();
+        // Esc answers the tutorial's skip question with no before it opens the menu.
+        if (!declineSkipTutorial())
+            pushInGameMenu();
         return true;
     }
     if (!isDeveloperMode())

@@ -357,8 +357,12 @@ public:
     // The hint of a service button (repair, fire, load, destroy, clean) over the selection; false
     // for another control.
     bool showServiceHint(BaseNode* control);
-    // The skip button of the hint window: tips off, or the tutorial skipped, and remembered.
+    // The skip button of the hint window: tips off, or the question whether to skip the tutorial,
+    // and on its confirming press the tutorial skipped; what the player chose is remembered.
     void pressSkipTutorial();
+    // The question's declining button or Esc: the tutorial goes on where it was. False when no
+    // question is up.
+    bool declineSkipTutorial();
 
 private:
     // Level start: the level's script from "Tutorial.xml" and the hint panels' links.

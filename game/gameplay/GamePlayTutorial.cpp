@@ -476,7 +476,13 @@ void GGamePlayScene::pressSkipTutorial()
     if (GTutorialController* controller = tutorialSlots[LevelTutorialSlot].controller)
     {
         CProfile* player = getSelectedPlayer();
-        if (controller->isCurrentStepTip())
+        if (controller->isSkipMessageShown())
+        {
+            controller->skip();
+            if (player)
+                player->setBool(SettingKey::ShowTutorialOn, false);
+        }
+        else if (controller->isCurrentStepTip())
         {
             controller->setTipsOff(true);
             if (player)
@@ -484,9 +490,10 @@ void GGamePlayScene::pressSkipTutorial()
         }
         else
         {
+            // The first press only asks: the player may still decline, and nothing changes
+            // until the answer.
             controller->skip();
-            if (player)
-                player->setBool(SettingKey::ShowTutorialOn, false);
+            return;
         }
         if (player)
             player->save();
@@ -494,4 +501,13 @@ void GGamePlayScene::pressSkipTutorial()
     }
     if (levelScene)
         levelScene->clearModifiers();
+}
+
+bool GGamePlayScene::declineSkipTutorial()
+{
+    GTutorialController* controller = tutorialSlots[LevelTutorialSlot].controller;
+    if (!controller || !controller->isSkipMessageShown())
+        return false;
+    controller->cancelSkip();
+    return true;
 }

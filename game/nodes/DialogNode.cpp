@@ -64,6 +64,7 @@ void GDialogNode::postLoad()
         background.assign(window->findChild(NameId("Bg"), 1));
         text.assign(window->findChild(NameId("Text"), 1));
         skipButton.assign(window->findChild(NameId("SkipTutorialButton"), 1));
+        resumeButton.assign(window->findChild(NameId("ResumeTutorialButton"), 1));
         arrow.assign(window->findChild(NameId("Arrow"), 1));
     }
 }
@@ -110,4 +111,12 @@ void GDialogNode::showSkipMessage()
         node->setText(StringW(u"%GamePlay_SkipTutorialMsg%"));
     if (ButtonNode* button = skipButton.get())
         button->setText(StringW(u"%GamePlay_TutorialContinue%"));
+    if (ButtonNode* button = resumeButton.get())
+        button->setVisible(true);
+}
+
+void GDialogNode::hideSkipMessage()
+{
+    if (ButtonNode* button = resumeButton.get())
+        button->setVisible(false);
 }

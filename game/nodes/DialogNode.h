@@ -1,6 +1,7 @@
 // The window in which the tutorial shows a hint: a darkening layer, the advisor's picture and the
-// hint window with its text, skip button and arrow, all from the scene file and bound by name. A
-// press on the dialog itself never becomes a control press; its buttons' presses go on up.
+// hint window with its text, skip button and arrow, all from the scene file and bound by name; a
+// second button, shown only with the skip message, declines it. A press on the dialog itself never
+// becomes a control press; its buttons' presses go on up.
 #pragma once
 
 #include "engine/nodes/ButtonNode.h"
@@ -36,12 +37,16 @@ public:
     void setSkipText(const StringW& text);
     void setSkipAndArrowVisible(bool visible);
     void setDarkeningVisible(bool visible);
-    // The texts shown when the player skips the rest of the tutorial.
+    // The question asked when the player skips the rest of the tutorial: its text, the skip
+    // button's confirming text and the button that declines it.
     void showSkipMessage();
+    // Hides the declining button; the step's texts come back from the tutorial.
+    void hideSkipMessage();
 
     BaseNode* getBackground() const { return background.get(); }
     TextNode* getText() const { return text.get(); }
     ButtonNode* getSkipButton() const { return skipButton.get(); }
+    ButtonNode* getResumeButton() const { return resumeButton.get(); }
     SpriteNode* getArrow() const { return arrow.get(); }
     BaseNode* getDarkening() const { return darkening.get(); }
     BaseNode* getSolar() const { return solar.get(); }
@@ -52,6 +57,7 @@ private:
     NodeWeakPtr<BaseNode> background;
     NodeWeakPtr<TextNode> text;
     NodeWeakPtr<ButtonNode> skipButton;
+    NodeWeakPtr<ButtonNode> resumeButton;
     NodeWeakPtr<SpriteNode> arrow;
     NodeWeakPtr<BaseNode> darkening;
     NodeWeakPtr<BaseNode> solar;

@@ -181,6 +181,7 @@ void GTutorialController::setSkipEnabled(bool enabled)
 
 void GTutorialController::setSkipText(const StringW& text)
 {
+    skipText = text;
     for (auto& entry : dialogs)
         entry.value->setSkipText(text);
 }
@@ -265,7 +266,8 @@ bool GTutorialController::update(u32 elapsed)
 
     hint->updateActions(ms);
     bool done = hint->isDone(levelScene) || (hint->MessageBox && messageBoxDismissed) ||
-                (tutorialOff && !hint->Tip) || (hint->Tip && (tipsOff || hintWindowPressed));
+                (tutorialOff && !hint->Tip) || (hint->Tip && (tipsOff || hintWindowPressed)) ||
+                levelCelebrates();
     const bool noPress = hint->waitsForNoPress();
     skipAndArrowShown = noPress;
     if (autoAdvance && timersElapsed && noPress)
@@ -290,6 +292,11 @@ bool GTutorialController::update(u32 elapsed)
     return true;
 }
 
+bool GTutorialController::levelCelebrates() const
+{
+    return levelScene && levelScene->isEndLevelHappy();
+}
+
 void GTutorialController::advance(GTutorialHint* hint)
 {
     hintWindowPressed = false;
@@ -309,8 +316,8 @@ bool GTutorialController::onEvent(CEvent* event)
     if (CControlPressedEvent* pressed = eventCast<CControlPressedEvent>(event))
     {
         const NameId name = pressed->control ? pressed->control->getName() : NameId();
-        if (name == NameId("SkipTutorialButton") || name == NameId("MenuButton") || name == NameId("ButtonReset") ||
-            name == NameId("HelpButton"))
+        if (name == NameId("SkipTutorialButton") || name == NameId("ResumeTutorialButton") ||
+            name == NameId("MenuButton") || name == NameId("ButtonReset") || name == NameId("HelpButton"))
             return false;
         if (name == NameId("HintWindow"))
             if (GTutorialHint* hint = getCurrentStep())
@@ -400,8 +407,28 @@ void GTutorialController::skip()
     if (arrowLayer)
         arrowLayer->setVisible(false);
     skipMessageShown = true;
+    stepBeforeSkip = stepIndex;
     stepIndex = hintList ? s32(hintList->getCount()) : stepIndex;
     update(0);
+}
+
+void GTutorialController::cancelSkip()
+{
+    if (!skipMessageShown)
+        return;
+    skipMessageShown = false;
+    stepIndex = stepBeforeSkip;
+    skipAndArrowShown = stepSkipAndArrowShown;
+    clickDelay = -1;
+    for (auto& entry : dialogs)
+    {
+        entry.value->hideSkipMessage();
+        entry.value->setSkipText(skipText);
+    }
+    if (arrowLayer)
+        arrowLayer->setVisible(true);
+    // Its texts, arrows, hole and speech again; its actions go on from where they were.
+    showStep();
 }
 
 void GTutorialController::stop()
@@ -425,10 +452,12 @@ void GTutorialController::showStep()
     stopSpeech();
 
     const bool tutorialSkipped = levelScene && levelScene->isTutorialSkipped();
+    const bool celebrates = levelCelebrates();
     GTutorialHint* hint = nullptr;
     while ((hint = getCurrentStep()))
     {
-        const bool passed = (hint->Tip && tipsOff) || (!hint->Tip && tutorialOff) || (tutorialSkipped && hint->IsTutorial);
+        const bool passed = celebrates || (hint->Tip && tipsOff) || (!hint->Tip && tutorialOff) ||
+                            (tutorialSkipped && hint->IsTutorial);
         if (!passed)
             break;
         ++stepIndex;
@@ -455,6 +484,7 @@ void GTutorialController::showStep()
                 entry.value->setVisible(false);
     currentStepIsTip = hint->Tip;
     smallStyle = hint->SmallWindow;
+    stepSkipAndArrowShown = skipAndArrowShown;
     hint->startActions(eventTarget);
     bool darkeningPending = hint->Darkening;
 

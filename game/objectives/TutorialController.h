@@ -55,6 +55,8 @@ public:
     bool onEvent(CEvent* event) override;
     // First call: the skip message stays up; second: the script ends at the next update.
     void skip() override;
+    // The player declined the skip message: it goes and the step it covered shows again.
+    void cancelSkip();
     // The script ends at the next update.
     void stop() override;
 
@@ -81,6 +83,9 @@ private:
     void showDialog(GDialogNode* dialog, const GTutorialHint& hint, bool quest, bool& darkeningPending);
     void showArrows(const GTutorialHint& hint);
     void advance(GTutorialHint* hint);
+    // The level's goals are all met and its closing celebration runs: every step would tell of a
+    // goal already met over the celebration, so the step on screen ends and no other shows.
+    bool levelCelebrates() const;
     void playHintVoice(const StringW& key);
     void onSpeechEvent(CEvent* event);
     void stopSpeech();
@@ -92,6 +97,11 @@ private:
     RefPtr<GTutorialHintList> hintList;
     // -1 until begin(): a script that has not begun shows nothing and lets every event through.
     s32 stepIndex = -1;
+    // The step the skip message covers, shown again when the player declines, with the skip
+    // button and arrow as it had them.
+    s32 stepBeforeSkip = -1;
+    bool stepSkipAndArrowShown = true;
+    StringW skipText;
     NodeWeakPtr<BaseNode> parentNode;
     RefPtr<BaseNode> arrowLayer;
     RefPtr<BaseNode> arrowTemplate;

@@ -909,7 +909,9 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
     std::map<std::string, std::string> texts;
     for (const XmlElement& s : readKitXml("strings/Dictionary.xml").children)
         texts[s.attr("n")] = s.text;
-    for (const char* key : {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg", "GamePlay_TutorialContinue"})
+    const char* const skipKeys[] = {"GamePlay_SkipTutorialBtn", "GamePlay_SkipTutorialMsg",
+                                    "GamePlay_TutorialContinue", "GamePlay_TutorialResume"};
+    for (const char* key : skipKeys)
         EXPECT_FALSE(texts[key].empty()) << key;
 
     // The skip message asks; its button says what it does.
@@ -987,6 +989,11 @@ TEST(AssetPaths, TutorialContentHoldsWhatTheTutorialAndHintsAskFor)
         EXPECT_TRUE(findChildNode(*window, "Bg"));
         EXPECT_EQ(findChildNode(*window, "Text")->attr("Type"), "TextNode");
         EXPECT_EQ(findChildNode(*window, "SkipTutorialButton")->attr("Type"), "ButtonNode");
+        // The skip question's no: hidden until the question shows it.
+        const XmlElement* resume = findChildNode(*window, "ResumeTutorialButton");
+        ASSERT_TRUE(resume);
+        EXPECT_EQ(resume->attr("Type"), "ButtonNode");
+        EXPECT_EQ(propertyOf(*resume, "Visible"), "false");
         EXPECT_EQ(findChildNode(*window, "Arrow")->attr("Type"), "SpriteNode");
     }
     const XmlElement* arrow = findChildNode(collection, "TutorialArrowNew");

@@ -116,6 +116,11 @@ SceneNodeText tutorialDialog(const std::string& name, bool small, bool quest)
     if (small)
         skip.prop("bool", "Visible", "false");
     window.child(skip);
+    // Shown with the skip question only: declines it.
+    SceneNodeText resume("ButtonNode", "ResumeTutorialButton");
+    resume.position(width - 330, height - 60, 2).prop("string", "TemplateName", "ButtonSmall");
+    resume.prop("stringw", "Text", "%GamePlay_TutorialResume%").prop("bool", "Visible", "false");
+    window.child(resume);
     window.child(sprite("Arrow", "Tutorial/Arrow.png", quest ? width - 10 : -54, height / 2 - 20, 2));
     dialog.child(window);
     dialog.state({"NavTo", {fade(0x00FFFFFF, 0xFFFFFFFF, 250)}});
@@ -479,6 +484,7 @@ const std::vector<std::pair<std::string, std::string>>& tutorialTexts()
         {"GamePlay_SkipTutorialBtn", "Skip"},
         {"GamePlay_SkipTutorialMsg", "Skip the rest of the tutorial? You can switch it on again in the options."},
         {"GamePlay_TutorialContinue", "Yes, skip"},
+        {"GamePlay_TutorialResume", "No, go on"},
         {"Tutorial_Level1_Welcome", "Welcome to Farrowdale! The town is yours to build. Click to go on."},
         {"Tutorial_Level1_Place", "This empty plot waits for a house. Click it."},
         {"Tutorial_Level1_Houses", "Houses are built from this group. Open it."},

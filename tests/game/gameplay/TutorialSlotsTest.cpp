@@ -3,6 +3,7 @@
 // script that paused it ends, the group slot's answer to the objectives, the hint holder.
 #include "tests/game/gameplay/GamePlayTestSupport.h"
 
+#include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/TabSceneNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -11,6 +12,7 @@
 #include "game/objectives/TutorialController.h"
 #include "game/shell/BuildingDescription.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/InGameMenuScene.h"
 #include "game/shell/LevelConfig.h"
 #include "game/shell/PauseRequestEvent.h"
 #include "game/world/BuildingEvents.h"
@@ -247,17 +249,63 @@ TEST(TutorialSlotsTest, NoScriptWithoutTutorialOrTipsAndTheHintsFollowTheHolder)
     EXPECT_EQ(hints->getHolder()->getHintFrame(), nullptr);
 }
 
-TEST(TutorialSlotsTest, SkipButtonSwitchesTheTutorialOffForThePlayerAndResumes)
+// The skip button asks first; until the answer nothing changes. Its declining button and Esc answer
+// no: the script goes on, the player's switch stays on and Esc opens no menu. A second question
+// confirmed switches the tutorial off for the player, resumes the level and drops the modifiers.
+TEST(TutorialSlotsTest, SkipButtonAsksAndOnlyItsConfirmationSwitchesTheTutorialOff)
 {
     SlotStage s;
     ASSERT_TRUE(s.started);
-    ASSERT_NE(s.slot(Slot::LevelTutorialSlot), nullptr);
+    copyKitFiles(s.play.stage, {"scenes/InGameMenuScene.qscn"});
+    ASSERT_TRUE(s.play.stage.game->getSceneManager()->replaceScenes(s.scene.get()));
+    GTutorialController* controller = s.slot(Slot::LevelTutorialSlot);
+    ASSERT_NE(controller, nullptr);
     RefPtr<GPauseRequestEvent> pause(new GPauseRequestEvent(true));
     s.play.level->onEvent(pause.get());
+    RefPtr<GLevelModifierEvent> modifier(new GLevelModifierEvent(0.5f, NameId("WorkerSpeedM")));
+    s.play.level->onEvent(modifier.get());
+    ASSERT_FALSE(s.play.level->getLevelModifiers().isEmpty());
+
+    const struct
+    {
+        const char* name;
+        bool (*decline)(GGamePlayScene&);
+    } declines[] = {
+        {"its button", [](GGamePlayScene& scene) {
+             RefPtr<ButtonNode> button(new ButtonNode(ContentRef(), nullptr, nullptr));
+             button->setName(NameId("ResumeTutorialButton"));
+             return !pressControl(&scene, button.get());
+         }},
+        {"Esc", [](GGamePlayScene& scene) { return keyUp(&scene, 27); }},
+    };
+    for (const auto& d : declines)
+    {
+        SCOPED_TRACE(d.name);
+        s.scene->pressSkipTutorial();
+        EXPECT_TRUE(controller->isSkipMessageShown());
+        EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+        EXPECT_TRUE(s.play.level->isPaused());
+        EXPECT_FALSE(s.play.level->getLevelModifiers().isEmpty());
+        EXPECT_TRUE(d.decline(*s.scene));
+        EXPECT_EQ(s.slot(Slot::LevelTutorialSlot), controller);
+        EXPECT_FALSE(controller->isSkipMessageShown());
+        EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
+    }
+    const auto menuShown = [&] {
+        runGameFor(s.play.stage, 400);
+        return nodeCast<GInGameMenuScene>(s.play.stage.game->getSceneManager()->getActiveScene()) != nullptr;
+    };
+    EXPECT_FALSE(menuShown());
+
+    s.scene->pressSkipTutorial();
     s.scene->pressSkipTutorial();
     EXPECT_FALSE(s.play.player()->getBool(SettingKey::ShowTutorialOn));
     EXPECT_TRUE(s.play.player()->getBool(SettingKey::ShowTipsOn));
     EXPECT_FALSE(s.play.level->isPaused());
+    EXPECT_TRUE(s.play.level->getLevelModifiers().isEmpty());
+    EXPECT_FALSE(s.scene->declineSkipTutorial());
+    EXPECT_TRUE(keyUp(s.scene.get(), 27));
+    EXPECT_TRUE(menuShown()) << "without a question Esc opens the menu";
 
     // Without the level's script only the modifiers go.
     s.scene->stopTutorialController(Slot::LevelTutorialSlot, true);

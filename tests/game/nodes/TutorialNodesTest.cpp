@@ -36,6 +36,10 @@ protected:
             ButtonNode* skip =
                 add<ButtonNode>(window, "SkipTutorialButton", Vector3(100, 100, 0), Vector3(80, 30, 0));
             add<NineGridSpriteNode>(skip, "Frame", Vector3(0, 0, 0), Vector3(80, 30, 0));
+            ButtonNode* resume =
+                add<ButtonNode>(window, "ResumeTutorialButton", Vector3(10, 100, 0), Vector3(80, 30, 0));
+            add<NineGridSpriteNode>(resume, "Frame", Vector3(0, 0, 0), Vector3(80, 30, 0));
+            resume->setVisible(false);
             add<SpriteNode>(window, "Arrow");
         }
         dialog->postLoad();
@@ -47,10 +51,14 @@ protected:
 TEST_F(DialogNodeTest, BindsItsPartsAndChangesOnlyThoseThere)
 {
     GDialogNode* full = makeDialog(true, true);
-    EXPECT_TRUE(full->getBackground() && full->getText() && full->getSkipButton() && full->getArrow());
+    EXPECT_TRUE(full->getBackground() && full->getText() && full->getSkipButton() &&
+                full->getResumeButton() && full->getArrow());
     full->showSkipMessage();
     EXPECT_EQ(full->getText()->getText(), StringW(u"%GamePlay_SkipTutorialMsg%"));
     EXPECT_EQ(full->getSkipButton()->getText(), StringW(u"%GamePlay_TutorialContinue%"));
+    EXPECT_TRUE(full->getResumeButton()->isVisible());
+    full->hideSkipMessage();
+    EXPECT_FALSE(full->getResumeButton()->isVisible());
     full->setSkipAndArrowVisible(false);
     EXPECT_FALSE(full->getSkipButton()->isVisible());
     EXPECT_FALSE(full->getArrow()->isVisible());
@@ -68,8 +76,10 @@ TEST_F(DialogNodeTest, BindsItsPartsAndChangesOnlyThoseThere)
     // Without the hint window only the three outer parts are bound.
     GDialogNode* bare = makeDialog(false, true);
     EXPECT_TRUE(bare->getDarkening() && bare->getSolar() && bare->getCharacter());
-    EXPECT_FALSE(bare->getHintWindow() || bare->getSkipButton() || bare->getText() || bare->getArrow());
+    EXPECT_FALSE(bare->getHintWindow() || bare->getSkipButton() || bare->getResumeButton() ||
+                 bare->getText() || bare->getArrow());
     bare->showSkipMessage();
+    bare->hideSkipMessage();
     bare->setSkipEnabled(false);
     bare->setSkipAndArrowVisible(false);
     bare->setDarkeningVisible(false);
@@ -83,9 +93,9 @@ TEST_F(DialogNodeTest, BindsItsPartsAndChangesOnlyThoseThere)
     EXPECT_NE(cloned->getSkipButton(), full->getSkipButton());
 }
 
-TEST_F(DialogNodeTest, APressOnTheDialogPostsNothingButTheSkipButtonsGoesUp)
+TEST_F(DialogNodeTest, APressOnTheDialogPostsNothingButItsButtonsPressesGoUp)
 {
-    makeDialog(true, true);
+    GDialogNode* dialog = makeDialog(true, true);
     show();
     clickAt(50, 50);
     const std::vector<std::string> own = take();
@@ -95,6 +105,14 @@ TEST_F(DialogNodeTest, APressOnTheDialogPostsNothingButTheSkipButtonsGoesUp)
     const std::vector<std::string> log = take();
     EXPECT_NE(std::find(log.begin(), log.end(), "67:SkipTutorialButton"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "67:dialog"), log.end());
+    // The declining button takes presses only while the skip question shows it.
+    clickAt(250, 265);
+    const std::vector<std::string> hidden = take();
+    EXPECT_EQ(std::find(hidden.begin(), hidden.end(), "67:ResumeTutorialButton"), hidden.end());
+    dialog->showSkipMessage();
+    clickAt(250, 265);
+    const std::vector<std::string> shown = take();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "67:ResumeTutorialButton"), shown.end());
 }
 
 namespace

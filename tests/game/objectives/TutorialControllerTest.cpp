@@ -67,7 +67,8 @@ protected:
         scene->setScheduler(scheduler.get());
         parent = addNamed(scene.get(), "Scene");
         scene->setSceneLinks(nullptr, scene.get());
-        for (const char* name : {"Other", "ApartmentButton", "HintWindow", "Button", "SkipTutorialButton"})
+        for (const char* name : {"Other", "ApartmentButton", "HintWindow", "Button", "SkipTutorialButton",
+                                 "ResumeTutorialButton"})
             controls[name] = addNamed<ControlNode>(scene.get(), name);
 
         for (const char* name : kDialogs)
@@ -100,6 +101,7 @@ protected:
         addNamed(window, "Bg");
         addNamed<TextNode>(window, "Text");
         addNamed<ButtonNode>(window, "SkipTutorialButton");
+        addNamed<ButtonNode>(window, "ResumeTutorialButton")->setVisible(false);
         addNamed<SpriteNode>(window, "Arrow");
         dialog->postLoad();
     }
@@ -321,6 +323,85 @@ TEST_F(TutorialControllerTest, TheFirstSkipShowsItsMessageAndTheSecondEndsTheScr
     controller->skip();
     EXPECT_FALSE(controller->update(10));
     EXPECT_EQ(window->getParent(), nullptr);
+}
+
+// The player pressed Skip by mistake and declines the question: the step it covered comes back as
+// it was shown (its text, its arrows, the skip button and window arrow that the step before gave
+// it, the skip text) and still waits for its press; a second question can be confirmed.
+TEST_F(TutorialControllerTest, DecliningTheSkipMessageShowsTheStepItCoveredAgain)
+{
+    run("<Hint><Text Value='%One%'/><Actions><Action Type='MouseClick'/></Actions></Hint>"
+        "<Hint><Text Value='%Two%'/><Arrows><Arrow Position='1,2'/></Arrows>"
+        "<Actions><Action Type='ControlPress' Controls='ApartmentButton'/><Action Type='Timed' Time='60000'/>"
+        "</Actions></Hint><Hint><Text Value='%Three%'/></Hint>");
+    controller->setSkipText(StringW(u"%GamePlay_SkipTutorialBtn%"));
+    press("HintWindow");
+    controller->update(10);
+    ASSERT_EQ(controller->getStepIndex(), 1);
+    controller->update(10); // the step now waits for a press: its own skip button would be hidden
+    GDialogNode* window = dialog("TutorialWindow");
+    ASSERT_TRUE(window->getSkipButton()->isVisible());
+
+    controller->skip();
+    EXPECT_TRUE(window->getResumeButton()->isVisible());
+    EXPECT_EQ(window->getSkipButton()->getText(), StringW(u"%GamePlay_TutorialContinue%"));
+    // The decline's own press is no missed press of the step.
+    EXPECT_FALSE(press("ResumeTutorialButton"));
+    controller->cancelSkip();
+    EXPECT_FALSE(controller->isSkipMessageShown());
+    EXPECT_EQ(controller->getStepIndex(), 1);
+    EXPECT_EQ(window->getText()->getText(), StringW(u"%Two%"));
+    EXPECT_EQ(window->getSkipButton()->getText(), StringW(u"%GamePlay_SkipTutorialBtn%"));
+    EXPECT_TRUE(window->getSkipButton()->isVisible());
+    EXPECT_TRUE(window->getArrow()->isVisible());
+    EXPECT_FALSE(window->getResumeButton()->isVisible());
+    EXPECT_TRUE(controller->getArrowLayer()->isVisible());
+    EXPECT_EQ(controller->getArrowLayer()->getChildCount(), 1u);
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_TRUE(controller->update(20));
+    EXPECT_EQ(countPlays("ButtonMissed"), 0);
+    EXPECT_EQ(controller->getStepIndex(), 1);
+    EXPECT_TRUE(press("Other")); // still swallowed: the step waits
+    EXPECT_FALSE(press("ApartmentButton"));
+    controller->update(10);
+    EXPECT_EQ(controller->getStepIndex(), 2);
+
+    // Declining twice over, then confirming.
+    controller->cancelSkip();
+    EXPECT_EQ(controller->getStepIndex(), 2);
+    controller->skip();
+    controller->skip();
+    EXPECT_FALSE(controller->update(10));
+}
+
+// The level's goals are all met and the town celebrates: the step on screen ends with its actions'
+// end, and no later step shows, neither then nor in a script begun during the celebration.
+TEST_F(TutorialControllerTest, NoStepShowsWhileTheLevelCelebratesItsGoals)
+{
+    const std::string script = "<Hint><Text Value='%One%'/><Actions><Action Type='GeneratePauseRequest'/>"
+                               "</Actions></Hint><Hint><Text Value='%Two%'/></Hint><Hint Tip='true'/>";
+    BuildingWorld world;
+    world.bind();
+    run(script, world.level.get());
+    ASSERT_EQ(shown(), "1000");
+    ASSERT_TRUE(controller->update(10));
+    ASSERT_EQ(controller->getStepIndex(), 0);
+    world.level->setEndLevelHappy(true);
+    FakeSound::playLog().clear();
+    EXPECT_TRUE(controller->update(10));
+    EXPECT_EQ(controller->getStepIndex(), 3);
+    EXPECT_EQ(dialog("TutorialWindow")->getText()->getText(), StringW(u"%One%"));
+    EXPECT_EQ(countPlays("TutorialWindow"), 0);
+    const GPauseRequestEvent* resume = target->last<GPauseRequestEvent>();
+    ASSERT_TRUE(resume);
+    EXPECT_FALSE(resume->value);
+    EXPECT_FALSE(controller->update(10));
+
+    run(script, world.level.get());
+    EXPECT_EQ(shown(), "0000");
+    EXPECT_EQ(countPlays("TutorialWindow"), 0);
+    EXPECT_FALSE(controller->update(10));
+    controller = nullptr;
 }
 
 TEST_F(TutorialControllerTest, EachMessageBoxStepWaitsForItsOwnPress)
