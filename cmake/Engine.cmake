@@ -60,12 +60,14 @@ function(qrn_test_pch)
   target_precompile_headers(qrn_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL] [TIMEOUT s]): one test program of every .cpp in the
-# calling folder, its tests discovered by CTest. Data files next to the tests are found through
-# QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the same X server would take
-# the focus from them. TIMEOUT is each test's limit in seconds (120 unless given).
+# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL | SERIAL_TESTS filter] [TIMEOUT s]): one test
+# program of every .cpp in the calling folder, its tests discovered by CTest. Data files next to the
+# tests are found through QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the
+# same X server would take the focus from them; SERIAL_TESTS names only those of the program's tests
+# that must run alone, as a GoogleTest filter. TIMEOUT is each test's limit in seconds (120 unless
+# given).
 function(qrn_test_folder name)
-  cmake_parse_arguments(arg "SERIAL" "TIMEOUT" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SERIAL" "TIMEOUT;SERIAL_TESTS" "LABELS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -121,6 +123,12 @@ function(qrn_test_folder name)
         set_tests_properties(${name}/shard${shard} PROPERTIES RUN_SERIAL TRUE)
       endif()
     endforeach()
+    return()
+  endif()
+  if(arg_SERIAL_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${arg_SERIAL_TESTS}"
+                         PROPERTIES ${props} RUN_SERIAL TRUE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${arg_SERIAL_TESTS}" PROPERTIES ${props})
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
