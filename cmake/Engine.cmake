@@ -42,20 +42,43 @@ function(qrn_library name)
   endif()
 endfunction()
 
-# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL] [TIMEOUT s]): one test program of every .cpp in the
-# calling folder, its tests discovered by CTest. Data files next to the tests are found through
-# QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the same X server would take
-# the focus from them. TIMEOUT is each test's limit in seconds (120 unless given).
+# Test code is built without optimisation in every build type: the libraries under test keep the
+# build type's level, and the tests compile in about half the time. A precompiled header is used only
+# by compilations with the same level, so the shared one below gets the same options.
+function(qrn_test_code_options name)
+  target_compile_options(${name} PRIVATE -O0)
+endfunction()
+
+# The precompiled GoogleTest that every test program reuses (the first test folder makes it).
+function(qrn_test_pch)
+  if(TARGET qrn_test_pch)
+    return()
+  endif()
+  add_library(qrn_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestPch.cpp)
+  target_link_libraries(qrn_test_pch PRIVATE GTest::gtest GTest::gmock)
+  qrn_test_code_options(qrn_test_pch)
+  target_precompile_headers(qrn_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
+# qrn_test_folder(NAME LIBS... [LABELS l...] [SERIAL | SERIAL_TESTS filter] [TIMEOUT s]): one test
+# program of every .cpp in the calling folder, its tests discovered by CTest. Data files next to the
+# tests are found through QRN_TEST_DATA_DIR. SERIAL tests run alone: windows of other tests on the
+# same X server would take the focus from them; SERIAL_TESTS names only those of the program's tests
+# that must run alone, as a GoogleTest filter. TIMEOUT is each test's limit in seconds (120 unless
+# given).
 function(qrn_test_folder name)
-  cmake_parse_arguments(arg "SERIAL" "TIMEOUT" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SERIAL" "TIMEOUT;SERIAL_TESTS" "LABELS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  qrn_test_pch()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test file includes GoogleTest, the dearest header of all to parse: compile it once per program.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # Every test file includes GoogleTest, the dearest header of all to parse: one precompiled copy
+  # serves every test program of the build.
+  qrn_test_code_options(${name})
+  target_precompile_headers(${name} REUSE_FROM qrn_test_pch)
   # gcc 12 at -O2 reports std::string's own copy in `std::string(a) + "b"` as out of bounds or an overflow once
   # it inlines the test paths' concatenations (a known false positive of that version).
   target_compile_options(${name} PRIVATE
@@ -100,6 +123,12 @@ function(qrn_test_folder name)
         set_tests_properties(${name}/shard${shard} PROPERTIES RUN_SERIAL TRUE)
       endif()
     endforeach()
+    return()
+  endif()
+  if(arg_SERIAL_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${arg_SERIAL_TESTS}"
+                         PROPERTIES ${props} RUN_SERIAL TRUE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${arg_SERIAL_TESTS}" PROPERTIES ${props})
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

@@ -1,0 +1,1 @@
+// The compilation that makes the precompiled GoogleTest header the test programs share.
