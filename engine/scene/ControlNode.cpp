@@ -379,8 +379,20 @@ void ControlNode::endMissedHovers(BaseNode* root, CEvent* move)
         if (below && (!shown || !control->isHit(move)))
             missed.append(RefPtr<ControlNode>::shared(control));
     }
+    Array<RefPtr<BaseNode>> nested;
     for (const RefPtr<ControlNode>& control : missed)
+    {
         control->setHovered(false);
+        BaseNode* own = control->getSceneManager();
+        if (own && own != root->getSceneManager() && nested.linearSearch(RefPtr<BaseNode>::shared(own)) < 0)
+            nested.append(RefPtr<BaseNode>::shared(own));
+    }
+    // A control of a scene manager nested below root queues its leave there, and that manager
+    // flushes after the one the move goes through: delivered now, the leave still comes before
+    // the hover the move starts.
+    for (const RefPtr<BaseNode>& manager : nested)
+        if (SceneManager* inner = nodeCast<SceneManager>(manager.get()))
+            inner->flushEvents();
 }
 
 bool ControlNode::onMouseMove(CEvent* event)

@@ -99,7 +99,8 @@ public:
     // Before a pointer move goes through root: ends the hover of every pointer-tracked control at
     // or below root that the pointer no longer hits. A move stops at the first control that takes
     // it, and none reaches the inside of a hidden control, so a hover could otherwise outlive the
-    // pointer and swallow the control's next one.
+    // pointer and swallow the control's next one. The leaves of controls of scene managers nested
+    // below root are delivered at once, before the move starts any new hover.
     static void endMissedHovers(BaseNode* root, CEvent* move);
 
 protected:

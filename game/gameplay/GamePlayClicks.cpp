@@ -409,6 +409,10 @@ bool GGamePlayScene::onHoverLeft(CEvent* event)
     }
     if (nodeCast<GBuildingNode>(control))
     {
+        // A preview still shown belongs to the row or the Upgrade that shows it: their own leave
+        // restores the look, which it could not once the building is forgotten here.
+        if (GBuildingNode* preview = previewBuilding.get(); preview && preview->isPreviewShown())
+            return true;
         previewBuilding.assign(nullptr);
         previewDescription = nullptr;
         return true;

@@ -509,10 +509,10 @@ void GBuildingNode::showLevelPreview(BuildingDescription* preview)
 {
     if (!preview)
     {
-        if (TemplateName == description->name)
+        if (!previewShown)
             return;
         previewShown = false;
-        setTemplateName(description->name);
+        ControlNode::setTemplateName(ownLook);
         if (templateRoot)
             templateRoot->setTintColor(Color(0xffffffffu));
         if (focused)
@@ -521,10 +521,24 @@ void GBuildingNode::showLevelPreview(BuildingDescription* preview)
     }
     if (TemplateName == preview->name)
         return;
+    if (!previewShown)
+        ownLook = TemplateName;
     previewShown = true;
-    setTemplateName(preview->name);
+    ControlNode::setTemplateName(preview->name);
     if (templateRoot)
         templateRoot->setTintColor(Color(0xccffffffu));
+}
+
+void GBuildingNode::setTemplateName(NameId name)
+{
+    if (previewShown)
+    {
+        // The template root, and its tint, outlive the template.
+        previewShown = false;
+        if (templateRoot)
+            templateRoot->setTintColor(Color(0xffffffffu));
+    }
+    ControlNode::setTemplateName(name);
 }
 
 bool GBuildingNode::onBuildingBuilt(CEvent*)

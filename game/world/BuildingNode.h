@@ -86,9 +86,14 @@ public:
     void releasePreviousDescription();
     // Back to the description of that type (the level's restart); -1 or no configuration: nothing.
     void resetToType(NameId type);
-    // Shows another description's template dimmed; null brings back the current one.
+    // Shows another description's template dimmed; null brings back the building's own look, the
+    // one its own code gave it last (a construction puts up the new building before the
+    // description changes), and only while a preview shows.
     void showLevelPreview(BuildingDescription* preview);
     bool isPreviewShown() const { return previewShown; }
+    // The building's own look: a preview shown over it ends (hides ControlNode's, which scene
+    // files and the previews use).
+    void setTemplateName(NameId name);
     void saveUpgradeState();
     void clearUpgradesAndProblem();
     void afterOffersCleared() {}
@@ -341,6 +346,7 @@ protected:
     NodeWeakPtr<BaseNode> dirigible;
     NodeWeakPtr<PolygonNode> servePolygon;
     bool previewShown = false;
+    NameId ownLook; // the template a shown preview covers
     // Each holds its own reference; the level holds another.
     Array<RefPtr<GOnRoadLocationNode>> roadResources;
     Array<RefPtr<GOnRoadLocationNode>> expiringResources;

@@ -559,6 +559,25 @@ TEST(AssetPaths, PlayScreenHasTheStatesItsPanelsPlayAndTheGoalsLineTemplate)
     EXPECT_EQ(box->attr("Type"), "CheckBoxNode");
 }
 
+// Every refresh of the building page enters the order panel's look again and cuts the one before
+// short where it stands: a look that moves (the pulse that grew the buttons over the page's title
+// and figures) would replay with each change of the stock, or stay half done.
+TEST(AssetPaths, OrderPanelLooksAreStill)
+{
+    const XmlElement scene = readKitXml("scenes/GamePlayScene.qscn");
+    const XmlElement* panel = nullptr;
+    scene.visit([&](const XmlElement& e, const XmlElement*) {
+        if (!panel && e.name == "SceneNode" && propertyOf(e, "Name") == "HotelButtonsNode")
+            panel = &e;
+    });
+    ASSERT_TRUE(panel);
+    const XmlElement* states = panel->child("States");
+    ASSERT_TRUE(states);
+    for (const XmlElement& state : states->children)
+        for (const XmlElement& item : state.children)
+            EXPECT_EQ(item.attr("Type"), "SetProps") << state.attr("Name") << " has a " << item.name << " " << item.attr("Type");
+}
+
 namespace
 {
 // The kit's dictionary keys and texts.

@@ -287,11 +287,13 @@ SceneNodeText buildingPage()
     hotel.child(button("GLockButton", "UniqUp1Button", "Income", 180, 90));
     hotel.child(button("GLockButton", "UniqUp2Button", "Guests", 350, 90));
     hotel.child(button("ButtonNode", "DestroyButton", "Pull down", 10, 90));
-    // The order panel's looks for the building's problems and the upgrade offer.
-    for (const char* problem : {"Broken", "Fire", "NeedLoad", "Repaired"})
-        hotel.state({problem, {pulse()}});
-    hotel.state({"SingleUpgrade", {setProps("StartAnimator", {{"vector3d", "Position", vec3(0, 0, 2)}})}});
-    hotel.state({"NotSingleUpgrade", {setProps("StartAnimator", {{"vector3d", "Position", vec3(0, 0, 2)}})}});
+    // The order panel's looks for the building's problems, a finished repair and the upgrade
+    // offers. Every refresh of the page enters them again (it refreshes with each change of the
+    // stock) and cuts the one before short where it stands: each is a still look, the panel in
+    // its place at its own size, never a pulse that would grow the buttons over the page.
+    for (const char* look : {"Broken", "Fire", "NeedLoad", "Repaired", "SingleUpgrade", "NotSingleUpgrade"})
+        hotel.state({look, {setProps("StartAnimator", {{"vector3d", "Position", vec3(0, 0, 2)},
+                                                       {"vector3d", "Scale", vec3(1, 1, 1)}})}});
     tab.child(hotel);
     SceneNodeText joy = control("JoyButtonsNode", 0, 0, 2, 520, kPanelHeight);
     joy.child(button("ButtonNode", "DestroyButton", "Pull down", 10, 90));

@@ -340,6 +340,39 @@ TEST_F(ControlNodeTest, AHoverTheMoveDoesNotReachEndsAndTheNextIsTold)
     }
 }
 
+// A scene shown by a scene manager nested in the scene (a play field under its panels) queues its
+// controls' notices on that manager, which flushes after the outer one: the leave of its control
+// still comes before the hover the move begins on a control of the outer scene.
+TEST_F(ControlNodeTest, ALeaveInANestedSceneManagerComesBeforeTheNextHover)
+{
+    auto* field = new SceneManager(ContentRef(), scene, nullptr);
+    field->drop();
+    field->setBounds(Vector3(800.0f, 600.0f, 0.0f));
+    RefPtr<SceneNode> fieldScene(new SceneNode(ContentRef(), nullptr, nullptr));
+    fieldScene->setBounds(Vector3(800.0f, 600.0f, 0.0f));
+    ControlNode* house = makeControl(fieldScene.get(), "house", 100, 100);
+    house->setWantFocus(false);
+    // The panel's button is the scene's last child: the first to get a move.
+    makeControl(scene, "button", 300, 300)->setWantFocus(false);
+    show();
+    ASSERT_TRUE(field->replaceScenes(fieldScene.get()));
+    field->flushEvents();
+    fieldScene->refreshIfDirty(); // the outer refresh does not reach it
+    mouse(26, 105, 105);
+    flush();
+    field->flushEvents();
+    ASSERT_TRUE(house->isHovered());
+    take();
+
+    mouse(26, 305, 305);
+    flush();
+    field->flushEvents();
+    std::vector<std::string> lines = take();
+    ASSERT_EQ(1, countOf(lines, "59:house"));
+    ASSERT_EQ(1, countOf(lines, "57:button"));
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "59:house"), std::find(lines.begin(), lines.end(), "57:button"));
+}
+
 TEST_F(ControlNodeTest, InputStopsAtDisabledOrHiddenControls)
 {
     const struct

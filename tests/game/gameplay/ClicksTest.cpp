@@ -200,17 +200,20 @@ TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLea
     run.play.level->setObjectsConfig(objects.get());
     BuildingDescription* next = objects->findBuilding(NameId("House1"));
     run.house->getDescription()->upgrades.append(next->name);
+    // Any look but the next level's, which the preview shows.
+    run.house->setTemplateName(NameId("BuildingPlace"));
     const s32 level = run.house->getDescription()->level;
     RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
     button->setName(NameId("UpgradeButton"));
 
-    RefPtr<CHoveredEvent> entered(new CHoveredEvent(button.get(), button.get()));
+    // Both notices as the control that gained or lost the hover sends them.
+    RefPtr<CHoveredEvent> entered(new CHoveredEvent(nullptr, button.get()));
     EXPECT_TRUE(run.scene->onEvent(entered.get()));
     EXPECT_EQ(run.scene->getOfferedDescription(), next);
     EXPECT_EQ(run.scene->getPreviewBuilding(), run.house);
     EXPECT_EQ(run.house->getOfferedLevel(), level + 1);
+    EXPECT_TRUE(run.house->isPreviewShown());
 
-    // The leave as the control that lost the hover sends it.
     RefPtr<CUnhoveredEvent> left(new CUnhoveredEvent(button.get(), nullptr));
     EXPECT_TRUE(run.scene->onEvent(left.get()));
     EXPECT_EQ(run.scene->getOfferedDescription(), nullptr);
@@ -218,13 +221,18 @@ TEST(ClicksTest, RestingOnTheUpgradeButtonPreviewsTheNextLevelUntilThePointerLea
     EXPECT_EQ(run.house->getOfferedLevel(), 0);
     EXPECT_FALSE(run.house->isPreviewShown());
 
-    // Leaving a building forgets the preview building.
+    // The house's own leave, coming while the preview shows, leaves it to the button's leave,
+    // which gives the house its look back; once no preview shows, it forgets the building.
+    const NameId look = run.house->getTemplateName();
     EXPECT_TRUE(run.scene->onEvent(entered.get()));
-    ASSERT_EQ(run.scene->getPreviewBuilding(), run.house);
+    ASSERT_TRUE(run.house->isPreviewShown());
     RefPtr<CUnhoveredEvent> leftHouse(new CUnhoveredEvent(run.house, nullptr));
     EXPECT_TRUE(run.scene->onEvent(leftHouse.get()));
-    EXPECT_EQ(run.scene->getPreviewBuilding(), nullptr);
+    EXPECT_EQ(run.scene->getPreviewBuilding(), run.house);
     EXPECT_TRUE(run.scene->onEvent(left.get()));
+    EXPECT_FALSE(run.house->isPreviewShown());
+    EXPECT_EQ(run.house->getTemplateName(), look);
+    EXPECT_EQ(run.house->getOfferedLevel(), 0);
 
     // Nothing is offered while the level is paused.
     run.play.level->setPaused(true);

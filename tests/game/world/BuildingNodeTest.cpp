@@ -233,6 +233,39 @@ TEST(BuildingNodeTest, PreviewSwitchesTheTemplateAndTint)
     building->setPreviewDescription(nullptr);
 }
 
+// A construction puts up the new building before the description changes: a preview's end gives
+// back the look the building's own code gave it last, and only a preview's.
+TEST(BuildingNodeTest, PreviewEndKeepsTheLookOfTheBuildingUnderConstruction)
+{
+    BuildingWorld world;
+    for (const char* name : {"Place", "House1", "House2"})
+        world.addTemplate(name);
+    GBuildingNode* building = world.add("B");
+    world.bind();
+    RefPtr<BuildingDescription> place = describe("<Name Value=\"Place\"/>");
+    RefPtr<BuildingDescription> house = describe(kHouse);
+    RefPtr<BuildingDescription> upgrade = describe("<Name Value=\"House2\"/><Type Value=\"Apartment\"/>");
+    world.give(building, place, "Place");
+
+    // The build row rests on the place while the order starts: the task shows the place again.
+    building->showLevelPreview(house.get());
+    building->setTemplateName(NameId("Place"));
+    EXPECT_FALSE(building->isPreviewShown());
+    EXPECT_EQ(Color(0xffffffffu), building->getTemplateRoot()->getTintColor()) << "the root outlives the template";
+    // The house goes up; the row's leave comes before the description changes.
+    building->setTemplateName(NameId("House1"));
+    building->showLevelPreview(nullptr);
+    EXPECT_EQ(NameId("House1"), building->getTemplateName());
+    // A preview over it ends on the house too.
+    building->showLevelPreview(upgrade.get());
+    EXPECT_EQ(NameId("House2"), building->getTemplateName());
+    building->showLevelPreview(house.get());
+    building->showLevelPreview(nullptr);
+    EXPECT_EQ(NameId("House1"), building->getTemplateName());
+    EXPECT_EQ(Color(0xffffffffu), building->getTemplateRoot()->getTintColor());
+    EXPECT_EQ(NameId("Place"), building->getDescription()->name);
+}
+
 TEST(BuildingNodeTest, PressEndingOutsideReleasesWithoutAClick)
 {
     BuildingWorld world;
