@@ -12,6 +12,8 @@
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
+// Level 1's marker on the map as the map opens.
+constexpr int kLevel1MarkerX = 537, kLevel1MarkerY = 323;
 // A point of open meadow on the map, above the road and the woods wherever the map is turned.
 constexpr int kMeadowX = 512, kMeadowY = 100;
 
