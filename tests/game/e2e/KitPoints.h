@@ -31,6 +31,8 @@ constexpr int kStartX = 482, kStartY = 362;
 // Level 1's screen, in a namespace of its own (a run may name its own points alike).
 namespace level1Points
 {
+// The town hall ("MajorOffice" at 60;296).
+constexpr int kTownHallX = 136, kTownHallY = 360;
 // The building places ("Place1" to "Place3", 160 x 144 at 300;296, 520;296 and 740;296).
 constexpr int kPlace1X = 380, kPlace1Y = 368;
 constexpr int kPlace2X = 600, kPlace2Y = 368;

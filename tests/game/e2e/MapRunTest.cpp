@@ -2,13 +2,15 @@
 // to the map, the mode selection above it and back, then Play. After level 1 the kit has no level 2:
 // the map shows it locked and Play plays level 1 again. A level whose scene file is damaged is told
 // in a message box over the loading screen, and its OK brings the map back. The sign over a marker
-// and the panel of level 1's empty plot keep their texts inside their frames.
+// and the panel of level 1's empty plot keep their texts inside their frames; the hire row's hint
+// tiles stand without stray lines.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -138,10 +140,10 @@ TEST(MapRunTest, ADamagedLevelIsToldInAMessageBoxAndTheMapComesBack)
     EXPECT_GT(onReturn, onMap * 8 / 10) << shots[2];
 }
 
-// What a sign and a panel write stays inside their frames: the map's sign over level 1 has room
-// for its text between the frame's lines, and the text of an empty plot's panel ends short of the
-// panel's frame.
-TEST(MapRunTest, TextsStayInsideTheFramesOfTheLevelSignAndThePlotPanel)
+// Labels and tiles draw cleanly: the map's sign over level 1 has room for its text between the
+// frame's lines, the text of an empty plot's panel ends short of the panel's frame, and the hire
+// row's tiles stand without lines beside them.
+TEST(MapRunTest, LabelsStayInsideTheirFramesAndTheHireRowHasNoStrayLines)
 {
     WorkFolder work;
     work.enableDeveloperMode();
@@ -161,14 +163,21 @@ TEST(MapRunTest, TextsStayInsideTheFramesOfTheLevelSignAndThePlotPanel)
         .move(512, 100)
         .wait(10)
         .screenshot().wait(5)
+        .click(level1Points::kTownHallX, level1Points::kTownHallY) // the town hall: its hire row
+        .wait(40)
+        .move(400, 700).wait(5)                   // over the panel, then onto the row: its hint
+        .move(300, 640).wait(5)
+        .move(320, 640).wait(60)
+        .screenshot().wait(5)
         .quit();
     ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));
     EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
     const std::vector<std::string> shots = run.folders().screenshots();
-    ASSERT_EQ(shots.size(), 2u) << run.log();
-    Screenshot map, plot;
+    ASSERT_EQ(shots.size(), 3u) << run.log();
+    Screenshot map, plot, hire;
     ASSERT_TRUE(map.load(shots[0]));
     ASSERT_TRUE(plot.load(shots[1]));
+    ASSERT_TRUE(hire.load(shots[2]));
 
     // The sign: its parchment above the marker, the text's ink inside it with clear rows above and
     // below, so that no stroke runs from the frame's top line to its bottom one.
@@ -217,5 +226,28 @@ TEST(MapRunTest, TextsStayInsideTheFramesOfTheLevelSignAndThePlotPanel)
             EXPECT_GE(edge - x, 4) << "row " << y << " of " << shots[1];
         }
         EXPECT_GT(rows, 10) << shots[1];
+    }
+
+    // The hire row's tiles over the panel: its gold and worker tiles show, and no thin line of
+    // wood colour stands anywhere beside them.
+    {
+        const GameShot shot{hire};
+        const auto wood = [&](int x, int y) {
+            const uint32_t p = shot.at(x, y);
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            return std::abs(r - 0x9C) <= 16 && std::abs(g - 0x7A) <= 16 && std::abs(b - 0x50) <= 16;
+        };
+        size_t tile = 0;
+        for (int y = 480; y < 600; ++y)
+            for (int x = 300; x < 700; ++x)
+                tile += isParchment(shot.at(x, y)) ? 1 : 0;
+        EXPECT_GT(tile, size_t(2000)) << shots[2];
+        for (int x = 300; x < 700; ++x)
+        {
+            int thin = 0;
+            for (int y = 480; y < 600; ++y)
+                thin += wood(x, y) && !wood(x - 3, y) && !wood(x + 3, y) ? 1 : 0;
+            EXPECT_LT(thin, 20) << "column " << x << " of " << shots[2];
+        }
     }
 }
