@@ -191,7 +191,8 @@ SceneNodeText list(const std::string& name, const std::string& templateName, dou
 }
 
 // The selected building's figures; the spacer sets the step of the panel's flowing layout. Its
-// texts wrap at its width, so it ends clear of the panel's frame, by 780 as on every page.
+// texts wrap at its width and centre in it, so it must end clear of the panel's frame: at 780 on
+// every page.
 SceneNodeText buildingInfo(double x, double y, double width = 240)
 {
     SceneNodeText info("GBuildingInfoNode", "BuildingInfoNode");

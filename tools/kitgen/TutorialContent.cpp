@@ -202,7 +202,7 @@ SceneNodeText hintCell()
     cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk));
     // The cells are tiles of their own, so nothing divides two cells of one group; where groups
     // meet, the cell before the next group shows its sign over the meeting of the two cells
-    // (centred on its right edge, where the row's layout moves it).
+    // (centred on its right edge, where a widened cell moves it).
     SceneNodeText splits = sprite("Splits", hintIcon("SignPlus.png", ""), 64, 17, kHintLift + 3);
     splits.prop("vector2d", "ImagePivotPoint", vec2(11, 0)).prop("bool", "Visible", "false");
     splits.prop("bool", "CanBeHit", "false");
