@@ -257,9 +257,10 @@ void TextNode::layoutGlyphs()
                 material = glyphMaterial;
                 material.layers[0].texture = page;
             }
-            const Dimension2D<u32>& size = page->getTexture()->getSize();
-            const f32 invW = size.width > 0 ? 1.0f / f32(size.width) : 0.0f;
-            const f32 invH = size.height > 0 ? 1.0f / f32(size.height) : 0.0f;
+            // Glyph rectangles are pixels of the page's picture, which a capped texture holds scaled.
+            const Vector2 span = textureSpan(*page->getTexture());
+            const f32 invW = 1.0f / span.x;
+            const f32 invH = 1.0f / span.y;
             // Widened by half a texel and half a pixel, so that neighbouring glyphs do not bleed.
             const f32 u0 = (glyph.x1 - 0.5f) * invW;
             const f32 u1 = (glyph.x2 + 0.5f) * invW;

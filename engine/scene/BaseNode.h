@@ -253,6 +253,8 @@ protected:
     // The clipped drawing of render: the entries of first (when given), then those of the children,
     // drawn inside the scissor rectangle of this node's screen bounds.
     void renderClipped(IVideoDriver* driver, BaseNode* first);
+    // The same for entries a class collected in an order of its own.
+    void renderClippedEntries(IVideoDriver* driver, Array<RenderEntry>& list);
 
     // The clone operation of every node class: a new T on this node's content with the given links,
     // filled by copyFrom and finished by postLoad.

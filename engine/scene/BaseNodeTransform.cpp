@@ -181,6 +181,13 @@ void BaseNode::renderClipped(IVideoDriver* driver, BaseNode* first)
         first->collectRenderables(list);
     for (BaseNode* child : children)
         child->collectRenderables(list);
+    renderClippedEntries(driver, list);
+}
+
+void BaseNode::renderClippedEntries(IVideoDriver* driver, Array<RenderEntry>& list)
+{
+    if (!ChildrenClipped || !driver)
+        return;
     if (sceneManager && sceneManager->isDepthSorted())
         RenderListSorter::sortOnce(list);
     if (list.isEmpty())

@@ -195,13 +195,25 @@ void GTwoSpritesProgressBarNode::collectRenderables(Array<RenderEntry>& list)
 {
     if (!Visible)
         return;
-    if (ChildrenClipped)
-    {
-        BaseProgressBarNode::collectRenderables(list);
-        return;
-    }
-    // The sprites go first, under the template and the other children.
     refreshIfDirty();
+    if (ChildrenClipped)
+        list.append(RenderEntry{this, 0, absoluteTransform[14]});
+    else
+        collectContent(list);
+}
+
+void GTwoSpritesProgressBarNode::render(IVideoDriver* driver, u32)
+{
+    if (!ChildrenClipped)
+        return;
+    Array<RenderEntry> list;
+    collectContent(list);
+    renderClippedEntries(driver, list);
+}
+
+void GTwoSpritesProgressBarNode::collectContent(Array<RenderEntry>& list)
+{
+    // The sprites go first, under the template and the other children, clipped or not.
     const bool ownEmpty = emptySprite->getParent() == this;
     const bool ownFilled = filledSprite->getParent() == this;
     if (ownEmpty)

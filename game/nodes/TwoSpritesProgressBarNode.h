@@ -32,8 +32,9 @@ public:
     void saveProperties(CPropertySet* properties) const override;
     void loadProperties(const CPropertySet* properties) override;
 
-    // The sprites draw under the template content and the other children.
+    // The sprites draw under the template content and the other children, clipped or not.
     void collectRenderables(Array<RenderEntry>& list) override;
+    void render(IVideoDriver* driver, u32 pass) override;
 
     CAtlasTexture* getEmptyTexture() const;
     void setEmptyTexture(CAtlasTexture* texture);
@@ -43,6 +44,8 @@ public:
     SpriteNode* getFilledSprite() const { return filledSprite; }
 
 private:
+    void collectContent(Array<RenderEntry>& list);
+
     SpriteNode* emptySprite = nullptr;  // one reference; the children hold another
     SpriteNode* filledSprite = nullptr; // one reference; the children hold another
     f32 bottomInset = 0.0f;

@@ -190,15 +190,17 @@ SceneNodeText list(const std::string& name, const std::string& templateName, dou
     return l;
 }
 
-// The selected building's figures; the spacer sets the step of the panel's flowing layout.
-SceneNodeText buildingInfo(double x, double y)
+// The selected building's figures; the spacer sets the step of the panel's flowing layout. Its
+// texts wrap at its width and centre in it, so it must end clear of the panel's frame: at 780 on
+// every page.
+SceneNodeText buildingInfo(double x, double y, double width = 240)
 {
     SceneNodeText info("GBuildingInfoNode", "BuildingInfoNode");
-    info.position(x, y, 6).bounds(240, 130);
+    info.position(x, y, 6).bounds(width, 130);
     SceneNodeText box("BaseNode", "BuildingInfo");
-    box.bounds(240, 130);
-    box.child(text("HeaderText", kBodyFont, "", 0, 0, 0, 240, 24, 0, 2, kInk));
-    box.child(text("MessageText", kSmallFont, "", 0, 24, 0, 240, 20, 0, 2, kInk));
+    box.bounds(width, 130);
+    box.child(text("HeaderText", kBodyFont, "", 0, 0, 0, width, 24, 0, 2, kInk));
+    box.child(text("MessageText", kSmallFont, "", 0, 24, 0, width, 20, 0, 2, kInk));
     for (const char* line : {"Gold", "Materials", "Food", "Crystal", "Guests"})
     {
         box.child(sprite(std::string(line) + "Icon", commonFrame("Coin"), 0, 0, 0));
@@ -359,7 +361,8 @@ SceneNodeText placePage()
         tab.child(b);
     }
     tab.child(button("ButtonNode", "BackToBuildingButton", "%Back%", 410, 90));
-    tab.child(buildingInfo(576, 15));
+    // Right of the Back button, narrower than on the other pages.
+    tab.child(buildingInfo(566, 15, 214));
     return tab;
 }
 

@@ -336,10 +336,14 @@ void mapScene(KitOutput& out)
     SceneNodeText hintNode("BaseNode", "HintNode");
     hintNode.position(0, 0, 30).bounds(1024, 768);
     // The level's label above its marker, narrow enough to leave the neighbouring markers clear.
+    // The grid keeps the frame's round corners and lines whole, and the sign is tall enough for a
+    // line of text between the frame's lines (inside them from 13 pixels at the top to 17 at the
+    // bottom, under its shadow); lower, the frame squeezes the text and a tall letter joins its
+    // top and bottom lines.
     SceneNodeText hint("BaseNode", "Hint1");
-    hint.bounds(110, 40).prop("vector2d", "PivotPoint", vec2(55, 46));
-    hint.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 110, 40, vec2(12, 12), vec2(12, 12)));
-    hint.child(text("LevelText", kBodyFont, "", 0, 0, 1, 110, 40, 2, 2, kInk));
+    hint.bounds(110, 52).prop("vector2d", "PivotPoint", vec2(55, 58));
+    hint.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, 0, 110, 52, vec2(22, 22), vec2(22, 26)));
+    hint.child(text("LevelText", kBodyFont, "", 0, 0, 1, 110, 50, 2, 2, kInk));
     hint.state({"Appear", {fade(0x00FFFFFF, 0xFFFFFFFF, 150)}});
     hint.state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 150)}});
     hintNode.child(hint);

@@ -51,6 +51,26 @@ Canvas paintArrow()
     return c;
 }
 
+// The sign between two groups of a hint row: a plus before the costs, an arrow before what an order
+// makes, on a small parchment disk that sits over the meeting of two cells.
+Canvas paintGroupSign(bool arrow)
+{
+    Canvas c(22, 22);
+    const Shape disk = circle(11, 11, 9.5f);
+    c.shadow(disk, 0, 1, 2, withAlpha(hex(0x000000), 0.4f));
+    c.fill(disk, radial(9, 8, 12, hex(0xFFF8E6), hex(0xE8D4AC)));
+    c.stroke(disk, 1.5f, hex(0x7A4A10));
+    const Rgba ink = hex(0x4A3520);
+    if (arrow)
+        c.fill(polygon({{5, 9.5f}, {11, 9.5f}, {11, 6}, {17, 11}, {11, 16}, {11, 12.5f}, {5, 12.5f}}), ink);
+    else
+    {
+        c.fill(roundRect(5.5f, 9.5f, 16.5f, 12.5f, 1), ink);
+        c.fill(roundRect(9.5f, 5.5f, 12.5f, 16.5f, 1), ink);
+    }
+    return c;
+}
+
 // The advisor's bust: a round face over shoulders.
 Canvas paintAdvisor()
 {
@@ -70,13 +90,6 @@ Canvas paintSun()
     c.fill(star(36, 36, 34, 24, 12), withAlpha(hex(0xFFD860), 0.8f));
     c.fill(circle(36, 36, 20), radial(30, 30, 24, hex(0xFFF4B0), hex(0xF0B030)));
     return c;
-}
-
-SceneNodeText visibility(SceneNodeText node, const std::string& showState, const std::string& hideState)
-{
-    node.state({showState, {setProps("StartAnimator", {{"bool", "Visible", "true"}})}});
-    node.state({hideState, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
-    return node;
 }
 
 // One of the four tutorial dialogs: the darkening, the sun, the advisor on the ground of the
@@ -192,8 +205,17 @@ SceneNodeText hintCell()
     // amount (on a sheet of the cell's height the amount stood on the sheet's edge, half hidden).
     cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, kHintLift, 64, 68, vec2(12, 12), vec2(12, 12)));
     cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk));
-    SceneNodeText splits = rectangle("Splits", 64, 8, kHintLift + 1, 2, 40, 0xFF9C7A50, 0);
-    cell.child(visibility(splits, "PlusEnable", "RightCell"));
+    // The cells are tiles of their own, so nothing divides two cells of one group; where groups
+    // meet, the cell before the next group shows its sign over the meeting of the two cells
+    // (centred on its right edge, where a widened cell moves it).
+    SceneNodeText splits = sprite("Splits", hintIcon("SignPlus.png", ""), 64, 17, kHintLift + 3);
+    splits.prop("vector2d", "ImagePivotPoint", vec2(11, 0)).prop("bool", "Visible", "false");
+    splits.prop("bool", "CanBeHit", "false");
+    const std::pair<const char*, const char*> signs[] = {{"PlusEnable", "SignPlus.png"}, {"ArrowEnable", "SignArrow.png"}};
+    for (const auto& [state, picture] : signs)
+        splits.state({state, {setProps("StartAnimator", {{"atlasTexture", "AtlasTexture", hintIcon(picture, "")},
+                                                         {"bool", "Visible", "true"}})}});
+    cell.child(splits);
     SceneNodeText icon("ControlNode", "Icon");
     icon.position(16, 2, kHintLift + 2).bounds(32, 32);
     icon.child(iconPicture("Picture", "", 32));
@@ -388,6 +410,8 @@ void makeTutorialContent(KitOutput& out)
     out.addText("levels/level1/Tutorial.xml", tutorialScript());
     for (const auto& icon : kHintIcons)
         out.addPng(hintIcon(icon.file, "scenes/"), resourceIcon(icon.resource, 32));
+    out.addPng(hintIcon("SignPlus.png", "scenes/"), paintGroupSign(false));
+    out.addPng(hintIcon("SignArrow.png", "scenes/"), paintGroupSign(true));
     out.addPng("scenes/Tutorial/Hole.png", paintHole());
     out.addPng("scenes/Tutorial/Arrow.png", paintArrow());
     out.addPng("scenes/Tutorial/Advisor.png", paintAdvisor());

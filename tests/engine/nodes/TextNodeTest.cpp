@@ -4,9 +4,12 @@
 #include "engine/nodes/TextNode.h"
 #include "NodeWorld.h"
 
+#include "engine/content/ContentLoad.h"
+#include "engine/content/Font.h"
 #include "engine/content/PropertyContentValues.h"
 #include "engine/core/Logger.h"
 #include "engine/property/PropertySet.h"
+#include "tests/support/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,41 @@ TEST_F(TextNodeTest, GlyphsOfSeveralPagesAreGroupedByMaterial)
     node->setText(StringW(u"aAb"));
     ASSERT_EQ(node->getQuads().getSize(), 2u);
     EXPECT_FLOAT_EQ(left(*node, 1), 7.5f);
+}
+
+// A device that caps textures below the 200 x 100 page holds the whole picture scaled in: glyphs map
+// onto it through the picture's size, as atlas frames do; an uncapped page lies unscaled in the
+// corner of its 256 x 128 texture.
+TEST_F(TextNodeTest, GlyphsOfACappedPageMapOntoTheScaledPicture)
+{
+    struct Case
+    {
+        bool powerOfTwo;
+        u32 maxSize; // 0: no cap
+        f32 spanW, spanH;
+    };
+    for (const Case c : {Case{true, 0, 256, 128}, Case{true, 64, 200, 100}, Case{false, 150, 200, 100}})
+    {
+        SCOPED_TRACE(c.maxSize);
+        ScratchFolder folder;
+        folder.write("fonts/p.png", pngBytes(200, 100));
+        folder.write("fonts/f.qfnt", R"(<Font Type="Bitmap"><Texture Filename="p.png"/>)"
+                                     R"(<c c="x" r="10,20,18,30"/></Font>)");
+        RefPtr<TexturingDriver> driver(new TexturingDriver(3, c.powerOfTwo));
+        driver->maxTextureSize = c.maxSize;
+        ContentWorld world(driver.get());
+        RefPtr<CFont> loaded(loadContentAs<CFont>(world.manager.get(), StringW(u"fonts/f.qfnt"), false));
+        ASSERT_TRUE(loaded);
+        RefPtr<TextNode> node(new TextNode(ContentRef(), nullptr, nullptr));
+        node->setFont(loaded.get());
+        node->setText(StringW(u"x"));
+        ASSERT_EQ(node->getQuads().getSize(), 1u);
+        const QuadRecord& quad = node->getQuads()[0];
+        EXPECT_FLOAT_EQ(quad.vertices[0].tcoords.x, 9.5f / c.spanW);
+        EXPECT_FLOAT_EQ(quad.vertices[0].tcoords.y, 19.5f / c.spanH);
+        EXPECT_FLOAT_EQ(quad.vertices[2].tcoords.x, 18.5f / c.spanW);
+        EXPECT_FLOAT_EQ(quad.vertices[2].tcoords.y, 30.5f / c.spanH);
+    }
 }
 
 TEST_F(TextNodeTest, CaretHelpersStayInsideTheQuads)

@@ -12,6 +12,8 @@
 constexpr int kNewGameX = 512, kNewGameY = 290;
 constexpr int kPlayX = 880, kPlayY = 712;
 constexpr int kModeX = 512, kModeY = 712;
+// Level 1's marker on the map as the map opens.
+constexpr int kLevel1MarkerX = 537, kLevel1MarkerY = 323;
 // A point of open meadow on the map, above the road and the woods wherever the map is turned.
 constexpr int kMeadowX = 512, kMeadowY = 100;
 
@@ -29,6 +31,8 @@ constexpr int kStartX = 482, kStartY = 362;
 // Level 1's screen, in a namespace of its own (a run may name its own points alike).
 namespace level1Points
 {
+// The town hall ("MajorOffice" at 60;296).
+constexpr int kTownHallX = 136, kTownHallY = 360;
 // The building places ("Place1" to "Place3", 160 x 144 at 300;296, 520;296 and 740;296).
 constexpr int kPlace1X = 380, kPlace1Y = 368;
 constexpr int kPlace2X = 600, kPlace2Y = 368;

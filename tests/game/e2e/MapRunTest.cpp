@@ -1,11 +1,16 @@
 // The level map end to end on the sample kit and the stepped clock: from the main menu's New Game
 // to the map, the mode selection above it and back, then Play. After level 1 the kit has no level 2:
 // the map shows it locked and Play plays level 1 again. A level whose scene file is damaged is told
-// in a message box over the loading screen, and its OK brings the map back.
+// in a message box over the loading screen, and its OK brings the map back. The sign over a marker
+// and the panel of level 1's empty plot keep their texts inside their frames; the hire row's hint
+// tiles stand without stray lines.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -16,6 +21,45 @@ ReplayScript& toTheMap(ReplayScript& replay)
 {
     return openMap(replay).screenshot().wait(5);
 }
+
+// Pixels of a screenshot taken in the game's own units: the game screen sits in the middle of the
+// wide window.
+struct GameShot
+{
+    const Screenshot& shot;
+    int left() const { return (shot.width - 1024) / 2; }
+    uint32_t at(int x, int y) const { return shot.pixel(left() + x, y); }
+};
+
+int lightness(uint32_t p)
+{
+    return (int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF)) / 3;
+}
+
+// The parchment of panels and signs: light and warm, unlike the map's meadow.
+bool isParchment(uint32_t p)
+{
+    const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+    return lightness(p) > 190 && r >= g && g >= b && r - b > 12;
+}
+
+bool isInk(uint32_t p)
+{
+    return lightness(p) < 140;
+}
+
+struct Box
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
 } // namespace
 
 TEST(MapRunTest, NewGameMapModeSelectionAndPlayOfTheOnlyLevel)
@@ -94,4 +138,116 @@ TEST(MapRunTest, ADamagedLevelIsToldInAMessageBoxAndTheMapComesBack)
     EXPECT_LT(countMeadow(box, map), onMap / 2) << shots[1];
     const size_t onReturn = countMeadow(back, map);
     EXPECT_GT(onReturn, onMap * 8 / 10) << shots[2];
+}
+
+// Labels and tiles draw cleanly: the map's sign over level 1 has room for its text between the
+// frame's lines, the text of an empty plot's panel ends short of the panel's frame, and the hire
+// row's tiles stand without lines beside them.
+TEST(MapRunTest, LabelsStayInsideTheirFramesAndTheHireRowHasNoStrayLines)
+{
+    WorkFolder work;
+    work.enableDeveloperMode();
+    GameRun run;
+    ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 0, 0, false));
+    ReplayScript replay;
+    openMap(replay)
+        .move(kLevel1MarkerX, kLevel1MarkerY)     // the sign "Level 1" over the marker
+        .wait(40)
+        .screenshot().wait(5)
+        .click(kPlayX, kPlayY)                    // level 1, its tutorial off
+        .wait(600)
+        .click(kStartX, kStartY)
+        .wait(60)
+        .click(level1Points::kPlace1X, level1Points::kPlace1Y) // an empty plot: its panel
+        .wait(40)
+        .move(512, 100)
+        .wait(10)
+        .screenshot().wait(5)
+        .click(level1Points::kTownHallX, level1Points::kTownHallY) // the town hall: its hire row
+        .wait(40)
+        .move(400, 700).wait(5)                   // over the panel, then onto the row: its hint
+        .move(300, 640).wait(5)
+        .move(320, 640).wait(60)
+        .screenshot().wait(5)
+        .quit();
+    ASSERT_TRUE(run.startReplay(QRN_GAME_PROGRAM, work.path, replay));
+    EXPECT_EQ(run.wait(kTimeout), 0) << run.log();
+    const std::vector<std::string> shots = run.folders().screenshots();
+    ASSERT_EQ(shots.size(), 3u) << run.log();
+    Screenshot map, plot, hire;
+    ASSERT_TRUE(map.load(shots[0]));
+    ASSERT_TRUE(plot.load(shots[1]));
+    ASSERT_TRUE(hire.load(shots[2]));
+
+    // The sign: its parchment above the marker, the text's ink inside it with clear rows above and
+    // below, so that no stroke runs from the frame's top line to its bottom one.
+    {
+        const GameShot shot{map};
+        Box parchment;
+        for (int y = kLevel1MarkerY - 150; y < kLevel1MarkerY - 40; ++y) // above the marker's disc
+            for (int x = kLevel1MarkerX - 120; x < kLevel1MarkerX + 120; ++x)
+                if (isParchment(shot.at(x, y)))
+                    parchment.add(x, y);
+        ASSERT_FALSE(parchment.empty()) << shots[0];
+        Box ink;
+        const int margin = (parchment.right - parchment.left) / 6; // clear of the frame's round corners
+        for (int y = parchment.top; y <= parchment.bottom; ++y)
+            for (int x = parchment.left + margin; x <= parchment.right - margin; ++x)
+                if (isInk(shot.at(x, y)))
+                    ink.add(x, y);
+        ASSERT_FALSE(ink.empty()) << shots[0];
+        EXPECT_GE(ink.top - parchment.top, 3) << shots[0];
+        EXPECT_GE(parchment.bottom - ink.bottom, 3) << shots[0];
+    }
+
+    // The plot's panel: the text beside its right frame ends at least 4 pixels before the
+    // parchment does, on every row.
+    {
+        const GameShot shot{plot};
+        // The parchment's right edge, on rows under the texts.
+        int edge = 1023;
+        for (int y = 735; y < 750; ++y)
+        {
+            int x = 1023;
+            while (x > 900 && !isParchment(shot.at(x, y)))
+                --x;
+            edge = std::min(edge, x);
+        }
+        ASSERT_GT(edge, 900) << shots[1];
+        int rows = 0;
+        for (int y = 610; y < 735; ++y)
+        {
+            int x = edge;
+            while (x > 900 && !isInk(shot.at(x, y)))
+                --x;
+            if (x <= 900)
+                continue;
+            ++rows;
+            EXPECT_GE(edge - x, 4) << "row " << y << " of " << shots[1];
+        }
+        EXPECT_GT(rows, 10) << shots[1];
+    }
+
+    // The hire row's tiles over the panel: its gold and worker tiles show, and no thin line of
+    // wood colour stands anywhere beside them.
+    {
+        const GameShot shot{hire};
+        const auto wood = [&](int x, int y) {
+            const uint32_t p = shot.at(x, y);
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            return std::abs(r - 0x9C) <= 16 && std::abs(g - 0x7A) <= 16 && std::abs(b - 0x50) <= 16;
+        };
+        size_t tile = 0;
+        for (int y = 480; y < 600; ++y)
+            for (int x = 300; x < 700; ++x)
+                tile += isParchment(shot.at(x, y)) ? 1 : 0;
+        EXPECT_GT(tile, size_t(2000)) << shots[2];
+        for (int x = 300; x < 700; ++x)
+        {
+            int thin = 0;
+            for (int y = 480; y < 600; ++y)
+                thin += wood(x, y) && !wood(x - 3, y) && !wood(x + 3, y) ? 1 : 0;
+            EXPECT_LT(thin, 20) << "column " << x << " of " << shots[2];
+        }
+    }
 }

@@ -179,23 +179,52 @@ TEST(TwoSpritesProgressBarNodeTest, SpritesAreNotSavedNorClonedAndTexturesAre)
     EXPECT_EQ(cloned->getFilledTexture(), nullptr);
 }
 
-TEST(TwoSpritesProgressBarNodeTest, SpritesDrawOnceUnderTheOtherChildren)
+// Clipped or not, the sprites draw once each, under the template content and the bar's other
+// children, in one order.
+TEST(TwoSpritesProgressBarNodeTest, SpritesDrawOnceUnderTheTemplateAndTheOtherChildren)
 {
-    RefPtr<GTwoSpritesProgressBarNode> bar(new GTwoSpritesProgressBarNode(ContentRef(), nullptr, nullptr));
-    bar->setBounds(Vector3(200, 20, 0));
-    RefPtr<CAtlasTexture> frame = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
-    bar->setEmptyTexture(frame.get());
-    bar->setFilledTexture(frame.get());
-    SpriteNode* cover = new SpriteNode(ContentRef(), bar.get(), nullptr);
-    cover->drop();
-    cover->setAtlasTexture(frame.get());
-    bar->postLoad();
-    Array<RenderEntry> list;
-    bar->collectRenderables(list);
-    ASSERT_EQ(list.getSize(), 3u);
-    EXPECT_EQ(list[0].node, bar->getEmptySprite());
-    EXPECT_EQ(list[1].node, bar->getFilledSprite());
-    EXPECT_EQ(list[2].node, cover);
+    for (const bool clipped : {false, true})
+    {
+        SCOPED_TRACE(clipped);
+        TemplateWorld world;
+        RefPtr<CAtlasTexture> empty = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
+        RefPtr<CAtlasTexture> filled = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
+        RefPtr<CAtlasTexture> frame = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
+        RefPtr<CAtlasTexture> coverFrame = makeFakeFrame(16, 16, Rectf(0, 0, 1, 1));
+        SpriteNode* frameSprite = new SpriteNode(ContentRef(), world.addTemplate("TwoSpritesBar"), nullptr);
+        frameSprite->drop();
+        frameSprite->setAtlasTexture(frame.get());
+
+        RefPtr<GTwoSpritesProgressBarNode> bar(
+            new GTwoSpritesProgressBarNode(ContentRef(), nullptr, world.manager.get()));
+        bar->setBounds(Vector3(200, 20, 0));
+        bar->setChildrenClipped(clipped);
+        bar->setEmptyTexture(empty.get());
+        bar->setFilledTexture(filled.get());
+        SpriteNode* cover = new SpriteNode(ContentRef(), bar.get(), nullptr);
+        cover->drop();
+        cover->setAtlasTexture(coverFrame.get());
+        bar->setTemplateName(NameId("TwoSpritesBar"));
+        bar->postLoad();
+
+        // What the scene manager does: collect, then draw every entry.
+        Array<RenderEntry> list;
+        bar->collectRenderables(list);
+        ASSERT_EQ(list.getSize(), clipped ? 1u : 4u);
+        RecordingDriver driver;
+        for (const RenderEntry& entry : list)
+            entry.node->render(&driver, 0);
+        std::vector<const ITextureHolder*> drawn;
+        for (const RecordedDraw& draw : driver.draws)
+        {
+            drawn.push_back(draw.material.layers[0].texture);
+            EXPECT_EQ(draw.scissorOn, clipped);
+        }
+        const std::vector<const ITextureHolder*> expected = {
+            empty->getImageTexture(), filled->getImageTexture(), frame->getImageTexture(),
+            coverFrame->getImageTexture()};
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 namespace
