@@ -242,20 +242,17 @@ CXMLReader::~CXMLReader()
 
 bool CXMLReader::read()
 {
-    if (!cursor || cursor >= textEnd)
+    const bool atEnd = !cursor || cursor >= textEnd ||
+                       (units == Units::Wide ? *reinterpret_cast<const wchar*>(cursor) == 0 : *cursor == 0);
+    if (atEnd)
+    {
+        textEnded = true;
         return false;
+    }
     if (units == Units::Wide)
-    {
-        if (*reinterpret_cast<const wchar*>(cursor) == 0)
-            return false;
         parseNode<wchar>();
-    }
     else
-    {
-        if (*cursor == 0)
-            return false;
         parseNode<u8>();
-    }
     return true;
 }
 
@@ -355,6 +352,8 @@ template <typename Unit> void CXMLReader::parseNode()
         p = scanTo<kTagEnd>(p, end);
         if (p < end)
             ++p;
+        else
+            markupCut = true;
         cursor = reinterpret_cast<const u8*>(p);
     }
     else if (next == u'!')
@@ -380,7 +379,13 @@ template <typename Unit> void CXMLReader::parseClosingElement()
     const Unit* p = scanTo<kTagEnd>(nameStart, end);
     setText(nodeName, nameStart, u32(p - nameStart));
     if (p < end)
+    {
         ++p;
+        if (openElements > 0)
+            --openElements;
+    }
+    else
+        markupCut = true;
     cursor = reinterpret_cast<const u8*>(p);
 }
 
@@ -411,6 +416,7 @@ template <typename Unit> void CXMLReader::parseCData()
     }
     nodeName.assign(nullptr);
     cursor = textEnd;
+    markupCut = true;
 }
 
 template <typename Unit> void CXMLReader::parseComment()
@@ -431,6 +437,7 @@ template <typename Unit> void CXMLReader::parseComment()
         ++p;
     }
     cursor = reinterpret_cast<const u8*>(p);
+    markupCut |= depth > 0;
     // Between "<!--" and "-->"; an unclosed comment runs to the end of the text.
     const Unit* textStart;
     const Unit* textStop = p;
@@ -556,6 +563,8 @@ template <typename Unit> void CXMLReader::parseElement()
         --nameEnd;
     }
     setText(nodeName, nameStart, u32(nameEnd - nameStart));
+    if (!isEmpty)
+        ++openElements;
     // One more character, normally the '>'; after a '/' it may be any.
     if (p < end)
     {
@@ -564,6 +573,8 @@ template <typename Unit> void CXMLReader::parseElement()
         else
             p = nextCharacter(p);
     }
+    else
+        markupCut = true;
     cursor = reinterpret_cast<const u8*>(p);
 }
 

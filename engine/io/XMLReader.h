@@ -56,6 +56,10 @@ public:
     // character followed by the entity's name and its ';' ("&amp;", "<lt;" ...).
     virtual const Array<StringW>& getSpecialCharacters() const = 0;
     virtual void addSpecialCharacter(const StringW& entry) = 0;
+    // Whether the document was cut short: the text ended inside a tag, a comment or a section, or
+    // read() found no further node while elements were still open. A reader left on an end tag
+    // that closes everything read so far is not cut short, whatever follows.
+    virtual bool isCutShort() const = 0;
 };
 
 // For each of names (none empty), the index of the first attribute of that name on the element
@@ -107,6 +111,7 @@ public:
     f32 getAttributeValueAsFloat(const StringW& name, f32 defaultValue) const override;
     const Array<StringW>& getSpecialCharacters() const override;
     void addSpecialCharacter(const StringW& entry) override;
+    bool isCutShort() const override { return markupCut || (textEnded && openElements > 0); }
 
     // Characters of the document.
     u32 getTextSize() const { return textSize; }
@@ -184,6 +189,11 @@ private:
     XmlNodeType nodeType = XmlNodeType::None;
     StringW nodeName;
     bool isEmpty = false;
+    // Elements opened and not yet closed (end tags are not matched by name); whether a node ran
+    // into the end of the text; whether read() found no further node.
+    u32 openElements = 0;
+    bool markupCut = false;
+    bool textEnded = false;
     Array<XmlAttribute> attributes;
     // Records of earlier elements by their attribute count. Elements of one kind have as many
     // attributes with mostly the same names, so their strings are rewritten in place.

@@ -265,6 +265,16 @@ BaseNode* CSceneFile::loadDocument(CContentManager* manager, IFileSystem* fileSy
         line.append(String(file->getFileName().c_str()));
         CLogger::getInstance()->log(line, 2);
     }
+    // A cut file would give a tree without its later nodes, which the game could not tell from a
+    // whole one.
+    if (node && reader->isCutShort())
+    {
+        String line("Scene file is cut short: ");
+        line.append(String(file->getFileName().c_str()));
+        CLogger::getInstance()->log(line, 3);
+        node->drop();
+        node = nullptr;
+    }
     return node;
 }
 

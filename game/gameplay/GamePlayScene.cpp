@@ -335,9 +335,16 @@ bool GGamePlayScene::startLevel(const StringW& folder, GGameLevelScene* level)
     levelFolder = folder;
     RefPtr<GLevelConfig> config(new GLevelConfig());
     ReadLevelConfig(*config, *reader);
+    // The reading stops at the end tag "Level"; a document that ends before it lost whatever came
+    // after the cut, goals included, and is refused as a missing one is.
+    if (reader->isCutShort())
+    {
+        logLine(StringW(u"Configuration for the level is cut short: ") + configPath);
+        return false;
+    }
     reader = nullptr;
     // The goals are read before the level is touched: a document without them is refused as a
-    // missing one is, so that a cut or empty file never counts as a level won.
+    // missing one is, so that an empty file never counts as a level won.
     RefPtr<GLevelObjective> objective = readLevelObjective(*files, configPath, level);
     if (!objective)
         return false;

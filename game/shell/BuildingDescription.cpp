@@ -69,7 +69,7 @@ void BuildingActionDescription::read(IXMLReader& reader)
         else if (child == u"Description")
             description = reader.getAttributeValue(GameNames::Value);
         else
-            costs[NameId(String(child.c_str()))] = readIntValue(reader);
+            costs[NameId(String(child.c_str()))] = atLeastZero(readIntValue(reader), kObjectsDocument, child);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 
 namespace
 {
@@ -62,7 +63,9 @@ IntPair parseValueRange(const wchar* text, bool* mended)
 
 s32 textDisplayTime(s32 characterCount)
 {
-    return std::max(4000, (characterCount / 12) * 1000);
+    // In 64 bits: a text of some 26 million characters would pass the int range.
+    const s64 ms = s64(characterCount / 12) * 1000;
+    return s32(std::clamp<s64>(ms, 4000, std::numeric_limits<s32>::max()));
 }
 
 StringW formatLocalTime(const char* format)

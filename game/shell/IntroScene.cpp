@@ -359,19 +359,21 @@ SceneNode* GIntroScene::loadScene(const StringW& path)
     return scene;
 }
 
-void GIntroScene::loadTemplates(const StringW& path, const StringW& fallback, bool overlay)
+bool GIntroScene::loadTemplates(const StringW& path, const StringW& fallback, bool overlay)
 {
     loadParticleCollection();
     BaseNode* root = loadSceneNode(gameContents(), path, true);
     if (!root && !fallback.empty())
         root = loadSceneNode(gameContents(), fallback, true);
     if (!root)
-        return;
+        return false;
     GGameApplication* game = GGameApplication::getInstance();
     SceneManager* manager = game ? (overlay ? game->getOverlaySceneManager() : game->getSceneManager()) : nullptr;
-    if (TemplateCollectionNode* collection = nodeCast<TemplateCollectionNode>(root); collection && manager)
+    TemplateCollectionNode* collection = nodeCast<TemplateCollectionNode>(root);
+    if (collection && manager)
         manager->setTemplateCollection(collection);
     root->drop();
+    return collection && manager;
 }
 
 void GIntroScene::abandonLevel(const StringW& message)
@@ -387,6 +389,10 @@ bool GIntroScene::tellLevelFailed()
     CTextDictionary* dictionary = CServiceRegistry::getInstance()->getDictionary();
     if (!dictionary)
         return false;
+    // The box comes from the common templates, which a failure early in the list precedes.
+    GGameApplication* game = GGameApplication::getInstance();
+    if (SceneManager* manager = game ? game->getSceneManager() : nullptr; manager && !manager->getTemplateCollection())
+        loadCommonTemplates();
     Array<StringW> buttons;
     buttons.append(StringW(u"%OkBtn%"));
     const StringW body = dictionary->format(StringW(u"%LevelNotPlayable%"), StringW(int(levelNumber)));
@@ -394,7 +400,7 @@ bool GIntroScene::tellLevelFailed()
         return false;
     failureShown = true;
     // The loading screen hides the pointer; the box needs it.
-    if (GGameApplication* game = GGameApplication::getInstance())
+    if (game)
     {
         if (GCursorNode* cursor = game->getCursor())
             cursor->setVisible(true);
@@ -491,7 +497,9 @@ void GIntroScene::loadCommonTemplates()
 
 void GIntroScene::loadLevelTemplates()
 {
-    loadTemplates(levelTemplatesPath, StringW(u"levels/common/TemplateCollection.qscn"), true);
+    // Without them the level's places, buildings and road have nothing to show or build.
+    if (!loadTemplates(levelTemplatesPath, StringW(u"levels/common/TemplateCollection.qscn"), true))
+        abandonLevel(StringW(u"Unable to load level templates: ") + levelTemplatesPath);
 }
 
 void GIntroScene::loadLevelSounds()

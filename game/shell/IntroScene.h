@@ -118,8 +118,8 @@ private:
     // Loads through the game object's content manager and keeps the object for the scene's life.
     void loadAndHold(u32 type, const StringW& path);
     // A template collection from the first of the paths that loads, for the main or the overlay
-    // scene manager.
-    void loadTemplates(const StringW& path, const StringW& fallback, bool overlay);
+    // scene manager; false when neither gives one.
+    bool loadTemplates(const StringW& path, const StringW& fallback, bool overlay);
     // The scene file's root when it is a scene, with one reference, else null.
     SceneNode* loadScene(const StringW& path);
     void showRandomBackground();

@@ -46,6 +46,6 @@ void UniqUpgradeDescription::readBuild(IXMLReader& reader)
         else if (child == u"Workers")
             buildWorkers = value;
         else
-            buildCosts[NameId(String(child.c_str()))] = value;
+            buildCosts[NameId(String(child.c_str()))] = atLeastZero(value, kObjectsDocument, child);
     });
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,4 +305,63 @@ TEST(XMLReader, EveryTruncationOfADocumentEndsCleanly)
             reader->drop();
         }
     }
+}
+
+// The reader tells a document that ends inside its markup, or with elements still open, from a
+// whole one: a level or scene cut on disk would otherwise read as a smaller, valid one.
+TEST(XMLReader, ADocumentThatEndsInsideItsMarkupIsCutShort)
+{
+    const auto cutShortAtEnd = [](const std::string& bytes) {
+        IXMLReader* reader = readerOf(bytes);
+        for (size_t reads = 0; reads < bytes.size() + 4 && reader->read(); ++reads)
+        {
+        }
+        const bool cut = reader->isCutShort();
+        reader->drop();
+        return cut;
+    };
+    const struct
+    {
+        const char* document;
+        bool cut;
+    } cases[] = {
+        {"", false},
+        {"<a><b/>t</a>\n", false},
+        {"<a/>", false},
+        {"<a><b></a>", true},          // b never closed
+        {"<a>\n  <b>text", true},
+        {"<a></a><!-- open", true},
+        {"<a b=\"1", true},
+        {"<a><![CDATA[x]]", true},
+        {"<a></a", true},
+        {"<?xml version=\"1.0\"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cutShortAtEnd(c.document), c.cut) << c.document;
+
+    // Every cut of a whole document, in each encoding, but where nothing is open: after the
+    // declaration, after the comment, and the whole.
+    const std::string doc =
+        "<?xml version=\"1.0\"?><!-- c --><Root a=\"1\" b='2'><![CDATA[d]]><Item/>t&amp;</Root>";
+    const size_t whole[] = {0, doc.find("<!--"), doc.find("<Root"), doc.size()};
+    for (size_t length = 0; length <= doc.size(); ++length)
+    {
+        const std::string cut = doc.substr(0, length);
+        const bool expected = std::find(std::begin(whole), std::end(whole), length) == std::end(whole);
+        for (const std::string& bytes :
+             {cut, utf16le(std::u16string(cut.begin(), cut.end())), "\xEF\xBB\xBF" + cut})
+            EXPECT_EQ(cutShortAtEnd(bytes), expected) << "cut at " << length;
+    }
+
+    // A reader left on the end tag that closes everything is whole, whatever follows.
+    IXMLReader* reader = readerOf("<Level><Stage/></Level><Tail");
+    while (reader->read() && reader->getNodeType() != XmlNodeType::ElementEnd)
+    {
+    }
+    EXPECT_FALSE(reader->isCutShort());
+    while (reader->read())
+    {
+    }
+    EXPECT_TRUE(reader->isCutShort());
+    reader->drop();
 }

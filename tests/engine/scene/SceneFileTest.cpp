@@ -339,28 +339,35 @@ TEST(SceneFileTest, FileElementWithContentFeedsTheEnclosingNode)
     EXPECT_EQ(nameOf(outer->getChildren()[1]), "late");
 }
 
-TEST(SceneFileTest, BrokenDocumentsGiveNoNodeOrAShallowTree)
+// A cut document gives no node either: its tree would lack whatever came after the cut.
+TEST(SceneFileTest, BrokenAndCutDocumentsGiveNoNode)
 {
     SceneWorld world;
     struct Case
     {
         const char* text;
         bool node;
+        bool cut;
     } cases[] = {
-        {"", false},
-        {"<SceneNode Type=\"NoSuchClass\"><SceneNode Type=\"BaseNode\"></SceneNode></SceneNode>", false},
-        {"<Other/>", false},
-        {"<SceneNode Type=\"BaseNode\"><Properties><vector3d Name=\"Position\"", true},
+        {"", false, false},
+        {"<SceneNode Type=\"NoSuchClass\"><SceneNode Type=\"BaseNode\"></SceneNode></SceneNode>", false, false},
+        {"<Other/>", false, false},
+        {"<SceneNode Type=\"BaseNode\"><Properties><vector3d Name=\"Position\"", false, true},
         {"<SceneNode Type=\"BaseNode\"><States><State Name=\"s\"><Animator Type=\"KeyFrame\"><KeyFrame "
          "t=\"5\" "
          "g=\"9\"/></Animator></State>",
-         true},
-        {"<SceneNode Type=\"BaseNode\"><SceneNode File=\"memory.qscn\"/></SceneNode>", true},
+         false, true},
+        {"<SceneNode Type=\"BaseNode\"><SceneNode Type=\"BaseNode\"></SceneNode></SceneNo", false, true},
+        {"<SceneNode Type=\"BaseNode\"><SceneNode File=\"memory.qscn\"/></SceneNode>", true, false},
+        // What follows the root's end tag is not read.
+        {"<SceneNode Type=\"BaseNode\"></SceneNode><SceneNode Type=\"Base", true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
+        CLogCapture log;
         EXPECT_EQ(bool(world.parse(c.text)), c.node);
+        EXPECT_EQ(log.contains("ERR: Scene file is cut short: "), c.cut) << log.getText();
     }
 }
 

@@ -107,8 +107,10 @@ TEST(MapRunTest, NewGameMapModeSelectionAndPlayOfTheOnlyLevel)
 TEST(MapRunTest, ADamagedLevelIsToldInAMessageBoxAndTheMapComesBack)
 {
     WorkFolder work("");
-    // Level 2 is in this kit, but its scene file is cut.
+    // Level 2 is in this kit, with level 1's templates, but its scene file is cut.
     linkKitWithFile(work, "levels/level2/Level.qscn", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"");
+    std::filesystem::create_symlink(WorkFolder::kitFolder() + "/levels/level1/Templates.qscn",
+                                    work.path + "/assets/levels/level2/Templates.qscn");
     work.enableDeveloperMode();
     GameRun run;
     ASSERT_TRUE(storeMapPlayer(run.folders(), "Mapper", 1, 0));

@@ -53,9 +53,18 @@ TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
         // Without a stage the level would count as won at once.
         {"an empty level document", u"levels/test/", false, true,
          "No stages in the configuration for the level: levels/test/LevelConfiguration.xml", ""},
+        // A cut document lost what followed the cut: before its stages, or after one goal.
         {"a level document cut before its stages", u"levels/test/", false, true,
-         "No stages in the configuration for the level: levels/test/LevelConfiguration.xml",
+         "Configuration for the level is cut short: levels/test/LevelConfiguration.xml",
          "<?xml version=\"1.0\"?>\n<Level>\n  <Workers Name=\"Worker1\" Value=\"3\"/>\n  <Objec"},
+        {"a level document cut after its first goal", u"levels/test/", false, true,
+         "Configuration for the level is cut short: levels/test/LevelConfiguration.xml",
+         "<Level><Objectives><Stage><ObjectivesGroup><Objective Type=\"Money\" Value=\"10\"/>"
+         "<Objective Type=\"Gold\" Val"},
+        {"a level document cut in its end tag", u"levels/test/", false, true,
+         "Configuration for the level is cut short: levels/test/LevelConfiguration.xml",
+         "<Level><Objectives><Stage><ObjectivesGroup><Objective Type=\"Money\" Value=\"10\"/>"
+         "</ObjectivesGroup></Stage></Objectives></Lev"},
         {"stages outside the objectives", u"levels/test/", false, true,
          "No stages in the configuration for the level: levels/test/LevelConfiguration.xml",
          "<Level><Objectives></Objectives><Stage><ObjectivesGroup/></Stage></Level>"},
@@ -81,6 +90,31 @@ TEST(LevelStartTest, StartNeedsTheLevelsDocumentsAndLogsWhatIsMissing)
         EXPECT_EQ(play.stage.game->getOverlaySceneManager()->getActiveScene(), nullptr) << c.name;
         EXPECT_EQ(play.level->getLevelObjective(), nullptr) << c.name;
     }
+}
+
+// Every cut of the kit's level document before its end tag is refused; a document that reaches it
+// starts, with or without what follows.
+TEST(LevelStartTest, EveryCutOfALevelDocumentBeforeItsEndTagIsRefused)
+{
+    PlayStage play;
+    const std::string whole = readTextFile(std::string(QRN_SOURCE_DIR) + "/assets/levels/level1/LevelConfiguration.xml");
+    const size_t end = whole.find("</Level>");
+    ASSERT_NE(end, std::string::npos);
+    RefPtr<GGamePlayScene> scene = play.loadKitScene();
+    ASSERT_TRUE(scene);
+    size_t started = 0;
+    for (size_t length = 0; length <= whole.size(); ++length)
+    {
+        play.stage.folder.write("assets/levels/test/LevelConfiguration.xml", whole.substr(0, length));
+        const bool complete = length >= end + 8;
+        if (complete)
+            scene = play.loadKitScene();
+        CLogCapture log;
+        const bool start = scene->startLevel(kFolder, play.level.get());
+        EXPECT_EQ(start, complete) << "cut at " << length << "\n" << log.getText();
+        started += start ? 1 : 0;
+    }
+    EXPECT_EQ(started, whole.size() - end - 7);
 }
 
 TEST(LevelStartTest, StartPutsTheLevelIntoTheOverlayLayerWithItsConfigurations)

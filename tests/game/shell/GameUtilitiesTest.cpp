@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(GameNamesTest, NamesAreInternedBeforeMainInTableOrder)
 {
     // Interned in one pass at start-up: each name follows the one before it.
@@ -20,7 +22,11 @@ TEST(GameNamesTest, NamesAreInternedBeforeMainInTableOrder)
 
 TEST(GameUtilitiesTest, TextDisplayTimeGrowsBySecondsOfTwelveCharacters)
 {
-    const std::pair<s32, s32> cases[] = {{0, 4000}, {59, 4000}, {60, 5000}, {71, 5000}, {72, 6000}, {120, 10000}};
+    // Beyond some 25.8 million characters the time is the longest an int holds.
+    constexpr s32 kLongest = std::numeric_limits<s32>::max();
+    const std::pair<s32, s32> cases[] = {{0, 4000},          {59, 4000},       {60, 5000},
+                                         {71, 5000},         {72, 6000},       {120, 10000},
+                                         {25769807, 2147483000}, {25769808, kLongest}, {kLongest, kLongest}};
     for (auto [count, ms] : cases)
         EXPECT_EQ(textDisplayTime(count), ms) << count;
 }

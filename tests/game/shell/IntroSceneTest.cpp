@@ -219,25 +219,43 @@ bool startResult = true;
 
 TEST(IntroSceneTest, ALevelThatCannotBeShownEndsOnTheMap)
 {
+    const std::string level = sceneFile("TestLevelScene", "Level");
+    const std::string templates = sceneFile("TemplateCollectionNode", "Templates");
+    // Cut inside the root's properties, so that the root and its class are read.
+    const std::string cutLevel = level.substr(0, level.find("</Properties>") + 5);
+    const std::string cutTemplates = templates.substr(0, templates.find("</Properties>") + 5);
+    const std::string missing = "(no file)";
     struct Case
     {
-        const char* levelType;    // class of levels/level1/Level.qscn, or null for none
+        std::string levelFile;    // levels/level1/Level.qscn, or none when empty
         const char* gamePlayType; // class of scenes/GamePlayScene.qscn, or null
         bool starts;
         const char* logged;
+        std::string templatesFile = sceneFile("TemplateCollectionNode", "Templates");
     };
     const Case cases[] = {
-        {nullptr, "TestGamePlayScene", true, "ERR: Unable to load level scene: levels/level1/Level.qscn"},
-        {"SceneNode", "TestGamePlayScene", true, "ERR: Unable to load level scene: levels/level1/Level.qscn"},
-        {"TestLevelScene", nullptr, true, "ERR: Unable to load GamePlayScene.qscn"},
-        {"TestLevelScene", "SceneNode", true, "ERR: Unable to identify GamePlayScene.qscn"},
-        {"TestLevelScene", "TestGamePlayScene", false, "ERR: Unable to start level: levels/level1/"},
+        {"", "TestGamePlayScene", true, "ERR: Unable to load level scene: levels/level1/Level.qscn"},
+        {sceneFile("SceneNode", "Level"), "TestGamePlayScene", true,
+         "ERR: Unable to load level scene: levels/level1/Level.qscn"},
+        {cutLevel, "TestGamePlayScene", true, "ERR: Unable to load level scene: levels/level1/Level.qscn"},
+        {level, nullptr, true, "ERR: Unable to load GamePlayScene.qscn"},
+        {level, "SceneNode", true, "ERR: Unable to identify GamePlayScene.qscn"},
+        {level, "TestGamePlayScene", false, "ERR: Unable to start level: levels/level1/"},
+        // Without its templates a level has nothing to show on its places.
+        {level, "TestGamePlayScene", true, "ERR: Unable to load level templates: levels/level1/Templates.qscn", missing},
+        {level, "TestGamePlayScene", true, "ERR: Unable to load level templates: levels/level1/Templates.qscn", ""},
+        {level, "TestGamePlayScene", true, "ERR: Unable to load level templates: levels/level1/Templates.qscn",
+         cutTemplates},
+        {level, "TestGamePlayScene", true, "ERR: Unable to load level templates: levels/level1/Templates.qscn",
+         sceneFile("SceneNode", "Templates")},
     };
     for (const Case& c : cases)
     {
         IntroStage stage;
-        if (c.levelType)
-            stage.folder.write("assets/levels/level1/Level.qscn", sceneFile(c.levelType, "Level"));
+        if (c.templatesFile != missing)
+            stage.folder.write("assets/levels/level1/Templates.qscn", c.templatesFile);
+        if (!c.levelFile.empty())
+            stage.folder.write("assets/levels/level1/Level.qscn", c.levelFile);
         if (c.gamePlayType)
             stage.folder.write("assets/scenes/GamePlayScene.qscn", sceneFile(c.gamePlayType, "GamePlay"));
         stage.begin();
@@ -258,6 +276,8 @@ TEST(IntroSceneTest, ALevelThatCannotBeShownEndsOnTheMap)
         stage.runSteps();
         runGameFor(stage, 200);
         EXPECT_TRUE(log.contains(c.logged)) << c.logged << "\n" << log.getText();
+        const bool cut = c.levelFile == cutLevel || c.templatesFile == cutTemplates;
+        EXPECT_EQ(log.contains("ERR: Scene file is cut short: "), cut) << c.logged << "\n" << log.getText();
         EXPECT_EQ(stage.activeName(), NameId("Map")) << c.logged;
     }
 }
@@ -279,7 +299,7 @@ TEST(IntroSceneTest, ALevelThatCannotBeLoadedIsToldInABoxBeforeTheMapComesBack)
     RefPtr<GIntroScene> loading = RefPtr<GIntroScene>::shared(stage.loading());
     stage.runSteps();
     runGameFor(stage, 400);
-    EXPECT_TRUE(log.contains("ERR: Unable to load level scene: levels/level3/Level.qscn")) << log.getText();
+    EXPECT_TRUE(log.contains("ERR: Unable to load level templates: levels/level3/Templates.qscn")) << log.getText();
 
     // The loading screen stays under the box, which names the level, until the player answers.
     auto* box = nodeCast<MessageBoxNode>(stage.game->getSceneManager()->getActiveScene());
@@ -304,6 +324,7 @@ TEST(IntroSceneTest, AFirstLevelStartsUnderItsVideoAndAReturnRunsTheShortList)
     stage.folder.write("assets/levels/level1/Level.qscn", sceneFile("TestLevelScene", "Level"));
     stage.folder.write("assets/scenes/GamePlayScene.qscn", sceneFile("TestGamePlayScene", "GamePlay"));
     stage.folder.write("assets/scenes/VideoScene.qscn", sceneFile("TestVideoScene", "Video"));
+    stage.folder.write("assets/levels/level1/Templates.qscn", sceneFile("TemplateCollectionNode", "Templates"));
     stage.begin();
     CProfileStore* store = stage.application->getProfileStore();
     store->addProfile(StringW(u"Ann"));

@@ -208,6 +208,32 @@ TEST(BuildingDescriptionTest, CountsThatBecomeNodesAreCappedAndNegativeTimesRead
     EXPECT_TRUE(log.contains("Time: below 0"));
 }
 
+// A negative cost would be paid out instead; the game reads it as 0 and says so.
+TEST(BuildingDescriptionTest, NegativeCostsReadZeroWithALine)
+{
+    CLogCapture log;
+    RefPtr<GObjectsConfig> config = readObjects(
+        "<Building><Name Value=\"B\"/><Build><Gold Value=\"-1000\"/><Materials Value=\"20\"/></Build>"
+        "<Repair><Stone Value=\"-2\"/></Repair></Building>"
+        "<UniqUpgrade><Name Value=\"CostUp\"/><Build><Crystal Value=\"-5\"/><Gold Value=\"50\"/></Build></UniqUpgrade>");
+    const BuildingDescription* b = config->findBuilding(idOf("B"));
+    ASSERT_NE(b, nullptr);
+    // Kept as a cost of nothing: the order still names the resource.
+    EXPECT_TRUE(b->build.costs.contains(GameNames::Gold));
+    EXPECT_EQ(b->build.costs.findValue(GameNames::Gold), 0);
+    EXPECT_EQ(b->build.costs.findValue(GameNames::Materials), 20);
+    EXPECT_EQ(b->repair.costs.findValue(GameNames::Stone), 0);
+    const UniqUpgradeDescription* up = config->getUniqUpgrades().findValue(idOf("CostUp"));
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->buildCosts.findValue(GameNames::Crystal), 0);
+    EXPECT_EQ(up->buildCosts.findValue(GameNames::Gold), 50);
+    for (const char* line : {"Objects configuration: Gold: below 0, read as 0",
+                             "Objects configuration: Stone: below 0, read as 0",
+                             "Objects configuration: Crystal: below 0, read as 0"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.getText();
+    EXPECT_FALSE(log.contains("Materials")) << log.getText();
+}
+
 TEST(BuildingDescriptionTest, EndlessFloatsKeepTheirDefaults)
 {
     CLogCapture log;
