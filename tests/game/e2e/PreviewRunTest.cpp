@@ -32,7 +32,8 @@ constexpr int kCottageUp = 420;
 constexpr int kCottageDone = 60;
 // The cottage rests long enough to break.
 constexpr int kRested = 500;
-constexpr int kKeyHeld = 6;
+// A tap of one step (20 ms): the developer's K takes a tap as R, E and O do.
+constexpr int kKeyHeld = 1;
 constexpr int kPopShots = 6;          // a shot every 3 steps over the 300 ms a pulse took
 constexpr int kRepairToItsEnd = 190;  // the repair's end falls inside the burst of shots after it
 constexpr int kRepairShots = 16;
