@@ -1,7 +1,8 @@
 // The level map end to end on the sample kit and the stepped clock: from the main menu's New Game
 // to the map, the mode selection above it and back, then Play. After level 1 the kit has no level 2:
 // the map shows it locked and Play plays level 1 again. A level whose scene file is damaged is told
-// in a message box over the loading screen, and its OK brings the map back.
+// in a message box over the loading screen, and its OK brings the map back. After a win the arrows
+// and a drag turn the markers with the map and stop before they leave it.
 #include "GameProfiles.h"
 #include "KitPoints.h"
 
