@@ -6,6 +6,7 @@
 #include "engine/property/PropertySet.h"
 #include "engine/property/PropertyValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -218,7 +219,20 @@ void GCircleScrollNode::rotateStep(f32 delta)
         delta = limit;
     if (delta < -limit)
         delta = -limit;
-    totalRotation += delta;
+    // A step that would pass a limit ends on it, exactly: the motion stops on reaching it. A ring
+    // outside its limits may turn back in.
+    f32 reached = totalRotation + delta;
+    if (limited && delta > 0.0f && reached > highestRotation)
+    {
+        delta = std::max(highestRotation - totalRotation, 0.0f);
+        reached = std::max(highestRotation, totalRotation);
+    }
+    else if (limited && delta < 0.0f && reached < lowestRotation)
+    {
+        delta = std::min(lowestRotation - totalRotation, 0.0f);
+        reached = std::min(lowestRotation, totalRotation);
+    }
+    totalRotation = reached;
     for (const NodeWeakPtr<BaseNode>& item : items)
     {
         if (BaseNode* node = item.get())
@@ -244,6 +258,17 @@ void GCircleScrollNode::rotateStep(f32 delta)
     }
 }
 
+void GCircleScrollNode::setRotationLimits(f32 lowest, f32 highest)
+{
+    if (!std::isfinite(lowest) || !std::isfinite(highest) || lowest > highest)
+        return;
+    limited = true;
+    lowestRotation = lowest;
+    highestRotation = highest;
+    if (totalRotation < lowest || totalRotation > highest)
+        rotateBy(std::clamp(totalRotation, lowest, highest) - totalRotation);
+}
+
 bool GCircleScrollNode::update(u32 elapsedMs)
 {
     const f32 dt = f32(elapsedMs) * 0.001f;
@@ -252,6 +277,13 @@ bool GCircleScrollNode::update(u32 elapsedMs)
     const f32 old = velocity;
     velocity += angularAcceleration * dt;
     rotateBy(old * dt);
+    if (limited && ((old > 0.0f && totalRotation >= highestRotation) || (old < 0.0f && totalRotation <= lowestRotation)))
+    {
+        velocity = 0.0f;
+        angularAcceleration = 0.0f;
+        rotationState = Idle;
+        return true;
+    }
     if (isRotating())
     {
         if (std::fabs(velocity) >= maxSpeed)

@@ -64,8 +64,14 @@ public:
     // Turns the ring in steps of at most half an item. Non-finite angles are ignored, and whole
     // turns of the ring are dropped first: they leave every item where it was.
     void rotateBy(f32 angle);
-    // One step, clamped to one item, then the wrap of at most one item.
+    // One step, clamped to one item and to the limits, then the wrap of at most one item.
     void rotateStep(f32 delta);
+    // Keeps the total rotation within [lowest, highest]: the ring turns no further, a motion that
+    // reaches a limit stops there, and a ring outside them is turned in. Limits that are not finite
+    // or not in order are ignored.
+    void setRotationLimits(f32 lowest, f32 highest);
+    void clearRotationLimits() { limited = false; }
+    bool hasRotationLimits() const { return limited; }
     // The hook's call: advances the motion by elapsedMs.
     bool update(u32 elapsedMs);
 
@@ -96,6 +102,9 @@ private:
     f32 deceleration = 15.0f;
     f32 velocity = 0.0f;
     f32 angularAcceleration = 0.0f;
+    bool limited = false;
+    f32 lowestRotation = 0.0f;
+    f32 highestRotation = 0.0f;
     // Held weakly: the children own themselves.
     std::vector<NodeWeakPtr<BaseNode>> items;
     GCircleScrollHook* hook; // one reference

@@ -7,6 +7,7 @@
 #include "engine/content/Profile.h"
 #include "engine/content/TextDictionary.h"
 #include "engine/core/Event.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Scheduler.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/XMLReader.h"
@@ -43,6 +44,44 @@ constexpr f32 kMaxStoredRotation = 1.0e6f;
 StringW levelFile(const char16_t* prefix, s32 index, const char16_t* suffix = u".xml")
 {
     return StringW(prefix).append(index + 1).append(suffix);
+}
+
+// Where a level button stands on the turning circle: its angle from the top (degrees, clockwise),
+// and the angles between which its middle lies inside the scroller's view, clear of the sides by
+// one and a half buttons (the scroll arrows stand there).
+struct RingPlace
+{
+    f32 angle = 0.0f;
+    f32 leftmost = 0.0f;
+    f32 rightmost = 0.0f;
+};
+
+// Needs the absolute transforms up to date; false when the button is not on one of the scroller's
+// items or the geometry gives no angle.
+bool findRingPlace(const GCircleScrollNode* scroller, const BaseNode* button, RingPlace& place)
+{
+    const BaseNode* item = button;
+    while (item && item->getParent() != scroller)
+        item = item->getParent();
+    const f32 view = scroller->getBounds().x;
+    Matrix4 toItem;
+    if (!item || !(view > 0.0f) || !item->getAbsoluteTransform().getInverse2D(toItem))
+        return false;
+    const Vector3 size = button->getBounds();
+    Vector2 middle(size.x * 0.5f, size.y * 0.5f);
+    button->getAbsoluteTransform().transformVect2D(middle);
+    toItem.transformVect2D(middle);
+    // The item turns about its pivot point, which stands at the item's position in the scroller.
+    const Vector2 fromCentre(middle.x - item->getPivotPoint().x, middle.y - item->getPivotPoint().y);
+    const f32 reach = std::sqrt(fromCentre.x * fromCentre.x + fromCentre.y * fromCentre.y);
+    if (!(reach > 0.0f) || !std::isfinite(reach))
+        return false;
+    const f32 margin = size.x * 1.5f;
+    const f32 centre = item->getPosition().x;
+    place.angle = item->getRotation().z + std::atan2(fromCentre.x, -fromCentre.y) * RADTODEG;
+    place.rightmost = std::asin(std::clamp((view - margin - centre) / reach, -1.0f, 1.0f)) * RADTODEG;
+    place.leftmost = std::asin(std::clamp((margin - centre) / reach, -1.0f, 1.0f)) * RADTODEG;
+    return std::isfinite(place.angle) && place.leftmost <= place.rightmost;
 }
 } // namespace
 
@@ -215,6 +254,9 @@ void GMapScene::refreshLocationButtons()
             player->save();
         }
     }
+    // The levels shown may change: the circle turns freely until they are known.
+    if (scroller)
+        scroller->clearRotationLimits();
     if (!isButtonOnScreen(level))
         scrollToButton(level);
     const s32 prev = pendingFirstPassed;
@@ -271,6 +313,7 @@ void GMapScene::refreshLocationButtons()
         else
             button->setStateRecursive(NameId("Passed"), nullptr, 1);
     }
+    limitTurning();
     // A page without a shown button takes no focus either, so that the arrows end at the last one.
     if (!scroller)
         return;
@@ -362,6 +405,60 @@ void GMapScene::scrollToButton(s32 index)
     const f32 turn = centringTurn(radius, dx, dy);
     if (turn != 0.0f)
         scroller->rotateBy(turn);
+}
+
+void GMapScene::limitTurning()
+{
+    if (!scroller)
+        return;
+    scroller->clearRotationLimits();
+    s32 first = -1;
+    s32 last = -1;
+    for (u32 i = 0; i < locationButtons.getSize(); ++i)
+    {
+        if (!locationButtons[i]->isVisible())
+            continue;
+        if (first < 0)
+            first = s32(i);
+        last = s32(i);
+    }
+    if (first < 0)
+        return;
+    updateAbsoluteTransform();
+    RingPlace firstPlace, lastPlace;
+    if (!findRingPlace(scroller, locationButtons[u32(first)], firstPlace) ||
+        !findRingPlace(scroller, locationButtons[u32(last)], lastPlace))
+        return;
+    // The levels follow the ring: the last shown stands this far on from the first, going round.
+    const f32 period = scroller->getBaseAngle() * f32(scroller->getItemCount());
+    if (!(period > 0.0f) || !std::isfinite(period))
+        return;
+    f32 span = std::fmod(lastPlace.angle - firstPlace.angle, period);
+    if (span < 0.0f)
+        span += period;
+    // Shown levels that go round the ring but for a gap narrower than the view: one is always in it.
+    if (period - span <= firstPlace.rightmost - lastPlace.leftmost)
+        return;
+    // The first level's angle as the circle turns from here is its angle now plus the turn; of its
+    // angles a whole ring apart, the one whose limits hold the present rotation, or lie nearest.
+    const f32 now = scroller->getTotalRotation();
+    f32 lowest = 0.0f;
+    f32 highest = 0.0f;
+    f32 nearest = -1.0f;
+    for (s32 turns = -2; turns <= 2; ++turns)
+    {
+        const f32 angle = firstPlace.angle + f32(turns) * period;
+        const f32 high = now + firstPlace.rightmost - angle;
+        const f32 low = now + lastPlace.leftmost - (angle + span);
+        const f32 outside = now > high ? now - high : (now < low ? low - now : 0.0f);
+        if (nearest < 0.0f || outside < nearest)
+        {
+            nearest = outside;
+            lowest = low;
+            highest = high;
+        }
+    }
+    scroller->setRotationLimits(lowest, highest);
 }
 
 void GMapScene::storeRotation()

@@ -73,6 +73,9 @@ private:
     s32 indexOf(const BaseNode* button) const;
     // "CurrentMapRotation" = the circle's rotation when it is finite.
     void storeRotation();
+    // The circle turns no further than keeps the shown levels in reach: the first stops at the
+    // view's right side and the last at its left side, so that turning back always brings them in.
+    void limitTurning();
     s32 screenWidth() const;
 
     GTutorialRunner* tutorialController = nullptr; // one reference

@@ -122,6 +122,20 @@ ReplayScript& ReplayScript::rightClick(int x, int y)
     return wait(1);
 }
 
+ReplayScript& ReplayScript::drag(int fromX, int fromY, int toX, int toY, int moves)
+{
+    move(fromX, fromY).wait(1);
+    mouseRecord(kLeftDown, fromX, fromY);
+    wait(1);
+    for (int i = 1; i <= moves; ++i)
+    {
+        move(fromX + (toX - fromX) * i / moves, fromY + (toY - fromY) * i / moves);
+        wait(1);
+    }
+    mouseRecord(kLeftUp, toX, toY);
+    return wait(1);
+}
+
 ReplayScript& ReplayScript::screenshot()
 {
     return key('S', 0, kControl | kShift);

@@ -61,6 +61,9 @@ public:
     // Move, button down one step later, button up one step after that.
     ReplayScript& click(int x, int y);
     ReplayScript& rightClick(int x, int y);
+    // Left button down at (fromX, fromY), the pointer moved to (toX, toY) in even moves, one a
+    // step, and the button up there.
+    ReplayScript& drag(int fromX, int fromY, int toX, int toY, int moves);
 
     // Ctrl+Shift+S: the game saves "screenshotN.png" in the user data folder (developer mode only).
     ReplayScript& screenshot();

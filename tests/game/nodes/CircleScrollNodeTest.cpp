@@ -173,6 +173,80 @@ TEST(CircleScrollNodeTest, MotionSpeedsUpToTheMaximumAndBrakesToAStop)
     EXPECT_LT(node->getTotalRotation(), stopped);
 }
 
+TEST(CircleScrollNodeTest, LimitsHoldTurnsAndMotionAndTurnARingOutsideThemIn)
+{
+    RefPtr<SceneNode> scene(new SceneNode(ContentRef(), nullptr, nullptr));
+    RefPtr<CScheduler> scheduler(new CScheduler());
+    scene->setScheduler(scheduler.get());
+    scene->setSceneLinks(nullptr, scene.get());
+    GCircleScrollNode* node = new GCircleScrollNode(ContentRef(), scene.get(), nullptr);
+    node->drop();
+    for (u32 i = 0; i < 9; ++i)
+    {
+        BaseNode* item = new BaseNode(ContentRef(), node, nullptr);
+        item->drop();
+    }
+    node->postLoad();
+    const auto itemAngle = [&] { return node->getChildren()[0]->getRotation().z; };
+
+    // Limits not finite or not in order change nothing.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    for (const auto& [low, high] : {std::pair{nan, 10.0f}, std::pair{-10.0f, nan}, std::pair{10.0f, -10.0f}})
+    {
+        node->setRotationLimits(low, high);
+        EXPECT_FALSE(node->hasRotationLimits());
+    }
+
+    // A ring turned beyond the limits is turned in, items and all.
+    node->rotateBy(40.0f);
+    node->setRotationLimits(-15.0f, 25.0f);
+    EXPECT_FLOAT_EQ(node->getTotalRotation(), 25.0f);
+    EXPECT_FLOAT_EQ(itemAngle(), 25.0f);
+    // Turns and drags stop at a limit, whichever way; within them they are whole.
+    node->rotateBy(30.0f);
+    EXPECT_FLOAT_EQ(node->getTotalRotation(), 25.0f);
+    node->rotateBy(-30.0f);
+    EXPECT_FLOAT_EQ(node->getTotalRotation(), -5.0f);
+    node->rotateStep(-24.0f);
+    EXPECT_FLOAT_EQ(node->getTotalRotation(), -15.0f);
+    EXPECT_FLOAT_EQ(itemAngle(), -15.0f);
+
+    // A motion, at full speed or braking, ends at the limit it reaches: no speed is left to carry on.
+    struct Motion
+    {
+        bool forward;
+        bool brake;
+        f32 limit;
+    };
+    for (const Motion& m : {Motion{true, false, 25.0f}, Motion{false, false, -15.0f}, Motion{true, true, 25.0f}})
+    {
+        SCOPED_TRACE(m.forward ? "forward" : "backward");
+        if (m.forward)
+            node->rotateForward();
+        else
+            node->rotateBackward();
+        // The limit is 40 degrees away: 4.8 of them while speeding up to 10 a second in 0.9 s, 3.3 while
+        // braking from there; the brake comes at 37.8.
+        for (int i = 0; i < (m.brake ? 140 : 300); ++i)
+            node->update(30);
+        if (m.brake)
+        {
+            node->stopRotation();
+            for (int i = 0; i < 40; ++i)
+                node->update(30);
+        }
+        EXPECT_EQ(node->getRotationState(), GCircleScrollNode::Idle);
+        EXPECT_FLOAT_EQ(node->getVelocity(), 0.0f);
+        EXPECT_FLOAT_EQ(node->getTotalRotation(), m.limit);
+        EXPECT_FLOAT_EQ(itemAngle(), m.limit);
+    }
+
+    // Without limits the ring turns on.
+    node->clearRotationLimits();
+    node->rotateBy(30.0f);
+    EXPECT_FLOAT_EQ(node->getTotalRotation(), 55.0f);
+}
+
 TEST(CircleScrollNodeTest, PropertiesAreSavedLoadedAndCopied)
 {
     RefPtr<GCircleScrollNode> node = ring(4);

@@ -490,3 +490,111 @@ TEST(MapSceneTest, AnArrowTurnsTheMapWhileThePointerRestsOnItAndBrakesWhenItLeav
         EXPECT_EQ(scroller->getTotalRotation(), stopped);
     }
 }
+
+TEST(MapSceneTest, TheArrowsAndDragsTurnTheMapNoFurtherThanKeepsTheShownLevelsInReach)
+{
+    struct Progress
+    {
+        const char* name;
+        s32 levelsInContent;
+        s32 maxUnlocked;
+        s32 firstPassed;
+    };
+    // A new player, the sample after level 1 was won (level 2 shown locked), three pages opened, and
+    // every level: a ring of shown levels all round turns freely.
+    for (const Progress& p : {Progress{"new player", 45, -1, -1}, Progress{"level 1 won", 1, 0, 0},
+                              Progress{"three pages", 45, 12, -10}, Progress{"all levels", 45, 44, -10}})
+    {
+        SCOPED_TRACE(p.name);
+        MapStage m(p.levelsInContent);
+        ASSERT_TRUE(m.started);
+        m.player->setInt(SettingKey::MaxUnlockedLevelIndex, p.maxUnlocked);
+        m.player->setInt(SettingKey::LevelIndex, p.maxUnlocked + 1);
+        m.player->setInt(SettingKey::FirstPassedLevelNum, p.firstPassed);
+        GMapScene* map = m.show();
+        ASSERT_NE(map, nullptr);
+        const auto& buttons = map->getLocationButtons();
+        const u32 lastShown = u32(std::min(p.maxUnlocked + 1, 44));
+        for (u32 i = 0; i < buttons.getSize(); ++i)
+            ASSERT_EQ(buttons[i]->isVisible(), i <= lastShown) << i;
+        const bool free = p.maxUnlocked == 44;
+        EXPECT_EQ(map->getScroller()->hasRotationLimits(), !free);
+
+        // The notices of an arrow as the control sends them: the pointer came, and later left.
+        const auto rest = [&](const char* arrowName, u32 ms) {
+            BaseNode* arrow = map->findChild(NameId(arrowName));
+            ASSERT_NE(arrow, nullptr);
+            RefPtr<CEvent> entered(new CHoveredEvent(nullptr, arrow));
+            RefPtr<CEvent> left(new CUnhoveredEvent(arrow, nullptr));
+            map->onEvent(entered.get());
+            runGameFor(m.stage, ms);
+            map->onEvent(left.get());
+            runGameFor(m.stage, 2000);
+        };
+        // The pointer on the map as the window posts it: moves, and the left button down and up.
+        const auto post = [&m](CEvent* event) {
+            RefPtr<CEvent> held(event);
+            m.stage.application->onEvent(event) || m.stage.application->postEvent(DELIVER_HANDLE_THEN_DOWN, event);
+        };
+        const auto drag = [&](s32 from, s32 to) {
+            post(new CMouseMoveEvent(from, 200, 0));
+            post(new CMouseLeftDownEvent(from, 200, 0));
+            for (s32 x = from; x != to;)
+            {
+                x += to > from ? 20 : -20;
+                post(new CMouseMoveEvent(x, 200, 0));
+            }
+            post(new CMouseLeftUpEvent(to, 200, 0));
+            runGameFor(m.stage, 100);
+        };
+        // The middle of a marker on the screen; the shown marker nearest the middle of the view.
+        const auto middleOf = [&](u32 i) {
+            map->updateAbsoluteTransform();
+            const Matrix4& at = buttons[i]->getAbsoluteTransform();
+            return Vector2(at[12] + 32.0f * at[0] + 36.0f * at[4], at[13] + 32.0f * at[1] + 36.0f * at[5]);
+        };
+        const auto x = [&](u32 i) { return middleOf(i).x; };
+        const auto nearestShown = [&] {
+            u32 best = 0;
+            for (u32 i = 1; i <= lastShown; ++i)
+                if (std::fabs(x(i) - 512.0f) < std::fabs(x(best) - 512.0f))
+                    best = i;
+            return best;
+        };
+        // Inside the frame and clear of the arrows.
+        const auto inView = [&](u32 i) { return x(i) > 44.0f && x(i) < 972.0f; };
+
+        // Half a minute on the left arrow turns the map right until the first level stands at the
+        // right side; a minute on the right arrow turns it back until the last stands at the left.
+        rest("LeftScrollButton", 30000);
+        EXPECT_TRUE(inView(nearestShown())) << x(nearestShown());
+        if (!free)
+        {
+            EXPECT_TRUE(inView(0)) << x(0);
+            EXPECT_GT(x(0), 800.0f);
+        }
+        rest("RightScrollButton", 60000);
+        EXPECT_TRUE(inView(nearestShown())) << x(nearestShown());
+        if (!free)
+        {
+            EXPECT_TRUE(inView(lastShown)) << x(lastShown);
+            EXPECT_LT(x(lastShown), 224.0f);
+        }
+        // Dragging the map further left stops there as well; dragging right turns it back by 0.03
+        // degrees a pixel: 12 degrees for 400 pixels, some 200 units on a circle this size.
+        const u32 watched = nearestShown();
+        const f32 before = x(watched);
+        drag(900, 100);
+        const f32 dragged = x(watched);
+        if (!free)
+        {
+            EXPECT_NEAR(dragged, before, 0.5f);
+        }
+        drag(100, 500);
+        EXPECT_NEAR(x(watched) - dragged, 215.0f, 25.0f);
+        EXPECT_TRUE(inView(nearestShown())) << x(nearestShown());
+        // The pointer finds a marker where it is drawn.
+        const u32 target = nearestShown();
+        EXPECT_EQ(map->findHitNode(middleOf(target)), buttons[target]);
+    }
+}
