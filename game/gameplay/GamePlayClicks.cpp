@@ -212,7 +212,8 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
                 hideHints();
             }
             else
-                refuseOrder(description->destroy.costs, workersOf(selected, selected->getDestroyWorkers(description)));
+                refuseOrder(description->destroy.costs,
+                            workersOf(selected, selected->getDestroyWorkers(description)));
         }
         else if (office->orderDestroy(selected))
         {
@@ -221,7 +222,8 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
             hideHints();
         }
         else
-            refuseOrder(description->destroy.costs, workersOf(selected, selected->getDestroyWorkers(description)));
+            refuseOrder(description->destroy.costs,
+                        workersOf(selected, selected->getDestroyWorkers(description)));
         refreshOrderPanel();
         return true;
     }
@@ -280,13 +282,13 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
                 reflect(selected);
                 hideHints();
             }
+            else if (service.problem == 1)
+                refuseOrder(description->repair.costs, workersOf(selected, selected->getRepairWorkers(description)));
+            else if (service.problem == 2)
+                refuseOrder(description->putOutFire.costs,
+                            workersOf(selected, selected->getPutOutFireWorkers(description)));
             else
-                refuseOrder(service.problem == 1   ? description->repair.costs
-                            : service.problem == 2 ? description->putOutFire.costs
-                                                   : description->load.costs,
-                            workersOf(selected, service.problem == 1   ? selected->getRepairWorkers(description)
-                                                : service.problem == 2 ? selected->getPutOutFireWorkers(description)
-                                                                       : selected->getLoadWorkers(description)));
+                refuseOrder(description->load.costs, workersOf(selected, selected->getLoadWorkers(description)));
             return true;
         }
     if (name == NameId("AbortButton") && abortSelectedTask())

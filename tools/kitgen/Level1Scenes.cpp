@@ -186,13 +186,14 @@ SceneNodeText officeTemplate()
     workers.child(text("Text", kBodyFont, "", 0, 0, 1, 60, 24, 2, 2, 0xFFFFF6DC));
     workers.child(text("IncomeWorkersText", kSmallFont, "", 60, 0, 1, 60, 24, 0, 2, 0xFFFFF6DC));
     workers.child(sprite("Icon", art("Common/IconWorkers.png"), -24, -4, 1));
-    workers.state({"Worker1Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFFFFFF)}},
-                                                  {{0, -1, -1, {argb(0xFFFF3020)}}, {200, -1, -1, {argb(0xFFFFFFFF)}},
-                                                   {200, -1, -1, {argb(0xFFFF3020)}}, {200, -1, -1, {argb(0xFFFFFFFF)}},
-                                                   {200, -1, -1, {argb(0xFFFF3020)}}, {400, -1, -1, {argb(0xFFFFFFFF)}}}),
-                                        keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
-                                                  {{0, -1, -1, {vec3(1, 1, 1)}}, {200, 0, -1, {vec3(1.6, 1.6, 1)}},
-                                                   {400, 0, -1, {vec3(1.6, 1.6, 1)}}, {400, 0, -1, {vec3(1, 1, 1)}}})}});
+    // The state is named after the level's worker kind, as the hall plays it for each kind it lacks.
+    std::vector<Key> blinks;
+    for (int i = 0; i < 6; ++i)
+        blinks.push_back({i == 0 ? 0 : 200, -1, -1, {argb(i % 2 == 0 ? 0xFFFF3020 : 0xFFFFFFFF)}});
+    const StateItem swell = keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
+                                      {{0, -1, -1, {vec3(1, 1, 1)}}, {200, 0, -1, {vec3(1.6, 1.6, 1)}},
+                                       {400, 0, -1, {vec3(1.6, 1.6, 1)}}, {400, 0, -1, {vec3(1, 1, 1)}}});
+    workers.state({"Worker1Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFFFFFF)}}, blinks), swell}});
     t.child(workers);
     SceneNodeText animation = textIn("WorkersAmountAnimation", 20, -60, 60);
     animation.prop("bool", "Visible", "false");

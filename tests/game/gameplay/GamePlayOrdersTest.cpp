@@ -757,10 +757,14 @@ TEST(GamePlayOrdersTest, ARefusedOrderLightsTheCostsItCannotPayAndTheWorkersItLa
         s32 problem;
         Want want;
     } cases[] = {
-        {"RepairButton", "House1", BuildingProblem_Broken, Workers}, {"RepairButton", "House1", BuildingProblem_Broken, Cost},
-        {"FireButton", "House1", BuildingProblem_OnFire, Workers},   {"DestroyButton", "House1", BuildingProblem_None, Workers},
-        {"DestroyButton", "Debris1", BuildingProblem_None, Workers}, {"DestroyButton", "Debris1", BuildingProblem_None, Cost},
-        {"UpgradeButton", "House1", BuildingProblem_None, Workers},  {"", "House1", BuildingProblem_None, Workers},
+        {"RepairButton", "House1", BuildingProblem_Broken, Workers},
+        {"RepairButton", "House1", BuildingProblem_Broken, Cost},
+        {"FireButton", "House1", BuildingProblem_OnFire, Workers},
+        {"DestroyButton", "House1", BuildingProblem_None, Workers},
+        {"DestroyButton", "Debris1", BuildingProblem_None, Workers}, // its clean
+        {"DestroyButton", "Debris1", BuildingProblem_None, Cost},
+        {"UpgradeButton", "House1", BuildingProblem_None, Workers},
+        {"", "House1", BuildingProblem_None, Workers},
     };
     for (const auto& c : cases)
     {
@@ -780,8 +784,9 @@ TEST(GamePlayOrdersTest, ARefusedOrderLightsTheCostsItCannotPayAndTheWorkersItLa
         GBuildingNode* house = run.becomes(c.house);
         BuildingDescription* description = house->getDescription();
         description->upgrades.append(next->name);
-        for (BuildingActionDescription* action : {&description->repair, &description->putOutFire, &description->destroy,
-                                       &next->build, &run.objects->findBuilding(NameId("House1"))->build})
+        BuildingDescription* built = run.objects->findBuilding(NameId("House1"));
+        for (BuildingActionDescription* action :
+             {&description->repair, &description->putOutFire, &description->destroy, &next->build, &built->build})
         {
             if (c.want == Workers)
                 action->workers = many;
@@ -803,8 +808,8 @@ TEST(GamePlayOrdersTest, ARefusedOrderLightsTheCostsItCannotPayAndTheWorkersItLa
             EXPECT_EQ(run.place->getActionState(), BuildingAction_Idle);
         }
         EXPECT_EQ(count->getCurrentState() == flare.get(), c.want == Workers);
-        EXPECT_EQ(stateOf(run.scene->getUpperPanel()->findChild(NameId("StoneAmountText"), 1)) == NameId("StoneHighlight"),
-                  c.want == Cost);
+        const BaseNode* stone = run.scene->getUpperPanel()->findChild(NameId("StoneAmountText"), 1);
+        EXPECT_EQ(stateOf(stone) == NameId("StoneHighlight"), c.want == Cost);
         house->setProblem(BuildingProblem_None, true);
     }
 }
