@@ -23,6 +23,14 @@ void reflect(GBuildingNode* building)
     building->setStateRecursive(NameId("Reflect"), nullptr, -1);
 }
 
+// The workers of the building's kind that one of its orders needs.
+Map<NameId, s32> workersOf(GBuildingNode* building, s32 count)
+{
+    Map<NameId, s32> workers;
+    workers[building->getWorkerKind()] = count;
+    return workers;
+}
+
 // The build group of a group button; -1 for any other control.
 s32 buildGroupOf(NameId name)
 {
@@ -131,10 +139,24 @@ void GGamePlayScene::selectActionsPage(s32 page)
         actionsTabScene->selectTab(page, false);
 }
 
-void GGamePlayScene::refuseOrder(const Map<NameId, s32>& cost)
+void GGamePlayScene::refuseOrder(const Map<NameId, s32>& cost, const Map<NameId, s32>& workers)
 {
     showMissingResources(cost);
+    showMissingWorkers(workers);
     playSoundCue(NameId("ButtonMissed"));
+}
+
+void GGamePlayScene::showMissingWorkers(const Map<NameId, s32>& workers)
+{
+    GMajorOfficeNode* office = levelScene ? levelScene->getMajorOffice() : nullptr;
+    if (!office)
+        return;
+    Map<NameId, s32> missing;
+    for (const auto& entry : workers)
+        if (entry.value > 0 && office->getAvailableWorkers(entry.key) < entry.value)
+            missing[entry.key] = entry.value;
+    // The hall shows its workers; a kind it is short of plays that kind's "...Highlight" there.
+    setStatesForCounts(office, missing, NameId("Highlight"));
 }
 
 void GGamePlayScene::showMissingResources(const Map<NameId, s32>& cost)
@@ -183,13 +205,15 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         reflect(selected);
         if (description->isDebris)
         {
+            // Clearing debris takes the workers and the cost of a destroy.
             if (office->orderClean(selected))
             {
                 reflect(selected);
                 hideHints();
             }
             else
-                playSoundCue(NameId("ButtonMissed"));
+                refuseOrder(description->destroy.costs,
+                            workersOf(selected, selected->getDestroyWorkers(description)));
         }
         else if (office->orderDestroy(selected))
         {
@@ -198,7 +222,8 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
             hideHints();
         }
         else
-            refuseOrder(description->destroy.costs);
+            refuseOrder(description->destroy.costs,
+                        workersOf(selected, selected->getDestroyWorkers(description)));
         refreshOrderPanel();
         return true;
     }
@@ -216,7 +241,7 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
             refreshBuildingPage();
         }
         else if (next)
-            refuseOrder(next->build.costs);
+            refuseOrder(next->build.costs, selected->getBuildWorkerRequirement(next));
         return true;
     }
     const bool up1 = name == NameId("UniqUp1Button");
@@ -238,7 +263,7 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
         {
             if (UniqUpgradeDescription* upgrade = objects->findUniqUpgrade(up1 ? GameNames::Up1 : GameNames::Up2,
                                                                            description->name))
-                refuseOrder(upgrade->buildCosts);
+                refuseOrder(upgrade->buildCosts, workersOf(selected, upgrade->buildWorkers));
         }
         return true;
     }
@@ -257,10 +282,13 @@ bool GGamePlayScene::pressOrderButton(BaseNode* control)
                 reflect(selected);
                 hideHints();
             }
+            else if (service.problem == 1)
+                refuseOrder(description->repair.costs, workersOf(selected, selected->getRepairWorkers(description)));
+            else if (service.problem == 2)
+                refuseOrder(description->putOutFire.costs,
+                            workersOf(selected, selected->getPutOutFireWorkers(description)));
             else
-                refuseOrder(service.problem == 1   ? description->repair.costs
-                            : service.problem == 2 ? description->putOutFire.costs
-                                                   : description->load.costs);
+                refuseOrder(description->load.costs, workersOf(selected, selected->getLoadWorkers(description)));
             return true;
         }
     if (name == NameId("AbortButton") && abortSelectedTask())

@@ -611,7 +611,9 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             return true;
         if (!office->canAffordProduce(selected, item))
         {
-            refuseListOrder(list, index, item->required);
+            Map<NameId, s32> workers;
+            workers[selected->getWorkerKind()] = item->workers;
+            refuseListOrder(list, index, item->required, workers);
             return true;
         }
         if (questTools.isMarked(item->buttonTemplate))
@@ -663,17 +665,19 @@ bool GGamePlayScene::onListItemPressed(CEvent* event)
             updateNewMarker(itemNodeOf(list, index), NameId());
         }
         else
-            refuseListOrder(list, index, selected->getBuildCost(description));
+            refuseListOrder(list, index, selected->getBuildCost(description),
+                            selected->getBuildWorkerRequirement(description));
     }
     return true;
 }
 
-void GGamePlayScene::refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost)
+void GGamePlayScene::refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost,
+                                     const Map<NameId, s32>& workers)
 {
     // The press hid the row's hint, and the pointer may have left the row: the hint comes back over
     // the row so that its missing cells, the workers' among them, can light up.
     showRowHint(list, index);
-    refuseOrder(cost);
+    refuseOrder(cost, workers);
 }
 
 void GGamePlayScene::showRowHint(ListNode* list, s32 index)

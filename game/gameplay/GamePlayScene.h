@@ -123,14 +123,18 @@ public:
 
     // Marks the resources of the cost that the level lacks on the upper panel.
     void showMissingResources(const Map<NameId, s32>& cost);
-    // A refused order: what is missing lights up and the refusal cue plays.
-    void refuseOrder(const Map<NameId, s32>& cost);
+    // Lights the town hall's count of each kind of which fewer workers are free than the order
+    // needs (workers: kind -> count).
+    void showMissingWorkers(const Map<NameId, s32>& workers);
+    // A refused order: what is missing lights up, the workers too, and the refusal cue plays.
+    void refuseOrder(const Map<NameId, s32>& cost, const Map<NameId, s32>& workers = Map<NameId, s32>());
     // The names of the four build lists.
     static bool isBuildListName(NameId name);
     // The hint of a list's row: a build list's building hint, the cost hint of the other lists.
     void showRowHint(ListNode* list, s32 index);
     // A list order refused: the row's hint again, with what is missing lit, and the refusal cue.
-    void refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost);
+    void refuseListOrder(ListNode* list, s32 index, const Map<NameId, s32>& cost,
+                         const Map<NameId, s32>& workers = Map<NameId, s32>());
 
     // Writes the level's rank and the unlocked levels into the player's profile, then hands over.
     void storeLevelResult(bool developerRequest);

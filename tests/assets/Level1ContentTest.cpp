@@ -64,7 +64,7 @@ TEST_F(Level1Documents, BuildingsHaveTheirLevelsCostsTextsAndTheHireOffer)
     EXPECT_EQ(hire.buttonTemplate, NameId("HireWorkerButton"));
     EXPECT_EQ(hire.workers, 1);
     EXPECT_EQ(hire.time, 8000);
-    EXPECT_EQ(cost(hire.required, "Gold"), 50);
+    EXPECT_EQ(cost(hire.required, "Gold"), 60);
 
     const struct
     {

@@ -156,13 +156,21 @@ SceneNodeText upperPanel()
     for (const auto& counter : kCounters)
     {
         SceneNodeText icon = sprite(std::string(counter.resource) + "Icon", commonFrame(counter.icon), x, kCountersY, 1);
-        icon.prop("vector3d", "Scale", vec3(kCounterIcon / 48, kCounterIcon / 48, 1));
+        const double scale = kCounterIcon / 48;
+        icon.prop("vector3d", "Scale", vec3(scale, scale, 1));
+        // With its counter, the icon flashes red and swells.
+        icon.state({std::string(counter.resource) + "Highlight",
+                    {flash(0xFFFFFFFF),
+                     keyFrames({{"vector3d", "Scale", vec3(scale, scale, 1)}},
+                               {{0, -1, -1, {vec3(scale, scale, 1)}}, {150, 0, -1, {vec3(scale * 1.3, scale * 1.3, 1)}},
+                                {150, 0, -1, {vec3(scale, scale, 1)}}})}});
         panel.child(icon);
         x += kCounterIcon + kIconGap;
         SceneNodeText amount =
             text(counter.counter, kBodyFont, "0", x, kCountersY, 2, counter.width, kCounterIcon, 0, 2, kCream);
         amount.state({std::string(counter.resource) + "Income", {pulse()}});
-        amount.state({std::string(counter.resource) + "Highlight", {flash(kCream)}});
+        // An order refused for want of it: the counter flashes red and swells.
+        amount.state({std::string(counter.resource) + "Highlight", {flash(kCream), pulse()}});
         panel.child(amount);
         x += counter.width + kCounterGap;
     }

@@ -131,6 +131,43 @@ SceneNodeText buildingTemplate(const std::string& name, const std::string& frame
     return t;
 }
 
+// The building's level in stars over it: none over an empty plot, one over a cottage, two over a
+// stone cottage, in a row centred over the bar of its work; resting on Upgrade blinks the next
+// level's stars. The building sets one of the states on the stars, named after the level.
+SceneNodeText levelStars(SceneNodeText building)
+{
+    const double size = 30;
+    const double middle = level1::kBuildingWidth / 2;
+    SceneNodeText stars("BaseNode", "StarIcons");
+    stars.position(0, -40, 25).bounds(level1::kBuildingWidth, size);
+    const struct
+    {
+        const char* name;
+        int level; // the level whose row the star belongs to
+        double x;
+    } parts[] = {{"OneStar", 1, middle - size / 2}, {"FirstOfTwo", 2, middle - size}, {"SecondOfTwo", 2, middle}};
+    const StateItem blink = keyFrames({{"color", "TintColor", argb(0xFFFFFFFF)}},
+                                      {{0, -1, -1, {argb(0xFFFFFFFF)}}, {250, -1, -1, {argb(0x40FFFFFF)}},
+                                       {250, -1, 0, {argb(0xFFFFFFFF)}}});
+    const StateItem steady = setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFFFFFF)}});
+    for (const auto& part : parts)
+    {
+        SceneNodeText star = sprite(part.name, art("Common/IconStar.png"), part.x, 0, 0);
+        star.prop("vector3d", "Scale", vec3(size / 48, size / 48, 1)).prop("bool", "Visible", "false");
+        for (int level = 0; level <= 2; ++level)
+        {
+            const std::string number = std::to_string(level);
+            const bool inRow = level == part.level;
+            star.state({"Star" + number, {shown(inRow), steady}});
+            star.state({"BuyStar" + number, {shown(inRow), steady}});
+            star.state({"FlashingStar" + number, {shown(inRow), inRow ? blink : steady}});
+        }
+        stars.child(star);
+    }
+    building.child(stars);
+    return building;
+}
+
 SceneNodeText textIn(const std::string& holder, double x, double y, double width)
 {
     SceneNodeText h("BaseNode", holder);
@@ -142,9 +179,21 @@ SceneNodeText textIn(const std::string& holder, double x, double y, double width
 SceneNodeText officeTemplate()
 {
     SceneNodeText t = buildingTemplate("MajorOffice", "Buildings/TownHall.png", 192, 176);
-    SceneNodeText workers = textIn("WorkersAmount", 20, -34, 60);
+    // The count of free workers; an order refused for want of them makes it blink red and swell
+    // about its middle (its pivot: the box stands at 20;-34).
+    SceneNodeText workers("BaseNode", "WorkersAmount");
+    workers.position(50, -22, 30).bounds(60, 24).prop("vector2d", "PivotPoint", vec2(30, 12));
+    workers.child(text("Text", kBodyFont, "", 0, 0, 1, 60, 24, 2, 2, 0xFFFFF6DC));
     workers.child(text("IncomeWorkersText", kSmallFont, "", 60, 0, 1, 60, 24, 0, 2, 0xFFFFF6DC));
     workers.child(sprite("Icon", art("Common/IconWorkers.png"), -24, -4, 1));
+    // The state is named after the level's worker kind, as the hall plays it for each kind it lacks.
+    std::vector<Key> blinks;
+    for (int i = 0; i < 6; ++i)
+        blinks.push_back({i == 0 ? 0 : 200, -1, -1, {argb(i % 2 == 0 ? 0xFFFF3020 : 0xFFFFFFFF)}});
+    const StateItem swell = keyFrames({{"vector3d", "Scale", vec3(1, 1, 1)}},
+                                      {{0, -1, -1, {vec3(1, 1, 1)}}, {200, 0, -1, {vec3(1.6, 1.6, 1)}},
+                                       {400, 0, -1, {vec3(1.6, 1.6, 1)}}, {400, 0, -1, {vec3(1, 1, 1)}}});
+    workers.state({"Worker1Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFFFFFF)}}, blinks), swell}});
     t.child(workers);
     SceneNodeText animation = textIn("WorkersAmountAnimation", 20, -60, 60);
     animation.prop("bool", "Visible", "false");
@@ -304,12 +353,11 @@ std::vector<SceneNodeText> markers()
     unreachable.child(sign);
     result.push_back(unreachable);
 
+    // A place or house outside every tower's serve area shows its licence marker. The level has no
+    // tower, so a mark would stand over every plot and house and tell nothing: the marker draws
+    // nothing.
     SceneNodeText license("BaseNode", "License");
     license.bounds(32, 32);
-    SceneNodeText star = sprite("Star", art("Common/IconStar.png"), 64, -20, 40);
-    star.state({"Appear", {shown(true), fade(0x00FFFFFF, 0xFFFFFFFF, 300)}});
-    star.state({"Disappear", {fade(0xFFFFFFFF, 0x00FFFFFF, 300)}});
-    license.child(star);
     license.state(brief("Appear", {}, 300));
     license.state(brief("Disappear", {}, 300));
     result.push_back(license);
@@ -341,11 +389,10 @@ void templates(KitOutput& out)
     SceneNodeText root("TemplateCollectionNode", "Templates");
     for (const char* atlas : {"Common", "Buildings", "Characters1", "Env1"})
         root.uses(kLevelFolderToRoot + "atlases/" + atlas + ".xml");
-    SceneNodeText place = buildingTemplate("BuildingPlace", "Buildings/BuildPlace.png", 192, 176);
-    root.child(place);
+    root.child(levelStars(buildingTemplate("BuildingPlace", "Buildings/BuildPlace.png", 192, 176)));
     root.child(officeTemplate());
-    root.child(buildingTemplate("Cottage1", "Buildings/House1.png", 192, 176));
-    root.child(buildingTemplate("Cottage2", "Buildings/House2.png", 192, 176));
+    root.child(levelStars(buildingTemplate("Cottage1", "Buildings/House1.png", 192, 176)));
+    root.child(levelStars(buildingTemplate("Cottage2", "Buildings/House2.png", 192, 176)));
     root.child(construction());
     SceneNodeText constructionSelector = sprite("ConstructionSelector", art("Env1/SelectorRing.png"), 0,
                                                 level1::kBuildingHeight - 40, -1);

@@ -41,7 +41,9 @@ void buildings(KitOutput& out)
 
     // The major office hires workers: its one produce item has a button. It earns nothing: a level
     // starts an office's income task only with a stage's buildings group, which level 1 has not, so
-    // any "IncomeGold" here would show on the goals page and never be paid.
+    // any "IncomeGold" here would show on the goals page and never be paid. A worker costs more than
+    // half of level 1's starting gold: hiring before anything earns leaves enough for the cottages'
+    // gold and a repair, where two hires would spend it all with nothing to earn more.
     xml.open("Building");
     value(xml, "Name", "MajorOffice");
     value(xml, "Type", "MajorOffice");
@@ -55,7 +57,7 @@ void buildings(KitOutput& out)
     xml.open("Item", {{"Button", "HireWorkerButton"}});
     value(xml, "Workers", "1");
     value(xml, "Time", "8000");
-    xml.leaf("RequiredResource", {{"Name", "Gold"}, {"Value", "50"}});
+    xml.leaf("RequiredResource", {{"Name", "Gold"}, {"Value", "60"}});
     xml.close();
     xml.close();
     xml.close();

@@ -182,15 +182,40 @@ SceneNodeText iconPicture(const std::string& name, const std::string& folder, do
     return picture;
 }
 
+const uint32_t kLacking = 0xFFFF7060;
+
 // A text's tint is its colour: an enabled amount keeps the ink, a picture its own colours. A cost
-// the level still lacks when an order is refused flares up.
+// the level still lacks when an order is refused blinks between a hot red and its own look for a
+// second, then keeps the look of a cost it lacks.
 SceneNodeText enabledLook(SceneNodeText node, uint32_t enabled = 0xFFFFFFFF)
 {
     node.state({"Enabled", {setProps("StartAnimator", {{"color", "TintColor", argb(enabled)}})}});
-    node.state({"Disabled", {setProps("StartAnimator", {{"color", "TintColor", argb(0xFFFF7060)}})}});
-    node.state({"Highlight", {keyFrames({{"color", "TintColor", argb(0xFFFF7060)}},
-                                        {{0, 0, -1, {argb(0xFFFF2010)}}, {300, 0, -1, {argb(0xFFFF7060)}}})}});
+    node.state({"Disabled", {setProps("StartAnimator", {{"color", "TintColor", argb(kLacking)}})}});
+    const uint32_t hot = 0xFFFF2010;
+    std::vector<Key> blinks;
+    for (int i = 0; i < 6; ++i)
+        blinks.push_back({i == 0 ? 0 : 160, -1, -1, {argb(i % 2 == 0 ? hot : enabled)}});
+    blinks.push_back({160, -1, -1, {argb(kLacking)}});
+    node.state({"Highlight", {keyFrames({{"color", "TintColor", argb(hot)}}, blinks)}});
     return node;
+}
+
+// Behind a cost cell: a yellow glow that a refused order lights when the level lacks the cost; it
+// blinks for a second and goes. The cell's looks of a cost paid or lacking take it away at once.
+SceneNodeText refusalFlare(double x, double y, double z, double width, double height)
+{
+    SceneNodeText flare = rectangle("Flare", x, y, z, width, height, 0xFFFFD848, 0xFFE04010);
+    flare.prop("bool", "Visible", "false");
+    std::vector<Key> blinks;
+    for (int i = 0; i < 6; ++i)
+        blinks.push_back({i == 0 ? 0 : 160, -1, -1, {argb(i % 2 == 0 ? 0xE0FFFFFF : 0x50FFFFFF)}});
+    blinks.push_back({160, -1, -1, {argb(0x00FFFFFF)}});
+    flare.state({"Highlight", {setProps("StartAnimator", {{"bool", "Visible", "true"}}),
+                               keyFrames({{"color", "TintColor", argb(0xE0FFFFFF)}}, blinks),
+                               setProps("EndAnimator", {{"bool", "Visible", "false"}})}});
+    for (const char* look : {"Enabled", "Disabled"})
+        flare.state({look, {setProps("StartAnimator", {{"bool", "Visible", "false"}})}});
+    return flare;
 }
 
 // The row stands just above the control it tells of, which lies on the order panel: its parts lift
@@ -204,6 +229,7 @@ SceneNodeText hintCell()
     // The parchment's picture ends in its shadow: drawn taller than the cell, its sheet holds the
     // amount (on a sheet of the cell's height the amount stood on the sheet's edge, half hidden).
     cell.child(nineGrid("Bg", "Common/PanelParchment.png", 0, 0, kHintLift, 64, 68, vec2(12, 12), vec2(12, 12)));
+    cell.child(refusalFlare(4, 4, kHintLift + 0.5, 56, 56));
     cell.child(enabledLook(text("Text", kSmallFont, "", 4, 34, kHintLift + 2, 56, 20, 2, 2, kInk), kInk));
     // The cells are tiles of their own, so nothing divides two cells of one group; where groups
     // meet, the cell before the next group shows its sign over the meeting of the two cells
@@ -487,6 +513,7 @@ SceneNodeText buildingHintNode()
     {
         SceneNodeText slot("BaseNode", "Item" + std::to_string(i + 1));
         slot.position(i * 60.0, 0, 0).bounds(56, 56);
+        slot.child(refusalFlare(0, -2, 0.5, 56, 58));
         // The picture centred over its amount.
         slot.child(enabledLook(iconPicture("Picture", "", 32).position(12, 0, 1)));
         slot.child(enabledLook(text("Text", kSmallFont, "", 0, 34, 1, 56, 20, 2, 2, kInk), kInk));

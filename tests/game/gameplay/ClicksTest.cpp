@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct ClickedLevel
@@ -44,14 +46,16 @@ struct ClickedLevel
     {
         return node && node->getCurrentState() ? node->getCurrentState()->getName() : NameId();
     }
-    // The upper panel's children in a "...Highlight" state.
+    // The "...Highlight" states of the upper panel's children, each once (a counter lights with
+    // its icon).
     std::vector<std::string> highlighted() const
     {
         std::vector<std::string> names;
         for (BaseNode* child : scene->getUpperPanel()->getChildren())
         {
             const std::string state = stateOf(child).getName().c_str();
-            if (state.size() > 9 && state.compare(state.size() - 9, 9, "Highlight") == 0)
+            if (state.size() > 9 && state.compare(state.size() - 9, 9, "Highlight") == 0 &&
+                std::find(names.begin(), names.end(), state) == names.end())
                 names.push_back(state);
         }
         return names;

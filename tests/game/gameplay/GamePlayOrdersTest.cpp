@@ -740,3 +740,76 @@ TEST(GamePlayOrdersTest, AClickOnTheFieldReachesThePanelThroughTheLevel)
         EXPECT_EQ(run.page(), page);
     }
 }
+
+// A refused order lights on the upper panel the costs the town cannot pay and, at the town hall,
+// the count of the workers it is short of; a debris's clean too.
+TEST(GamePlayOrdersTest, ARefusedOrderLightsTheCostsItCannotPayAndTheWorkersItLacks)
+{
+    enum Want
+    {
+        Cost,
+        Workers
+    };
+    const struct
+    {
+        const char* button; // "" for the build list's row
+        const char* house;
+        s32 problem;
+        Want want;
+    } cases[] = {
+        {"RepairButton", "House1", BuildingProblem_Broken, Workers},
+        {"RepairButton", "House1", BuildingProblem_Broken, Cost},
+        {"FireButton", "House1", BuildingProblem_OnFire, Workers},
+        {"DestroyButton", "House1", BuildingProblem_None, Workers},
+        {"DestroyButton", "Debris1", BuildingProblem_None, Workers}, // its clean
+        {"DestroyButton", "Debris1", BuildingProblem_None, Cost},
+        {"UpgradeButton", "House1", BuildingProblem_None, Workers},
+        {"", "House1", BuildingProblem_None, Workers},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.button) + " " + c.house + (c.want == Cost ? " cost" : " workers"));
+        OrdersLevel run;
+        ASSERT_TRUE(run.started);
+        // What the town hall's count plays when the order lacks workers of the kind.
+        const NameId kind = run.house->getWorkerKind();
+        BaseNode* count = new BaseNode(ContentRef(), run.office, nullptr);
+        count->drop();
+        const NameId lit((std::string(kind.getName().c_str()) + "Highlight").c_str());
+        RefPtr<CNodeState> flare(new CNodeState(lit));
+        count->addState(flare.get());
+
+        BuildingDescription* next = run.objects->findBuilding(NameId("Farm2"));
+        const s32 many = 1000;
+        GBuildingNode* house = run.becomes(c.house);
+        BuildingDescription* description = house->getDescription();
+        description->upgrades.append(next->name);
+        BuildingDescription* built = run.objects->findBuilding(NameId("House1"));
+        for (BuildingActionDescription* action :
+             {&description->repair, &description->putOutFire, &description->destroy, &next->build, &built->build})
+        {
+            if (c.want == Workers)
+                action->workers = many;
+            else
+                action->costs[NameId("Stone")] = many;
+        }
+        house->setProblem(c.problem, true);
+        if (*c.button)
+        {
+            run.select(house);
+            RefPtr<BaseNode> button(new BaseNode(ContentRef(), nullptr, nullptr));
+            button->setName(NameId(c.button));
+            EXPECT_TRUE(pressControl(run.scene.get(), button.get()));
+            EXPECT_EQ(house->getActionState(), BuildingAction_Idle);
+        }
+        else
+        {
+            EXPECT_TRUE(run.pressItem(run.houseOnBuildList(0), 0));
+            EXPECT_EQ(run.place->getActionState(), BuildingAction_Idle);
+        }
+        EXPECT_EQ(count->getCurrentState() == flare.get(), c.want == Workers);
+        const BaseNode* stone = run.scene->getUpperPanel()->findChild(NameId("StoneAmountText"), 1);
+        EXPECT_EQ(stateOf(stone) == NameId("StoneHighlight"), c.want == Cost);
+        house->setProblem(BuildingProblem_None, true);
+    }
+}

@@ -131,6 +131,102 @@ TEST(Level1ObjectivesTest, BuildingEveryPlotFirstStillLeavesTheGoalsReachable)
     EXPECT_LT(now, 300000u) << "won within the group's time";
 }
 
+namespace
+{
+bool levelDone(const KitLevelOne& run)
+{
+    const std::vector<s32> ids = run.objectiveEvents();
+    return std::find(ids.begin(), ids.end(), kLevelDone) != ids.end();
+}
+
+// Hires a worker at the town hall until the hire is refused, each once the one before has come.
+u32 hireUntilRefused(KitLevelOne& run)
+{
+    const ProduceItemData* hire = run.office->getDescription()->getProduceItems()[0];
+    u32 now = 0;
+    while (run.office->startWorkersPurchase(hire))
+        now += run.runUntil([&] { return run.office->getHireTimer() < 0; }, 60000);
+    return now;
+}
+
+// Builds a cottage on the place as soon as two workers are home.
+u32 buildOn(KitLevelOne& run, GBuildingNode* place)
+{
+    const u32 now = run.runUntil([&] { return run.atHome() >= 2; }, 60000);
+    EXPECT_TRUE(run.office->orderBuild(place, run.find("Cottage1"))) << place->getName().getName().c_str();
+    return now;
+}
+
+// A player who goes on from what stands: mends a broken house, builds on an empty plot, turns a
+// cottage into the first stone cottage, whenever the town can pay; until the level is won or the
+// time runs out. The time it took.
+u32 playOn(KitLevelOne& run, u32 limitMs)
+{
+    u32 now = 0;
+    while (now < limitMs && !levelDone(run))
+    {
+        bool stoneCottage = false;
+        for (GBuildingNode* place : run.places)
+            stoneCottage = stoneCottage || place->getDescription()->name == NameId("Cottage2");
+        for (GBuildingNode* place : run.places)
+        {
+            if (place->getProblem() == BuildingProblem_Broken)
+                run.office->orderRepair(place);
+            else if (run.idleAs(place, "BuildingPlace"))
+                run.office->orderBuild(place, run.find("Cottage1"));
+            else if (!stoneCottage && run.idleAs(place, "Cottage1"))
+                stoneCottage = run.office->orderUpgrade(place, run.find("Cottage2"));
+        }
+        now += run.runUntil([&] { return levelDone(run); }, 500);
+    }
+    return now;
+}
+} // namespace
+
+// However the player spends the start's gold before anything earns (hiring every worker the gold
+// pays for, before or after building), the town can still build, earn and win the level in the
+// group's time.
+TEST(Level1ObjectivesTest, NoSpendingOfTheStartsGoldLeavesTheLevelUnwinnable)
+{
+    const struct
+    {
+        const char* name;
+        u32 (*spend)(KitLevelOne&);
+    } cases[] = {
+        {"hiring until refused", [](KitLevelOne& run) { return hireUntilRefused(run); }},
+        {"a cottage, then hiring", [](KitLevelOne& run) { return buildOn(run, run.places[0]) + hireUntilRefused(run); }},
+        {"every plot, then hiring",
+         [](KitLevelOne& run) {
+             u32 now = 0;
+             for (GBuildingNode* place : run.places)
+                 now += buildOn(run, place);
+             return now + hireUntilRefused(run);
+         }},
+        {"hiring, then every plot",
+         [](KitLevelOne& run) {
+             u32 now = hireUntilRefused(run);
+             for (GBuildingNode* place : run.places)
+                 now += buildOn(run, place);
+             return now;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (CRandom* random = CServiceRegistry::getInstance()->getRandom())
+            *random = CRandom();
+        KitLevelOne run;
+        ASSERT_TRUE(run.ready());
+        u32 now = run.runUntil([&] { return run.atHome() == 3; }, 5000);
+        now += c.spend(run);
+        EXPECT_GT(run.office->getDefaultKindWorkerCount(), 3) << "a worker was hired";
+        EXPECT_GE(run.level->getResourceAmount(NameId("Gold")), 10) << "a cottage or a repair is still paid for";
+        now += playOn(run, 300000);
+        EXPECT_TRUE(levelDone(run)) << "gold " << run.level->getResourceAmount(NameId("Gold")) << " at " << now;
+        EXPECT_LT(now, 300000u) << "won within the group's time";
+    }
+}
+
 // The goals page's "Income" is the served buildings' income: at the start, before any house, it
 // must be what the level pays, so no building may count an income that no task of its own earns.
 TEST(Level1ObjectivesTest, TheIncomeShownAtTheStartIsTheIncomePaid)
