@@ -4,6 +4,7 @@
 // its check plays, and once the check has ended the list is rebuilt without the goal.
 #include "GameProfiles.h"
 #include "KitPoints.h"
+#include "ScreenAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +95,7 @@ size_t tickPixels(const Screenshot& shot)
 double sameShareOf(const Screenshot& a, const Screenshot& b, int left = kBoxLeft, int top = kBoxTop,
                    int width = kBoxSize, int height = kBoxSize)
 {
-    const int offset = (a.width - 1024) / 2;
-    size_t same = 0;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-        {
-            const uint32_t p = a.pixel(offset + x, y), q = b.pixel(offset + x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 8;
-            same += near ? 1 : 0;
-        }
-    return double(same) / double(width * height);
+    return sameShare(a, b, ScreenBox{left, top, left + width, top + height});
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 // by side, save the same profile bytes.
 #include "GameProfiles.h"
 #include "KitPoints.h"
+#include "ScreenAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -118,55 +119,24 @@ enum Shot
     ShotCount
 };
 
-// A rectangle of the game screen (1024 x 768 units, centred in the window).
-struct Box
-{
-    int left, top, right, bottom;
-};
-
 // The pixels of the box within tolerance of the colour in each of red, green and blue.
-size_t countNearIn(const Screenshot& shot, const Box& box, uint32_t rgb, int tolerance)
+size_t countNearIn(const Screenshot& shot, const ScreenBox& box, uint32_t rgb, int tolerance)
 {
-    const int offset = (shot.width - 1024) / 2;
-    size_t count = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-        {
-            const uint32_t c = shot.pixel(offset + x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= tolerance;
-            count += near ? 1 : 0;
-        }
-    return count;
-}
-
-// The share of the box's pixels that two screenshots show alike.
-double sameShare(const Screenshot& a, const Screenshot& b, const Box& box)
-{
-    const int offset = (a.width - 1024) / 2;
-    size_t same = 0, all = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x, ++all)
-        {
-            const uint32_t p = a.pixel(offset + x, y), q = b.pixel(offset + x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 8;
-            same += near ? 1 : 0;
-        }
-    return all ? double(same) / double(all) : 0.0;
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    return countIn(shot, box, [&](int pr, int pg, int pb) {
+        return std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance;
+    });
 }
 
 // The selector ring's band below a place (the ring is 160 x 56 at the place's left, 104 down),
 // the place with what stands on it, and the ring's gold over the grass.
-Box ringBand(int placeLeft)
+ScreenBox ringBand(int placeLeft)
 {
-    return Box{placeLeft, 436, placeLeft + 160, 460};
+    return ScreenBox{placeLeft, 436, placeLeft + 160, 460};
 }
-Box placeBox(int placeLeft)
+ScreenBox placeBox(int placeLeft)
 {
-    return Box{placeLeft, 200, placeLeft + 160, 460};
+    return ScreenBox{placeLeft, 200, placeLeft + 160, 460};
 }
 constexpr uint32_t kRingGold = 0xDCC24A;
 constexpr int kPlace1Left = 300, kPlace3Left = 740;
@@ -245,7 +215,7 @@ TEST(Level1RunTest, FromTheMapThroughLevel1sGoalsToItsResultsAndBack)
 
         // Resting on the cottage's row shows it on the third place; off the row the place looks as
         // it did before.
-        const Box place3 = placeBox(kPlace3Left);
+        const ScreenBox place3 = placeBox(kPlace3Left);
         EXPECT_LT(sameShare(shots[PlaceShot], shots[PreviewShot], place3), 0.9) << paths[PreviewShot];
         EXPECT_GT(sameShare(shots[PlaceShot], shots[PlaceAgainShot], place3), 0.97) << paths[PlaceAgainShot];
 

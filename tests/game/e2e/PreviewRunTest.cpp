@@ -7,11 +7,11 @@
 // order buttons over the page's title and figures.
 #include "GameProfiles.h"
 #include "KitPoints.h"
+#include "ScreenAreas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,25 +95,6 @@ ReplayScript previewReplay()
     return replay;
 }
 
-// A rectangle of the game screen (1024 x 768 units, centred in the window).
-struct Area
-{
-    int left, top, right, bottom;
-};
-
-size_t countIn(const Screenshot& shot, const Area& area, const std::function<bool(int, int, int)>& wanted)
-{
-    const int offset = (shot.width - 1024) / 2;
-    size_t count = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-        {
-            const uint32_t c = shot.pixel(offset + x, y);
-            count += wanted(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) ? 1 : 0;
-        }
-    return count;
-}
-
 // The buttons' blue face, and the cream of the panels and hints.
 bool bluish(int r, int, int b)
 {
@@ -124,31 +105,15 @@ bool cream(int r, int g, int b)
     return r > 230 && g > 215 && b > 185 && r > b + 15;
 }
 
-// The share of the area's pixels that two screenshots show alike.
-double alike(const Screenshot& a, const Screenshot& b, const Area& area)
-{
-    const int offset = (a.width - 1024) / 2;
-    size_t same = 0, all = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x, ++all)
-        {
-            const uint32_t p = a.pixel(offset + x, y), q = b.pixel(offset + x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 8;
-            same += near ? 1 : 0;
-        }
-    return all ? double(same) / double(all) : 0.0;
-}
 
 // The first place's house, above the selection ring and below its star and income bar; the order
 // hint's spot over the Upgrade button; the button; the spot the Repair button shares; the
 // building information of the page (its title, message and figures).
-constexpr Area kHouse{300, 310, 460, 400};
-constexpr Area kHint{300, 470, 544, 590};
-constexpr Area kUpgrade{378, 612, 516, 656};
-constexpr Area kRepair{208, 612, 346, 656};
-constexpr Area kInfo{732, 612, 972, 700};
+constexpr ScreenBox kHouse{300, 310, 460, 400};
+constexpr ScreenBox kHint{300, 470, 544, 590};
+constexpr ScreenBox kUpgrade{378, 612, 516, 656};
+constexpr ScreenBox kRepair{208, 612, 346, 656};
+constexpr ScreenBox kInfo{732, 612, 972, 700};
 } // namespace
 
 TEST(PreviewRunTest, HintsAndPreviewsComeAndGoWithThePointerAndTheOrderPanelStaysInPlace)
@@ -167,7 +132,7 @@ TEST(PreviewRunTest, HintsAndPreviewsComeAndGoWithThePointerAndTheOrderPanelStay
     const auto path = [&](int i) { return paths[size_t(i)]; };
 
     // The cottage finished after the row's leave is drawn as a cottage, not as the plot.
-    EXPECT_LT(alike(shots[PlotShot], shots[CottageShot], kHouse), 0.8) << path(CottageShot);
+    EXPECT_LT(sameShare(shots[PlotShot], shots[CottageShot], kHouse), 0.8) << path(CottageShot);
 
     // Resting on the Upgrade, enabled or greyed: the order's hint and the stone cottage over the
     // house; leaving it or deselecting the house: the cottage, and no hint.
@@ -176,13 +141,13 @@ TEST(PreviewRunTest, HintsAndPreviewsComeAndGoWithThePointerAndTheOrderPanelStay
     for (Shot hover : {UpgradeHoverShot, GreyHoverShot})
     {
         EXPECT_GT(countIn(shots[hover], kHint, cream), size_t(10000)) << path(hover);
-        EXPECT_LT(alike(shots[CottageShot], shots[hover], kHouse), 0.8) << path(hover);
+        EXPECT_LT(sameShare(shots[CottageShot], shots[hover], kHouse), 0.8) << path(hover);
     }
     for (Shot left : {UpgradeLeftShot, DeselectedShot, GreyLeftShot})
     {
         EXPECT_LT(countIn(shots[left], kHint, cream), size_t(1000)) << path(left);
         // (The workers on their way to the second cottage pass in front of it.)
-        EXPECT_GT(alike(shots[CottageShot], shots[left], kHouse), 0.9) << path(left);
+        EXPECT_GT(sameShare(shots[CottageShot], shots[left], kHouse), 0.9) << path(left);
     }
 
     // The break shows the Repair button; the repair's end, the order buttons again. Through both

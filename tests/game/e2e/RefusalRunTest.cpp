@@ -8,6 +8,7 @@
 // too. At the start no star stands over the plots; once the first cottage stands, one does over it.
 #include "GameProfiles.h"
 #include "KitPoints.h"
+#include "ScreenAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -82,37 +83,18 @@ ReplayScript refusalReplay(bool lookAtTheCottage)
     return replay.quit();
 }
 
-// A rectangle of the game screen (1024 x 768 units, centred in the window).
-struct Box
-{
-    int left, top, right, bottom;
-};
-
-template <typename Test> size_t countIn(const Screenshot& shot, const Box& box, Test test)
-{
-    const int offset = (shot.width - 1024) / 2;
-    size_t count = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-        {
-            const uint32_t c = shot.pixel(offset + x, y);
-            count += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) ? 1 : 0;
-        }
-    return count;
-}
-
 // The glow behind a cost cell the town lacks.
-size_t glowIn(const Screenshot& shot, const Box& box)
+size_t glowIn(const Screenshot& shot, const ScreenBox& box)
 {
     return countIn(shot, box, [](int r, int g, int b) { return r > 235 && g > 195 && g < 235 && b > 50 && b < 130; });
 }
 // Text and pictures lit red.
-size_t redIn(const Screenshot& shot, const Box& box)
+size_t redIn(const Screenshot& shot, const ScreenBox& box)
 {
     return countIn(shot, box, [](int r, int g, int b) { return r > 150 && g < 90 && b < 80; });
 }
 // The gold of a star.
-size_t starGoldIn(const Screenshot& shot, const Box& box)
+size_t starGoldIn(const Screenshot& shot, const ScreenBox& box)
 {
     return countIn(shot, box, [](int r, int g, int b) { return r > 200 && g > 150 && b < 110; });
 }
@@ -120,13 +102,13 @@ size_t starGoldIn(const Screenshot& shot, const Box& box)
 // The hint over the houses list's row; the town hall's count of workers (it swells about its
 // middle); the gold and materials counters at the top with their icons; the space above a plot where
 // its stars stand.
-constexpr Box kHint{380, 470, 650, 615};
-constexpr Box kHallCount{40, 236, 190, 300};
-constexpr Box kGoldCounter{236, 0, 368, 46};
-constexpr Box kMaterialsCounter{368, 0, 500, 46};
-Box starsOver(int placeLeft)
+constexpr ScreenBox kHint{380, 470, 650, 615};
+constexpr ScreenBox kHallCount{40, 236, 190, 300};
+constexpr ScreenBox kGoldCounter{236, 0, 368, 46};
+constexpr ScreenBox kMaterialsCounter{368, 0, 500, 46};
+ScreenBox starsOver(int placeLeft)
 {
-    return Box{placeLeft, 250, placeLeft + 160, 306};
+    return ScreenBox{placeLeft, 250, placeLeft + 160, 306};
 }
 constexpr int kPlaceLefts[] = {300, 520, 740};
 } // namespace
@@ -173,7 +155,7 @@ TEST(RefusalRunTest, ARefusedOrderLightsWhatIsMissingAndTheStarsTellTheLevel)
         EXPECT_GT(glowIn(refused, kHint), runs[i].poor ? 4000u : 1200u) << paths[RefusedShot];
         EXPECT_GT(redIn(refused, kHallCount), redIn(before, kHallCount) + 300) << paths[RefusedShot];
         // The counters at the top flash red where the town lacks their resource.
-        for (const Box& counter : {kGoldCounter, kMaterialsCounter})
+        for (const ScreenBox& counter : {kGoldCounter, kMaterialsCounter})
         {
             EXPECT_LT(redIn(before, counter), 20u) << paths[BeforeShot];
             if (runs[i].poor)

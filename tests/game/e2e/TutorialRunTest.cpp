@@ -11,6 +11,7 @@
 // word on the gold comes over the celebration, and the results follow. A third confirms Skip.
 #include "GameProfiles.h"
 #include "KitPoints.h"
+#include "ScreenAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +51,10 @@ constexpr int kRestX = 480, kRestY = 500;
 constexpr int kFollowShots = 11;
 constexpr int kFollowStart = 300, kFollowStep = 50;
 
-// A rectangle of the game screen (1024 x 768 units, centred in the window).
-struct Box
-{
-    int left, top, right, bottom;
-};
-
 // The mean brightness (0 to 255) of the box.
-double luma(const Screenshot& shot, const Box& box)
+double luma(const Screenshot& shot, const ScreenBox& box)
 {
-    const int offset = (shot.width - 1024) / 2;
+    const int offset = gameScreenLeft(shot);
     double sum = 0;
     int count = 0;
     for (int y = box.top; y < box.bottom; ++y)
@@ -73,17 +68,17 @@ double luma(const Screenshot& shot, const Box& box)
 }
 
 // The light parchment of a hint window, against grass.
-bool parchment(const Screenshot& shot, const Box& box)
+bool parchment(const Screenshot& shot, const ScreenBox& box)
 {
     return luma(shot, box) > 200;
 }
 
 // Under the welcome's text: the skip question's no button, else the window's parchment; and its
 // skip button.
-const Box welcomeNo{470, 338, 565, 350};
-const Box welcomeSkip{630, 338, 725, 350};
+const ScreenBox welcomeNo{470, 338, 565, 350};
+const ScreenBox welcomeSkip{630, 338, 725, 350};
 // The last step's window, over the Goals button.
-const Box goldWindow{60, 515, 200, 535};
+const ScreenBox goldWindow{60, 515, 200, 535};
 
 // The log's error lines but those of a machine without Direct3D or the packed archive.
 void expectNoErrorLine(const std::string& log)
@@ -109,9 +104,9 @@ enum class Shown
 
 Shown shownStep(const Screenshot& shot)
 {
-    const Box tipOnly{248, 195, 292, 212};
-    const Box waitingOrPlot{600, 195, 640, 212};
-    const Box plotOnly{700, 195, 760, 212};
+    const ScreenBox tipOnly{248, 195, 292, 212};
+    const ScreenBox waitingOrPlot{600, 195, 640, 212};
+    const ScreenBox plotOnly{700, 195, 760, 212};
     const bool a = parchment(shot, tipOnly), b = parchment(shot, waitingOrPlot), c = parchment(shot, plotOnly);
     if (!a && !b && !c)
         return Shown::Nothing;
@@ -200,9 +195,9 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialThroughEveryGoalWithRealCl
     ASSERT_TRUE(cottage.load(shots[6]));
     ASSERT_TRUE(waiting.load(shots[7]));
     // The waiting step has neither darkening nor hole: it is the clear reference.
-    const Box meadow{120, 470, 160, 510};   // grass far from every hole
-    const Box byPlace{295, 300, 320, 335};  // grass inside the place's hole
-    const Box panelRow{600, 640, 700, 660}; // the order panel's page, inside the build list's hole
+    const ScreenBox meadow{120, 470, 160, 510};   // grass far from every hole
+    const ScreenBox byPlace{295, 300, 320, 335};  // grass inside the place's hole
+    const ScreenBox panelRow{600, 640, 700, 660}; // the order panel's page, inside the build list's hole
     const double clearMeadow = luma(waiting, meadow);
     // The welcome darkens the whole field.
     EXPECT_LT(luma(welcome, meadow), 0.6 * clearMeadow) << shots[0];
@@ -221,8 +216,8 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialThroughEveryGoalWithRealCl
     EXPECT_EQ(shownStep(placeAgain), Shown::Plot) << shots[4];
     EXPECT_LT(luma(placeAgain, meadow), 0.6 * clearMeadow) << shots[4];
     EXPECT_GT(luma(placeAgain, byPlace), 0.85 * luma(waiting, byPlace)) << shots[4];
-    const Box placeSkip{800, 228, 890, 240};
-    EXPECT_LT(luma(placeAgain, placeSkip), 0.8 * luma(placeAgain, Box{800, 150, 890, 170})) << shots[4];
+    const ScreenBox placeSkip{800, 228, 890, 240};
+    EXPECT_LT(luma(placeAgain, placeSkip), 0.8 * luma(placeAgain, ScreenBox{800, 150, 890, 170})) << shots[4];
     // The houses button's hole leaves the build list's row dark; the next step opens it.
     EXPECT_LT(luma(houses, panelRow), 0.6 * luma(cottage, panelRow)) << shots[5] << " " << shots[6];
     EXPECT_EQ(shownStep(waiting), Shown::Waiting) << shots[7];
@@ -254,9 +249,9 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialThroughEveryGoalWithRealCl
     // The cottage stood when its tip came (the thatch over the first place, the second still
     // empty), and the tip's arrow stands under the gold counter.
     ASSERT_GT(firstTip.width, 0);
-    const Box roof1{350, 330, 420, 370}, roof2{570, 330, 640, 370};
+    const ScreenBox roof1{350, 330, 420, 370}, roof2{570, 330, 640, 370};
     EXPECT_GT(luma(firstTip, roof1), luma(firstTip, roof2) + 25);
-    const Box underGold{264, 60, 276, 85};
+    const ScreenBox underGold{264, 60, 276, 85};
     EXPECT_GT(luma(firstTip, underGold), luma(waiting, underGold) + 30);
 
     // The upgrade's, the broken house's and the repair's steps: each a hole over what it names,
@@ -267,7 +262,7 @@ TEST(TutorialRunTest, ANewPlayerFollowsLevel1sTutorialThroughEveryGoalWithRealCl
     ASSERT_TRUE(broken.load(shots[upgradeShot + 1]));
     ASSERT_TRUE(repair.load(shots[upgradeShot + 2]));
     ASSERT_TRUE(last.load(shots[upgradeShot + 3]));
-    const Box upgradeButton{400, 618, 494, 650}, repairButton{230, 618, 324, 650};
+    const ScreenBox upgradeButton{400, 618, 494, 650}, repairButton{230, 618, 324, 650};
     for (const Screenshot* shot : {&upgrade, &broken, &repair})
         EXPECT_LT(luma(*shot, meadow), 0.6 * clearMeadow);
     EXPECT_GT(luma(upgrade, upgradeButton), 1.5 * luma(upgrade, repairButton)) << shots[upgradeShot];
@@ -330,7 +325,7 @@ ReplayScript goldFirstReplay()
 // The results screen's parchment, where the play screen has its field.
 bool resultsShown(const Screenshot& shot)
 {
-    return luma(shot, Box{420, 300, 600, 330}) > 200;
+    return luma(shot, ScreenBox{420, 300, 600, 330}) > 200;
 }
 } // namespace
 
@@ -348,7 +343,7 @@ TEST(TutorialRunTest, AGoalMetBeforeItsStepEndsTheTutorialWithoutThatStep)
     const std::vector<std::string> shots = run.folders().screenshots();
     ASSERT_EQ(shots.size(), size_t(kRepairShots)) << run.log();
     // The repair's waiting step, then the celebration on the play screen, then the results.
-    const Box waitingWindow{330, 140, 600, 160};
+    const ScreenBox waitingWindow{330, 140, 600, 160};
     int waitingShots = 0, celebrationShots = 0, resultShots = 0;
     for (const std::string& file : shots)
     {
@@ -405,8 +400,8 @@ TEST(TutorialRunTest, ConfirmingTheSkipQuestionEndsTheTutorial)
     ASSERT_EQ(shots.size(), 1u) << run.log();
     Screenshot shot;
     ASSERT_TRUE(shot.load(shots[0]));
-    EXPECT_FALSE(parchment(shot, Box{300, 220, 600, 240})) << shots[0]; // the welcome's window
-    EXPECT_GT(luma(shot, Box{120, 470, 160, 510}), 100) << shots[0];     // the meadow, not darkened
+    EXPECT_FALSE(parchment(shot, ScreenBox{300, 220, 600, 240})) << shots[0]; // the welcome's window
+    EXPECT_GT(luma(shot, ScreenBox{120, 470, 160, 510}), 100) << shots[0];     // the meadow, not darkened
 
     SavedProfiles profiles(run.folders());
     ASSERT_TRUE(profiles.load());

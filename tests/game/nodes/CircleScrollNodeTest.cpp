@@ -38,6 +38,29 @@ std::vector<f32> angles(const GCircleScrollNode& node)
         result.push_back(child->getRotation().z);
     return result;
 }
+
+// A ring of items in a scene with a scheduler, which runs its motion.
+struct ScheduledRing
+{
+    explicit ScheduledRing(u32 items)
+        : scene(new SceneNode(ContentRef(), nullptr, nullptr)), scheduler(new CScheduler())
+    {
+        scene->setScheduler(scheduler.get());
+        scene->setSceneLinks(nullptr, scene.get());
+        node = new GCircleScrollNode(ContentRef(), scene.get(), nullptr);
+        node->drop();
+        for (u32 i = 0; i < items; ++i)
+        {
+            BaseNode* item = new BaseNode(ContentRef(), node, nullptr);
+            item->drop();
+        }
+        node->postLoad();
+    }
+
+    RefPtr<SceneNode> scene;
+    RefPtr<CScheduler> scheduler;
+    GCircleScrollNode* node = nullptr; // held by the scene
+};
 } // namespace
 
 TEST(CircleScrollNodeTest, LayoutPutsTheLastItemInFrontAndTurningWrapsOneItemAtATime)
@@ -123,21 +146,11 @@ TEST(CircleScrollNodeTest, HostileAnglesFromADamagedProfileEndAndLeaveTheRingWho
 
 TEST(CircleScrollNodeTest, MotionSpeedsUpToTheMaximumAndBrakesToAStop)
 {
-    RefPtr<SceneNode> scene(new SceneNode(ContentRef(), nullptr, nullptr));
-    RefPtr<CScheduler> scheduler(new CScheduler());
-    scene->setScheduler(scheduler.get());
-    scene->setSceneLinks(nullptr, scene.get());
-    GCircleScrollNode* node = new GCircleScrollNode(ContentRef(), scene.get(), nullptr);
-    node->drop();
-    for (u32 i = 0; i < 5; ++i)
-    {
-        BaseNode* item = new BaseNode(ContentRef(), node, nullptr);
-        item->drop();
-    }
-    node->postLoad();
+    ScheduledRing ring(5);
+    GCircleScrollNode* node = ring.node;
 
     node->rotateForward();
-    EXPECT_EQ(node->getHook()->getScheduler(), scheduler.get());
+    EXPECT_EQ(node->getHook()->getScheduler(), ring.scheduler.get());
     EXPECT_TRUE(node->isRotating());
     EXPECT_FLOAT_EQ(node->getVelocity(), 1.0f);
     // 1 degree per second gaining 10 each second: the maximum of 10 after 0.9 s.
@@ -175,18 +188,8 @@ TEST(CircleScrollNodeTest, MotionSpeedsUpToTheMaximumAndBrakesToAStop)
 
 TEST(CircleScrollNodeTest, LimitsHoldTurnsAndMotionAndTurnARingOutsideThemIn)
 {
-    RefPtr<SceneNode> scene(new SceneNode(ContentRef(), nullptr, nullptr));
-    RefPtr<CScheduler> scheduler(new CScheduler());
-    scene->setScheduler(scheduler.get());
-    scene->setSceneLinks(nullptr, scene.get());
-    GCircleScrollNode* node = new GCircleScrollNode(ContentRef(), scene.get(), nullptr);
-    node->drop();
-    for (u32 i = 0; i < 9; ++i)
-    {
-        BaseNode* item = new BaseNode(ContentRef(), node, nullptr);
-        item->drop();
-    }
-    node->postLoad();
+    ScheduledRing ring(9);
+    GCircleScrollNode* node = ring.node;
     const auto itemAngle = [&] { return node->getChildren()[0]->getRotation().z; };
 
     // Limits not finite or not in order change nothing.
